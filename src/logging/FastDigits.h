@@ -1,0 +1,78 @@
+#pragma once
+
+// Locale-free, table- and SWAR-based number to text for the formatters' hot
+// path. Every Put* may store up to 8 bytes past the text it returns the end
+// of, so the destination needs OutputBlock::kSlack bytes of room.
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace logging::digits {
+
+static_assert(std::endian::native == std::endian::little,
+              "the digit packing below assumes a little-endian host");
+
+inline void Store8(std::uint8_t* p, std::uint64_t v) { std::memcpy(p, &v, 8); }
+
+constexpr std::uint64_t kAsciiZeros = 0x3030303030303030ULL;
+
+// The 8 upper-case hex digits of `x`, first digit in the lowest byte.
+inline std::uint64_t Hex8(std::uint32_t x) {
+  std::uint64_t v = x;
+  // Spread the nibbles one per byte, lowest nibble in the lowest byte...
+  v = (v | (v << 16)) & 0x0000FFFF0000FFFFULL;
+  v = (v | (v << 8)) & 0x00FF00FF00FF00FFULL;
+  v = (v | (v << 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  // ...then put the most significant first and map 0-9 and 10-15 to ASCII.
+  v = __builtin_bswap64(v);
+  const std::uint64_t letters = ((v + 0x0606060606060606ULL) >> 4) & 0x0101010101010101ULL;
+  return v + kAsciiZeros + letters * 7;
+}
+
+// `x` in upper-case hex without leading zeros, at least one digit.
+inline std::uint8_t* PutHex(std::uint8_t* p, std::uint32_t x) {
+  const int count = (32 - std::countl_zero(x | 1u) + 3) / 4;
+  Store8(p, Hex8(x) >> (8 * (8 - count)));
+  return p + count;
+}
+
+// The 8 decimal digit values (0-9) of `u` < 100000000, zero-padded, first
+// digit in the lowest byte.
+inline std::uint64_t Dec8(std::uint32_t u) {
+  std::uint64_t x = (u / 10000) | (static_cast<std::uint64_t>(u % 10000) << 32);
+  // Split each 32-bit lane into /100 and %100 16-bit lanes, then each of
+  // those into /10 and %10 byte lanes; the multipliers divide exactly here.
+  const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007FULL;
+  x = hundreds | ((x - hundreds * 100) << 16);
+  const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000FULL;
+  return tens | ((x - tens * 10) << 8);
+}
+
+// `u` < 100000000 in decimal without leading zeros, at least one digit.
+inline std::uint8_t* PutDecSmall(std::uint8_t* p, std::uint32_t u) {
+  const std::uint64_t d = Dec8(u);
+  const int zeros = d == 0 ? 7 : std::countr_zero(d) / 8;
+  Store8(p, (d >> (8 * zeros)) + kAsciiZeros);
+  return p + (8 - zeros);
+}
+
+// `u` in decimal without leading zeros.
+inline std::uint8_t* PutDec(std::uint8_t* p, std::uint32_t u) {
+  if (u < 100000000u) return PutDecSmall(p, u);
+  p = PutDecSmall(p, u / 100000000u);
+  Store8(p, Dec8(u % 100000000u) + kAsciiZeros);
+  return p + 8;
+}
+
+// `v` in decimal with a leading '-' when negative.
+inline std::uint8_t* PutSigned(std::uint8_t* p, std::int32_t v) {
+  std::uint32_t u = static_cast<std::uint32_t>(v);
+  if (v < 0) {
+    *p++ = '-';
+    u = 0u - u;
+  }
+  return PutDec(p, u);
+}
+
+}  // namespace logging::digits

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/File.h"
+#include "platform/LocalTime.h"
+
+namespace logging {
+
+// "YYYYMMDD_HHMMSS " + suffix + the format's extension text; `copy` 2 and
+// up insert " (copy)" just before the extension text.
+std::string LogFileName(const platform::LocalTime& time, std::string_view suffix,
+                        std::uint8_t logFormat, unsigned copy = 1);
+
+// Creates the run's log file in the current directory and writes the
+// format's header line. `logFil` is left empty for lfNone (no file at all).
+// A name already taken is never replaced: the next free " (2)", " (3)", ...
+// is claimed atomically. The file stays open for writing only and locked
+// exclusively (advisory) while `logFil` holds it.
+// Throws platform::FileError naming the full path and the reason; if the
+// header cannot be written, `logFil` keeps the open file.
+void OpenLogFile(platform::File& logFil, std::string_view suffix, std::uint8_t logFormat,
+                 const platform::LocalTime& time);
+
+}  // namespace logging

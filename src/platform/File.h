@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+
+namespace platform {
+
+// An open file, written sequentially. One owner: moves, never copies.
+// The destructor closes best-effort; Close() reports errors.
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Creates `name` (relative to the current directory or absolute) only if
+  // no file of that name exists, opens it for writing only and holds an
+  // exclusive advisory lock on it until closed, so cooperating programs can
+  // see it is being written; readers are never blocked.
+  // Returns an empty File when the name is taken; throws FileError otherwise.
+  static File CreateNew(const std::string& name);
+
+  // Opens an existing file for reading. Throws FileError.
+  static File OpenRead(const std::string& name);
+
+  bool IsOpen() const noexcept { return handle_ != kNoHandle; }
+  explicit operator bool() const noexcept { return IsOpen(); }
+
+  // The full path the file was opened under.
+  const std::string& Path() const noexcept { return path_; }
+
+  // Writes all of `bytes` at the current position. Throws FileError, whose
+  // message is "Error <code> writing <path>: <reason>."; bytes written
+  // before the failure stay in the file.
+  void Write(std::span<const std::uint8_t> bytes);
+
+  // Reads up to `into.size()` bytes; returns how many, 0 at the end of file.
+  // Throws FileError.
+  std::size_t Read(std::span<std::uint8_t> into);
+
+  // Size of the open file in bytes. Throws FileError.
+  std::uint64_t Size() const;
+
+  // Closes the file, throwing FileError if the system reports a failure.
+  void Close();
+
+ private:
+  static constexpr std::intptr_t kNoHandle = -1;
+  File(std::intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+
+  std::intptr_t handle_ = kNoHandle;
+  std::string path_;
+};
+
+// `name` made absolute against the current directory (no normalisation).
+std::string FullPath(const std::string& name);
+
+}  // namespace platform

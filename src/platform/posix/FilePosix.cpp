@@ -1,0 +1,130 @@
+#include "platform/File.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/FileError.h"
+
+namespace platform {
+namespace {
+
+int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
+
+std::string Reason(int err) {
+  char text[256];
+  // GNU strerror_r may return a static string instead of filling `text`.
+  return ::strerror_r(err, text, sizeof text);
+}
+
+[[noreturn]] void Fail(int err, const std::string& message) {
+  throw FileError(static_cast<std::uint32_t>(err), message);
+}
+
+// "Error <code> <verb> <path>: <reason>."
+[[noreturn]] void FailIo(const char* verb, const std::string& path, int err) {
+  Fail(err, "Error " + std::to_string(err) + " " + verb + " " + path + ": " + Reason(err) + ".");
+}
+
+std::string CannotCreate(const std::string& path, int err) {
+  return "Cannot create file \"" + path + "\". " + Reason(err);
+}
+
+}  // namespace
+
+std::string FullPath(const std::string& name) {
+  if (!name.empty() && name.front() == '/') return name;
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return name;
+  std::string full = cwd;
+  if (full.back() != '/') full += '/';
+  return full + name;
+}
+
+File::~File() {
+  if (IsOpen()) ::close(Fd(handle_));
+}
+
+File::File(File&& other) noexcept
+    : handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (IsOpen()) ::close(Fd(handle_));
+    handle_ = std::exchange(other.handle_, kNoHandle);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+File File::CreateNew(const std::string& name) {
+  const std::string path = FullPath(name);
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) return File();
+    Fail(errno, CannotCreate(path, errno));
+  }
+  File file(fd, path);
+  // The file is new and ours, so the lock is only refused if somebody raced
+  // to lock it between create and lock: report that rather than share it.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) Fail(errno, CannotCreate(path, errno));
+  return file;
+}
+
+File File::OpenRead(const std::string& name) {
+  const std::string path = FullPath(name);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail(errno, "Cannot open file \"" + path + "\". " + Reason(errno));
+  File file(fd, path);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    Fail(EISDIR, "Cannot open file \"" + path + "\". " + Reason(EISDIR));
+  }
+  return file;
+}
+
+void File::Write(std::span<const std::uint8_t> bytes) {
+  const std::uint8_t* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(Fd(handle_), data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FailIo("writing", path_, errno);
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+std::size_t File::Read(std::span<std::uint8_t> into) {
+  for (;;) {
+    const ssize_t n = ::read(Fd(handle_), into.data(), into.size());
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    FailIo("reading", path_, errno);
+  }
+}
+
+std::uint64_t File::Size() const {
+  struct stat st {};
+  if (::fstat(Fd(handle_), &st) != 0) {
+    FailIo("reading", path_, errno);
+  }
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+void File::Close() {
+  if (!IsOpen()) return;
+  const int fd = Fd(std::exchange(handle_, kNoHandle));
+  // close() releases the lock; a failure here can mean lost data (NFS, quota).
+  if (::close(fd) != 0 && errno != EINTR) {
+    FailIo("closing", path_, errno);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,148 @@
+#include "logging/OpenLogFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "logging/LogFormat.h"
+#include "platform/FileError.h"
+
+namespace logging {
+namespace {
+
+namespace fs = std::filesystem;
+
+const platform::LocalTime kTime{2024, 1, 2, 3, 4, 5};
+
+TEST(LogFileName, TimeSuffixAndExtension) {
+  const struct { platform::LocalTime time; std::uint8_t format; unsigned copy; const char* name; } cases[] = {
+      {kTime, lfRaw, 1, "20240102_030405 100000 Hz @ 1D Raw.bin"},
+      {kTime, lfSingleSample, 1, "20240102_030405 100000 Hz @ 1D Single.csv"},
+      {kTime, lfAllChannels, 1, "20240102_030405 100000 Hz @ 1D All.csv"},
+      {kTime, lfClearAll, 1, "20240102_030405 100000 Hz @ 1D Clear All.txt"},
+      {kTime, 5, 1, "20240102_030405 100000 Hz @ 1D"},
+      {kTime, 255, 1, "20240102_030405 100000 Hz @ 1D"},
+      {{2031, 12, 31, 23, 59, 59}, lfRaw, 1, "20311231_235959 100000 Hz @ 1D Raw.bin"},
+      {kTime, lfAllChannels, 2, "20240102_030405 100000 Hz @ 1D (2) All.csv"},
+      {kTime, lfRaw, 13, "20240102_030405 100000 Hz @ 1D (13) Raw.bin"},
+      {kTime, 7, 3, "20240102_030405 100000 Hz @ 1D (3)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LogFileName(c.time, "100000 Hz @ 1D", c.format, c.copy), c.name);
+  }
+}
+
+TEST(LogFormat, HeaderLines) {
+  const struct { std::uint8_t format; std::size_t length; const char* start; } cases[] = {
+      {lfSingleSample, 53, "\"Ch OK\", \"Raw\",\"Channel\",\"Gain\",\"Top Byte\",\"Counts\"\r\n"},
+      {lfAllChannels, 56, "\"Row#\",\"Ch0\",\"Ch1\",\"Ch2\",\"Ch3\",\"Ch4\",\"Ch5\",\"Ch6\",\"Ch7\"\r\n"},
+      {lfClearAll, 50, "Sample#\t 0000 1111 2222 3333 4444 5555 6666 7777\r\n"},
+      {lfNone, 0, ""}, {lfRaw, 0, ""}, {5, 0, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HeaderLine(c.format), c.start);
+    EXPECT_EQ(HeaderLine(c.format).size(), c.length);
+  }
+}
+
+// Runs each test in a fresh, empty current directory.
+class OpenLogFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    char pattern[] = "/tmp/openlogfile.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+  }
+  static std::string Contents(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static std::size_t FileCount() {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("."), fs::directory_iterator()));
+  }
+
+  fs::path previous_;
+  fs::path dir_;
+};
+
+TEST_F(OpenLogFileTest, CreatesTheFileWithItsHeaderAndNoneCreatesNothing) {
+  for (const std::uint8_t format : {lfRaw, lfSingleSample, lfAllChannels, lfClearAll, std::uint8_t{5}}) {
+    platform::File logFil;
+    OpenLogFile(logFil, "100 Hz @ 0", format, kTime);
+    ASSERT_TRUE(logFil);
+    const std::string name = LogFileName(kTime, "100 Hz @ 0", format);
+    EXPECT_EQ(logFil.Path(), (dir_ / name).string());
+    logFil.Close();
+    EXPECT_EQ(Contents(name), HeaderLine(format)) << name;
+  }
+  EXPECT_EQ(FileCount(), 5u);
+
+  platform::File none;
+  OpenLogFile(none, "100 Hz @ 0", lfNone, kTime);
+  EXPECT_FALSE(none);
+  EXPECT_EQ(FileCount(), 5u);
+}
+
+TEST_F(OpenLogFileTest, SameSecondSameSettingsNeverReplacesAnEarlierFile) {
+  platform::File first;
+  OpenLogFile(first, "1 Hz @ 1", lfAllChannels, kTime);
+  const std::uint8_t row[] = {'0', ',', '1', '\r', '\n'};
+  first.Write(row);
+  first.Close();
+
+  platform::File second;
+  platform::File third;
+  OpenLogFile(second, "1 Hz @ 1", lfAllChannels, kTime);
+  OpenLogFile(third, "1 Hz @ 1", lfAllChannels, kTime);
+  EXPECT_EQ(second.Path(), (dir_ / "20240102_030405 1 Hz @ 1 (2) All.csv").string());
+  EXPECT_EQ(third.Path(), (dir_ / "20240102_030405 1 Hz @ 1 (3) All.csv").string());
+  EXPECT_EQ(Contents("20240102_030405 1 Hz @ 1 All.csv"), std::string(HeaderLine(lfAllChannels)) + "0,1\r\n");
+}
+
+TEST_F(OpenLogFileTest, HoldsAnExclusiveLockThatReadersIgnore) {
+  platform::File logFil;
+  OpenLogFile(logFil, "1 Hz @ 1", lfClearAll, kTime);
+  const std::string name = LogFileName(kTime, "1 Hz @ 1", lfClearAll);
+
+  const int other = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  EXPECT_EQ(::flock(other, LOCK_SH | LOCK_NB), -1);
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  char header[50];
+  EXPECT_EQ(::read(other, header, sizeof header), 50);  // reading is never blocked
+
+  logFil.Close();
+  EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  ::close(other);
+}
+
+TEST_F(OpenLogFileTest, FailureNamesTheFullPathAndTheReason) {
+  platform::File logFil;
+  try {
+    OpenLogFile(logFil, "no such dir/x", lfRaw, kTime);
+    FAIL() << "expected a file error";
+  } catch (const platform::FileError& e) {
+    const std::string expectedPath = (dir_ / "20240102_030405 no such dir/x Raw.bin").string();
+    EXPECT_NE(std::string(e.what()).find(expectedPath), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos) << e.what();
+    EXPECT_EQ(e.Code(), static_cast<std::uint32_t>(ENOENT));
+  }
+  EXPECT_FALSE(logFil);
+}
+
+}  // namespace
+}  // namespace logging
