@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+
+#include "logging/RunSettings.h"
+#include "platform/File.h"
+#include "platform/Mutex.h"
+#include "platform/Semaphore.h"
+#include "platform/Thread.h"
+#include "platform/Window.h"
+
+namespace logging {
+
+// The log writer: a thread with a first-in first-out queue of sample
+// buffers. Each buffer is converted to the run's format, appended to the
+// log file with one write, and released. After every put and every take
+// the queue length is posted to hDepthWnd as WM_QUEUEDEPTH.
+//
+// The owner (the transfer thread) creates it, sets hDepthWnd, calls
+// OpenFN, starts it, hands it buffers with PutItem and finally destroys it;
+// destruction writes every buffer still queued, in order, before the thread
+// ends. The writer's own thread runs Execute and GetItem.
+class TLogThread : public platform::TThread {
+ public:
+  static constexpr std::int32_t kMaxQueueCount = 268435455;
+
+  // Created suspended with an empty queue and no file. Keeps its own copy
+  // of the run settings (LogFormat and DMADataSize are read from it).
+  explicit TLogThread(const TRunSettings& settings);
+  // Drains the queue into the file, ends the thread, closes the file.
+  ~TLogThread() override;
+
+  // Receives the depth notifications and the writer's text lines. Set
+  // before Start.
+  platform::WindowHandle hDepthWnd = 0;
+
+  // Creates the log file named after the local time, `Suffix` and the
+  // format, and writes its header; no file for the format None. Call
+  // before Start. Throws platform::FileError.
+  virtual void OpenFN(std::string_view Suffix);
+
+  // Queues a buffer of DMADataSize bytes from platform::AllocBuffer; the
+  // writer owns it from here on. Owner's thread only.
+  virtual void PutItem(void* NewItem);
+
+ protected:
+  // The oldest buffer, waiting for one; null once the queue is closed.
+  // Writer's thread only.
+  virtual void* GetItem();
+
+  void Execute() override;
+
+ private:
+  void WriteBlock(std::span<const std::uint8_t> block, bool& writeFailed);
+
+  const TRunSettings Settings;
+  platform::Mutex hItemMutex;
+  // One count per queued buffer, plus the one the destructor adds.
+  platform::Semaphore hItemSem{0, kMaxQueueCount};
+  std::deque<void*> Items;  // GUARDED_BY(hItemMutex)
+  platform::File LogFil;    // the writer's thread's alone once started
+};
+
+}  // namespace logging

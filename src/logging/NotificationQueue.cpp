@@ -1,0 +1,44 @@
+#include "logging/NotificationQueue.h"
+
+#include "logging/Notifications.h"
+
+namespace logging {
+
+NotificationQueue::NotificationQueue() : handle_(platform::RegisterWindow(*this)) {}
+
+NotificationQueue::~NotificationQueue() { platform::UnregisterWindow(handle_); }
+
+Notification NotificationQueue::Decode(const platform::Message& message) {
+  Notification n{message.Msg, {}, 0};
+  if (message.Msg == WM_LOGTEXT) n.Text = *AdoptLogText(message);
+  else n.Depth = message.LParam;
+  return n;
+}
+
+void NotificationQueue::Deliver(const platform::Message& message) {
+  // Texts are adopted on arrival, so nothing is left to free at the end.
+  Notification n = Decode(message);
+  {
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(n));
+  }
+  posted_.notify_all();
+}
+
+std::vector<Notification> NotificationQueue::TakeAll() {
+  std::lock_guard lock(mutex_);
+  std::vector<Notification> all(std::make_move_iterator(pending_.begin()),
+                                std::make_move_iterator(pending_.end()));
+  pending_.clear();
+  return all;
+}
+
+std::optional<Notification> NotificationQueue::Take(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  if (!posted_.wait_for(lock, timeout, [this] { return !pending_.empty(); })) return std::nullopt;
+  Notification n = std::move(pending_.front());
+  pending_.pop_front();
+  return n;
+}
+
+}  // namespace logging

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Window.h"
+
+namespace logging {
+
+// The two notifications the worker threads post to the window (wParam 0).
+// WM_LOGTEXT: lParam is a heap text (std::string) whose ownership passes
+// to the window; WM_QUEUEDEPTH: lParam is the writer's queue length.
+inline constexpr std::uint32_t WM_LOGTEXT = 0x0499;
+inline constexpr std::uint32_t WM_QUEUEDEPTH = 0x0498;
+
+// Posts `line` as WM_LOGTEXT. When the window is gone the text is freed
+// here and false is returned.
+bool PostLogText(platform::WindowHandle window, std::string line);
+
+// Posts WM_QUEUEDEPTH with `depth`.
+bool PostQueueDepth(platform::WindowHandle window, std::size_t depth);
+
+// The receiving side of WM_LOGTEXT: takes ownership of the posted text.
+std::unique_ptr<std::string> AdoptLogText(const platform::Message& message);
+
+}  // namespace logging

@@ -1,0 +1,215 @@
+#include "logging/LogThread.h"
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "logging/FormatBuffer.h"
+#include "logging/NotificationQueue.h"
+#include "logging/Notifications.h"
+#include "platform/Buffer.h"
+
+namespace logging {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kBufferBytes = 64;
+
+// A buffer of 16 words, all holding `seed` + their position, channel from the position.
+void* MakeBuffer(std::uint32_t seed) {
+  void* buffer = platform::AllocBuffer(kBufferBytes);
+  auto* words = static_cast<std::uint32_t*>(buffer);
+  for (std::uint32_t i = 0; i < kBufferBytes / 4; ++i) words[i] = ((i % 8) << 20) | ((seed * 16 + i) & 0xFFFF);
+  return buffer;
+}
+
+std::vector<std::uint8_t> BufferBytes(std::uint32_t seed) {
+  platform::BufferPtr buffer(MakeBuffer(seed));
+  const auto* bytes = static_cast<const std::uint8_t*>(buffer.get());
+  return {bytes, bytes + kBufferBytes};
+}
+
+// Runs each test in a fresh, empty current directory, with a window.
+class LogThreadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    char pattern[] = "/tmp/logthread.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+  }
+
+  std::unique_ptr<TLogThread> MakeWriter(std::uint8_t format) {
+    auto writer = std::make_unique<TLogThread>(TRunSettings{0, kBufferBytes, format, 0});
+    writer->hDepthWnd = window_.Handle();
+    writer->OpenFN("1 Hz @ 1");
+    return writer;
+  }
+
+  std::vector<std::intptr_t> Depths() {
+    std::vector<std::intptr_t> depths;
+    for (const Notification& n : window_.TakeAll()) {
+      if (n.Msg == WM_QUEUEDEPTH) depths.push_back(n.Depth);
+      else texts_.push_back(n.Text);
+    }
+    return depths;
+  }
+
+  static std::vector<fs::path> Files() {
+    return {fs::directory_iterator("."), fs::directory_iterator()};
+  }
+
+  static std::string OnlyFileContents() {
+    const auto files = Files();
+    if (files.size() != 1) return "<" + std::to_string(files.size()) + " files>";
+    std::ifstream in(files[0], std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  fs::path previous_;
+  fs::path dir_;
+  NotificationQueue window_;
+  std::vector<std::string> texts_;
+};
+
+TEST_F(LogThreadTest, DestroyRightAfterTheLastPutWritesEveryBufferInOrder) {
+  for (const std::uint8_t format : {lfRaw, lfSingleSample, lfAllChannels, lfClearAll}) {
+    for (const fs::path& file : Files()) fs::remove(file);
+    auto writer = MakeWriter(format);
+    writer->Start();
+    FormatState state;
+    std::string expected(HeaderLine(format));
+    for (std::uint32_t i = 0; i < 200; ++i) {
+      const std::vector<std::uint8_t> bytes = BufferBytes(i);
+      const auto block = FormatBuffer(state, format, bytes);
+      expected.append(block.begin(), block.end());
+      writer->PutItem(MakeBuffer(i));
+    }
+    writer.reset();
+    EXPECT_EQ(OnlyFileContents(), expected) << int{format};
+    const auto depths = Depths();
+    ASSERT_EQ(depths.size(), 400u);
+    EXPECT_EQ(depths.back(), 0);
+  }
+  EXPECT_TRUE(texts_.empty());
+}
+
+TEST_F(LogThreadTest, DepthIsPostedAfterEveryPutAndEveryTake) {
+  auto writer = MakeWriter(lfRaw);
+  for (std::uint32_t i = 0; i < 3; ++i) writer->PutItem(MakeBuffer(i));
+  writer->Start();
+  writer.reset();
+  EXPECT_EQ(Depths(), (std::vector<std::intptr_t>{1, 2, 3, 2, 1, 0}));
+}
+
+TEST_F(LogThreadTest, DestroyWithAnEmptyQueuePostsNothing) {
+  auto writer = MakeWriter(lfClearAll);
+  writer->Start();
+  writer.reset();
+  EXPECT_TRUE(Depths().empty());
+  EXPECT_EQ(OnlyFileContents(), HeaderLine(lfClearAll));
+}
+
+TEST_F(LogThreadTest, FormatNoneTakesAndReleasesEveryBufferAndWritesNoFile) {
+  auto writer = MakeWriter(lfNone);
+  for (std::uint32_t i = 0; i < 2; ++i) writer->PutItem(MakeBuffer(i));
+  writer->Start();
+  writer.reset();
+  EXPECT_EQ(Depths(), (std::vector<std::intptr_t>{1, 2, 1, 0}));
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(LogThreadTest, BadFormatCodeEndsTheWriterAndLaterBuffersAreReleasedAtDestroy) {
+  auto writer = MakeWriter(7);
+  for (std::uint32_t i = 0; i < 3; ++i) writer->PutItem(MakeBuffer(i));
+  writer->Start();
+  writer->WaitFor();
+  writer->PutItem(MakeBuffer(3));  // still accepted, never taken
+  writer.reset();                  // LeakSanitizer checks the release
+  EXPECT_EQ(Depths(), (std::vector<std::intptr_t>{1, 2, 3, 2, 3}));
+  EXPECT_EQ(texts_, std::vector<std::string>{"Invalid log format #7."});
+  EXPECT_EQ(OnlyFileContents(), "");  // the file of a code above 4: no header, nothing written
+}
+
+TEST_F(LogThreadTest, ProducerOnAnotherThreadWhileTheWriterDrains) {
+  auto writer = MakeWriter(lfRaw);
+  writer->Start();
+  constexpr std::uint32_t kBuffers = 3000;
+  std::thread producer([&] {
+    for (std::uint32_t i = 0; i < kBuffers; ++i) writer->PutItem(MakeBuffer(i));
+  });
+  producer.join();
+  writer.reset();
+  std::string expected;
+  for (std::uint32_t i = 0; i < kBuffers; ++i) {
+    const auto bytes = BufferBytes(i);
+    expected.append(bytes.begin(), bytes.end());
+  }
+  EXPECT_EQ(OnlyFileContents(), expected);
+  EXPECT_EQ(Depths().back(), 0);
+}
+
+// Runs in a child process, where a file size limit makes writes past
+// kLimit bytes fail with EFBIG. Exits 0 only if every check holds.
+[[noreturn]] void WriteBeyondAFileSizeLimit() {
+  constexpr rlim_t kLimit = 1000;
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{kLimit, kLimit};
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(10);
+  NotificationQueue window;
+  std::string expected;
+  {
+    TLogThread writer(TRunSettings{0, kBufferBytes, lfRaw, 0});
+    writer.hDepthWnd = window.Handle();
+    writer.OpenFN("limit");
+    writer.Start();
+    for (std::uint32_t i = 0; i < 40; ++i) {
+      const auto bytes = BufferBytes(i);
+      expected.append(bytes.begin(), bytes.end());
+      writer.PutItem(MakeBuffer(i));
+    }
+  }
+  std::vector<std::string> texts;
+  std::intptr_t lastDepth = -1;
+  for (const Notification& n : window.TakeAll()) {
+    if (n.Msg == WM_LOGTEXT) texts.push_back(n.Text);
+    else lastDepth = n.Depth;
+  }
+  if (texts.size() != 1) std::_Exit(11);
+  if (texts[0].rfind("Error 27 writing /", 0) != 0 || texts[0].find(" limit Raw.bin: File too large.") == std::string::npos) {
+    std::fprintf(stderr, "%s\n", texts[0].c_str());
+    std::_Exit(12);
+  }
+  if (lastDepth != 0) std::_Exit(13);
+  const auto files = std::vector<fs::path>{fs::directory_iterator("."), fs::directory_iterator()};
+  if (files.size() != 1) std::_Exit(14);
+  std::ifstream in(files[0], std::ios::binary);
+  const std::string contents{std::istreambuf_iterator<char>(in), {}};
+  if (contents != expected.substr(0, kLimit)) std::_Exit(15);
+  std::exit(0);  // through exit(), so LeakSanitizer checks the child too
+}
+
+TEST_F(LogThreadTest, WriteFailureIsReportedOnceAndKeepsTheBytesBeforeIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(WriteBeyondAFileSizeLimit(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace logging

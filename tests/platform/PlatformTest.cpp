@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "logging/NotificationQueue.h"
+#include "logging/Notifications.h"
+#include "platform/Buffer.h"
+#include "platform/Event.h"
+#include "platform/Semaphore.h"
+#include "platform/Thread.h"
+#include "platform/Window.h"
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ProbeThread final : public TThread {
+ public:
+  ~ProbeThread() override { TerminateAndWait(); }
+  Event Started{Event::Mode::ManualReset};
+  std::atomic<int> Passes{0};
+  bool Throw = false;
+
+ protected:
+  void Execute() override {
+    Started.Set();
+    if (Throw) throw std::runtime_error("boom");
+    while (!Terminated()) Passes.fetch_add(1);  // must see Terminate from another thread
+    SetReturnValue(-5);
+  }
+};
+
+TEST(Thread, IsCreatedSuspendedAndEndsOnTerminate) {
+  ProbeThread thread;
+  EXPECT_FALSE(thread.Started.WaitFor(20ms));
+  thread.Start();
+  thread.Started.Wait();
+  thread.Terminate();
+  thread.WaitFor();
+  EXPECT_TRUE(thread.Finished());
+  EXPECT_EQ(thread.ReturnValue(), -5);
+  EXPECT_EQ(thread.FatalException(), nullptr);
+}
+
+TEST(Thread, AnExceptionEscapingExecuteIsKeptNotFatal) {
+  ProbeThread thread;
+  thread.Throw = true;
+  thread.Start();
+  thread.WaitFor();
+  ASSERT_NE(thread.FatalException(), nullptr);
+  EXPECT_THROW(std::rethrow_exception(thread.FatalException()), std::runtime_error);
+}
+
+TEST(Thread, DestroyingARunningThreadTerminatesAndWaits) {
+  auto thread = std::make_unique<ProbeThread>();
+  thread->Start();
+  thread->Started.Wait();
+  thread.reset();  // returns only once Execute has seen Terminated
+  ProbeThread neverStarted;  // destroying one that never ran does not wait
+}
+
+TEST(Event, ManualStaysSetAutoLetsOneThrough) {
+  Event manual(Event::Mode::ManualReset);
+  EXPECT_FALSE(manual.WaitFor(0ms));
+  manual.Set();
+  EXPECT_TRUE(manual.WaitFor(0ms));
+  EXPECT_TRUE(manual.WaitFor(0ms));
+  manual.Reset();
+  EXPECT_FALSE(manual.WaitFor(0ms));
+
+  Event autoReset(Event::Mode::AutoReset);
+  autoReset.Set();
+  EXPECT_TRUE(autoReset.WaitFor(0ms));
+  EXPECT_FALSE(autoReset.WaitFor(0ms));
+
+  std::thread setter([&] { autoReset.Set(); });
+  autoReset.Wait();
+  setter.join();
+  EXPECT_FALSE(autoReset.WaitFor(0ms));
+}
+
+TEST(Semaphore, CountsAndRefusesToPassItsMaximum) {
+  Semaphore sem(0, 3);
+  EXPECT_FALSE(sem.TryWait());
+  EXPECT_TRUE(sem.Release(2));
+  EXPECT_FALSE(sem.Release(2));  // 4 > 3: refused, count stays 2
+  EXPECT_TRUE(sem.Release(1));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(sem.TryWait());
+  EXPECT_FALSE(sem.TryWait());
+
+  std::thread releaser([&] { sem.Release(); });
+  sem.Wait();
+  releaser.join();
+}
+
+TEST(Window, PostsReachARegisteredWindowOnlyAndAFailedTextPostFreesTheText) {
+  WindowHandle gone = 0;
+  {
+    logging::NotificationQueue window;
+    gone = window.Handle();
+    EXPECT_TRUE(logging::PostLogText(window.Handle(), "hello"));
+    EXPECT_TRUE(logging::PostQueueDepth(window.Handle(), 7));
+    const auto all = window.TakeAll();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].Msg, logging::WM_LOGTEXT);
+    EXPECT_EQ(all[0].Text, "hello");
+    EXPECT_EQ(all[1].Msg, logging::WM_QUEUEDEPTH);
+    EXPECT_EQ(all[1].Depth, 7);
+    EXPECT_TRUE(logging::PostLogText(window.Handle(), "never taken"));  // adopted on arrival
+  }
+  // LeakSanitizer checks that these texts are freed by the poster.
+  EXPECT_FALSE(logging::PostLogText(gone, "to nobody"));
+  EXPECT_FALSE(logging::PostLogText(kNoWindow, "to no window"));
+  EXPECT_FALSE(PostMessage(0, logging::WM_QUEUEDEPTH, 0, 1));
+}
+
+TEST(Buffer, IsZeroFilled) {
+  BufferPtr buffer(AllocBuffer(4096));
+  ASSERT_NE(buffer, nullptr);
+  const auto* bytes = static_cast<const unsigned char*>(buffer.get());
+  for (int i = 0; i < 4096; ++i) ASSERT_EQ(bytes[i], 0);
+}
+
+}  // namespace
+}  // namespace platform
