@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Overlapped.h"
+
+namespace platform {
+
+// An auto-reset event that a board library signals when a request
+// completes (see Overlapped.h). One owner; closed on destruction.
+class CompletionEvent {
+ public:
+  CompletionEvent();  // unsignalled; throws std::system_error if none can be had
+  ~CompletionEvent();
+  CompletionEvent(const CompletionEvent&) = delete;
+  CompletionEvent& operator=(const CompletionEvent&) = delete;
+
+  std::intptr_t Handle() const noexcept { return handle_; }
+
+ private:
+  std::intptr_t handle_;
+};
+
+// The device handle a board library gives for collecting completions.
+using DeviceHandle = std::uintptr_t;
+
+// Collects the result of the request behind `overlapped`. With `wait`, waits
+// without time limit for its completion. Returns true on success; false on
+// failure, with the code in LastError() (0 when the failure gave none).
+bool GetOverlappedResult(DeviceHandle device, TOverlapped* overlapped, std::uint32_t* bytesTransferred,
+                         bool wait);
+
+// Asks the library to complete the request early (status 995) if it is
+// still outstanding. Any thread; the completion is still to be collected.
+void CancelIo(TOverlapped* overlapped);
+
+// Stores a completion as a board library does (for the simulated board).
+void CompleteOverlapped(TOverlapped* overlapped, bool success, std::uint32_t status,
+                        std::uint32_t bytesTransferred);
+
+// True once the request has completed; does not wait.
+bool HasCompleted(const TOverlapped* overlapped);
+
+// True when the program has asked for the request to be cancelled.
+bool IsCancelRequested(const TOverlapped* overlapped);
+
+// The calling thread's last error code, as set by GetOverlappedResult.
+std::uint32_t LastError();
+
+enum class ThreadPriority { Normal, TimeCritical };
+
+// Sets the calling thread's priority. TimeCritical uses real-time
+// scheduling where the system permits it and otherwise the highest
+// priority it allows; failures are silent.
+void SetCurrentThreadPriority(ThreadPriority priority);
+
+}  // namespace platform

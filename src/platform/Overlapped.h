@@ -1,0 +1,42 @@
+#ifndef PLATFORM_OVERLAPPED_H
+#define PLATFORM_OVERLAPPED_H
+
+/* The record of one asynchronous request, shared between the program and a
+ * board library across a C interface.
+ *
+ * The program zero-fills the record, sets hEvent to a completion event
+ * (platform::CompletionEvent) and hands the record to the library with the
+ * request. The library completes the request exactly once, in this order:
+ *   1. store Result (1: success, 0: failure), Status (the failure's code,
+ *      or 0) and BytesTransferred;
+ *   2. store 1 into Completed with release ordering;
+ *   3. signal the completion event: write the 8-byte value 1 to the file
+ *      descriptor hEvent.
+ * From step 2 on the library no longer touches the request's buffer.
+ * The program may store 1 into CancelRequested at any time; the library
+ * then completes the request promptly if it has not yet, with Result 0 and
+ * Status 995.
+ */
+
+#ifdef __cplusplus
+#include <cstdint>
+extern "C" {
+#else
+#include <stdint.h>
+#endif
+
+typedef struct TOverlapped {
+  uint32_t Result;
+  uint32_t Status;
+  uint32_t BytesTransferred;
+  uint32_t Completed;
+  uint32_t CancelRequested;
+  uint32_t Reserved;
+  intptr_t hEvent;
+} TOverlapped;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* PLATFORM_OVERLAPPED_H */

@@ -1,0 +1,109 @@
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <system_error>
+
+#include "platform/AsyncIo.h"
+
+namespace platform {
+namespace {
+
+thread_local std::uint32_t lastError = 0;
+
+std::atomic_ref<std::uint32_t> Field(std::uint32_t& field) { return std::atomic_ref<std::uint32_t>(field); }
+
+std::uint32_t Load(const std::uint32_t& field) {
+  // atomic_ref needs a non-const reference; loading does not modify.
+  return Field(const_cast<std::uint32_t&>(field)).load(std::memory_order_acquire);
+}
+
+// Blocks until the eventfd is signalled, consuming the signal (auto reset).
+bool WaitEvent(std::intptr_t handle) {
+  const int fd = static_cast<int>(handle);
+  for (;;) {
+    std::uint64_t value = 0;
+    const ssize_t n = ::read(fd, &value, sizeof value);
+    if (n == static_cast<ssize_t>(sizeof value)) return true;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, -1) < 0 && errno != EINTR) return false;
+      continue;
+    }
+    return false;
+  }
+}
+
+}  // namespace
+
+CompletionEvent::CompletionEvent() : handle_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  if (handle_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+}
+
+CompletionEvent::~CompletionEvent() { ::close(static_cast<int>(handle_)); }
+
+bool GetOverlappedResult(DeviceHandle /*device*/, TOverlapped* overlapped, std::uint32_t* bytesTransferred,
+                         bool wait) {
+  // The event may carry a signal for a completion already collected (auto
+  // reset, one signal per completion): the Completed flag is the truth.
+  while (Load(overlapped->Completed) == 0) {
+    if (!wait) {
+      lastError = 996;  // still pending
+      return false;
+    }
+    if (!WaitEvent(overlapped->hEvent)) {
+      lastError = static_cast<std::uint32_t>(errno);
+      return false;
+    }
+  }
+  if (bytesTransferred != nullptr) *bytesTransferred = overlapped->BytesTransferred;
+  if (overlapped->Result != 0) return true;
+  lastError = overlapped->Status;
+  return false;
+}
+
+void CancelIo(TOverlapped* overlapped) { Field(overlapped->CancelRequested).store(1, std::memory_order_release); }
+
+void CompleteOverlapped(TOverlapped* overlapped, bool success, std::uint32_t status,
+                        std::uint32_t bytesTransferred) {
+  overlapped->Result = success ? 1u : 0u;
+  overlapped->Status = status;
+  overlapped->BytesTransferred = bytesTransferred;
+  Field(overlapped->Completed).store(1, std::memory_order_release);
+  const std::uint64_t one = 1;
+  // A full counter (2^64 - 2 signals) cannot happen here; nothing to report.
+  (void)!::write(static_cast<int>(overlapped->hEvent), &one, sizeof one);
+}
+
+bool HasCompleted(const TOverlapped* overlapped) { return Load(overlapped->Completed) != 0; }
+
+bool IsCancelRequested(const TOverlapped* overlapped) { return Load(overlapped->CancelRequested) != 0; }
+
+std::uint32_t LastError() { return lastError; }
+
+void SetCurrentThreadPriority(ThreadPriority priority) {
+  const pthread_t self = ::pthread_self();
+  if (priority == ThreadPriority::TimeCritical) {
+    sched_param param{};
+    param.sched_priority = ::sched_get_priority_max(SCHED_FIFO);
+    if (::pthread_setschedparam(self, SCHED_FIFO, &param) == 0) return;
+    // No real-time scheduling here: the lowest nice value allowed.
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    for (int nice = -20; nice < 0; ++nice) {
+      if (::setpriority(PRIO_PROCESS, tid, nice) == 0) return;
+    }
+    return;
+  }
+  sched_param param{};
+  ::pthread_setschedparam(self, SCHED_OTHER, &param);
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 0);
+}
+
+}  // namespace platform

@@ -1,0 +1,455 @@
+// logconvert as its users meet it: the built program run in a scratch
+// directory, judged by exit status, standard output and error, and the
+// files it leaves behind.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <sys/inotify.h>
+#endif
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <random>
+#include <set>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "logging/FormatBuffer.h"
+#include "logging/FormatState.h"
+#include "logging/LogFormat.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using logging::lfAllChannels;
+using logging::lfClearAll;
+using logging::lfSingleSample;
+
+constexpr std::size_t kDefaultBufferSize = 30720;
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() { Reset(); }
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    Reset();
+    fd_ = std::exchange(other.fd_, -1);
+    return *this;
+  }
+  int Get() const { return fd_; }
+  void Reset() {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  }
+
+ private:
+  int fd_;
+};
+
+struct Outcome {
+  int ExitCode = -1;  // -1: killed by a signal
+  int Signal = 0;
+  std::string Out;
+  std::string Err;
+};
+
+// logconvert running in `dir` with `args`, standard input from /dev/null.
+class Child {
+ public:
+  Child(const std::vector<std::string>& args, const std::string& dir) {
+    std::vector<std::string> strings{LOGCONVERT_PATH};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    int outPipe[2];
+    int errPipe[2];
+    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) std::abort();
+    out_ = Fd(outPipe[0]);
+    err_ = Fd(errPipe[0]);
+    Fd outWrite(outPipe[1]);
+    Fd errWrite(errPipe[1]);
+    Fd devNull(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Only async-signal-safe calls until exec.
+      if (::dup2(devNull.Get(), 0) < 0 || ::dup2(outWrite.Get(), 1) < 0 ||
+          ::dup2(errWrite.Get(), 2) < 0 || ::chdir(dir.c_str()) != 0) {
+        ::_exit(126);
+      }
+      ::execve(argv[0], argv.data(), environ);
+      ::_exit(127);
+    }
+    if (pid_ < 0) std::abort();
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t Pid() const { return pid_; }
+
+  // Collects both streams to their end, then the exit status.
+  Outcome Wait() {
+    Outcome result;
+    std::array<pollfd, 2> fds{pollfd{out_.Get(), POLLIN, 0}, pollfd{err_.Get(), POLLIN, 0}};
+    std::array<std::string*, 2> into{&result.Out, &result.Err};
+    int open = 2;
+    while (open > 0) {
+      if (::poll(fds.data(), fds.size(), -1) < 0) {
+        if (errno == EINTR) continue;
+        ADD_FAILURE() << "poll failed";
+        break;
+      }
+      for (std::size_t i = 0; i < fds.size(); ++i) {
+        if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+        char chunk[65536];
+        const ssize_t n = ::read(fds[i].fd, chunk, sizeof chunk);
+        if (n > 0) {
+          into[i]->append(chunk, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+          fds[i].fd = -1;
+          --open;
+        }
+      }
+    }
+    int status = 0;
+    ::waitpid(std::exchange(pid_, -1), &status, 0);
+    if (WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.Signal = WTERMSIG(status);
+    return result;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  Fd out_;
+  Fd err_;
+};
+
+// Words as the board sends them: channels 0-7 in turn with random gain and
+// counts, broken by invalid words and channel slips now and then.
+std::vector<std::uint8_t> BoardData(std::size_t words, std::uint32_t seed) {
+  std::mt19937 engine(seed);
+  const auto rng = [&] { return static_cast<std::uint32_t>(engine()); };
+  std::vector<std::uint8_t> bytes;
+  std::uint32_t channel = 0;
+  for (std::size_t i = 0; i < words; ++i) {
+    std::uint32_t word;
+    const std::uint32_t roll = rng() % 20;
+    if (roll == 0) {
+      word = 0x80000000u | (rng() & 0x7FFFFFFFu);
+    } else {
+      if (roll == 1) channel += 1 + rng() % 6;  // a slip
+      word = (rng() & 0x0F800000u) | ((channel & 7u) << 20) | (rng() & 0x000FFFFFu);
+      ++channel;
+    }
+    for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<std::uint8_t>(word >> (8 * b)));
+  }
+  return bytes;
+}
+
+// What the logger writes live for `data` arriving in buffers of `bufferSize`.
+std::string LiveLog(std::uint8_t format, std::span<const std::uint8_t> data,
+                    std::size_t bufferSize) {
+  std::string log(logging::HeaderLine(format));
+  logging::FormatState state;
+  for (std::size_t at = 0; at < data.size(); at += bufferSize) {
+    const auto block = logging::FormatBuffer(
+        state, format, data.subspan(at, std::min(bufferSize, data.size() - at)));
+    log.append(block.begin(), block.end());
+  }
+  return log;
+}
+
+class LogconvertTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "logconvert-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+
+  void WriteFile(const std::string& name, std::span<const std::uint8_t> bytes) const {
+    std::ofstream(PathOf(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  void WriteFile(const std::string& name, const std::string& text) const {
+    std::ofstream(PathOf(name), std::ios::binary) << text;
+  }
+  std::string ReadFile(const std::string& name) const {
+    std::ifstream in(PathOf(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // Every name in the directory (or a subdirectory), hidden ones included.
+  std::set<std::string> Entries(const std::string& sub = "") const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_ / sub)) names.insert(e.path().filename());
+    return names;
+  }
+
+  Outcome Run(const std::vector<std::string>& args) const { return Child(args, dir_).Wait(); }
+
+  fs::path dir_;
+};
+
+// Equal bytes; otherwise where they part, without printing whole logs.
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first -
+      actual.begin());
+  const auto around = [&](const std::string& s) {
+    return ::testing::PrintToString(s.substr(at < 40 ? 0 : at - 40, 80));
+  };
+  return ::testing::AssertionFailure()
+         << actual.size() << " bytes where " << expected.size() << " were expected, first "
+         << "difference at byte " << at << "\n  got:      " << around(actual)
+         << "\n  expected: " << around(expected);
+}
+
+// The suite is named after the program, so `ctest -R logconvert` selects it.
+using logconvert = LogconvertTest;
+
+void ExpectOneLineError(const Outcome& r) {
+  EXPECT_EQ(r.Err.rfind("logconvert: ", 0), 0u) << r.Err;
+  EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+  EXPECT_TRUE(r.Err.ends_with('\n')) << r.Err;
+}
+
+std::vector<std::string> Args(std::initializer_list<std::string> head,
+                              const std::vector<std::string>& tail) {
+  std::vector<std::string> all(head);
+  all.insert(all.end(), tail.begin(), tail.end());
+  return all;
+}
+
+TEST_F(logconvert, OutputEqualsTheLiveLogForTheSameBuffers) {
+  // Two default buffers and a partial third; partial last buffers for the
+  // other sizes too. 40 and 36 bytes split All Channels rows differently.
+  const auto data = BoardData(2 * kDefaultBufferSize / 4 + 123, 7);
+  WriteFile("run Raw.bin", data);
+  const struct {
+    std::vector<std::string> args;
+    std::uint8_t format;
+    std::size_t bufferSize;
+  } cases[] = {
+      {{"-f", "single"}, lfSingleSample, kDefaultBufferSize},
+      {{"--format=Single-Sample", "-b4"}, lfSingleSample, 4},
+      {{"-f2", "--buffer-size", "1020"}, lfSingleSample, 1020},
+      {{"--format", "all"}, lfAllChannels, kDefaultBufferSize},
+      {{"-f", "ALL-CHANNELS", "-b", "40"}, lfAllChannels, 40},
+      {{"-f", "3", "--buffer-size=36"}, lfAllChannels, 36},
+      {{"-f", "clear"}, lfClearAll, kDefaultBufferSize},
+      {{"-f", "Clear-All", "-b", "40"}, lfClearAll, 40},
+      {{"-f4", "-b", "36"}, lfClearAll, 36},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string output = "out" + std::to_string(++n);
+    SCOPED_TRACE(output);
+    const Outcome r = Run(Args({"-o", output, "run Raw.bin"}, c.args));
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, "");
+    const std::string expected = LiveLog(c.format, data, c.bufferSize);
+    EXPECT_TRUE(SameBytes(ReadFile(output), expected));
+    if (c.format == lfAllChannels && c.bufferSize != kDefaultBufferSize) {
+      EXPECT_NE(expected, LiveLog(c.format, data, kDefaultBufferSize)) << "data too tame";
+    }
+  }
+}
+
+TEST_F(logconvert, DerivesTheOutputNameFromTheInput) {
+  fs::create_directory(dir_ / "sub dir");
+  const auto data = BoardData(100, 1);
+  const struct {
+    const char* input;
+    const char* format;
+    std::uint8_t code;
+    const char* output;
+  } cases[] = {
+      {"20240101_120000 A Raw.bin", "single", lfSingleSample, "20240101_120000 A Single.csv"},
+      {"sub dir/x Raw.bin", "all", lfAllChannels, "sub dir/x All.csv"},
+      {"data.bin", "clear", lfClearAll, "data.bin Clear All.txt"},
+      {"Raw.bin", "all", lfAllChannels, "Raw.bin All.csv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    WriteFile(c.input, data);
+    const Outcome r = Run({"-f", c.format, c.input});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_TRUE(SameBytes(ReadFile(c.output), LiveLog(c.code, data, kDefaultBufferSize)));
+    const fs::path in(c.input);
+    const fs::path out(c.output);
+    EXPECT_EQ(Entries(in.parent_path()).count(in.filename()), 1u);
+    EXPECT_EQ(Entries(out.parent_path()).count(out.filename()), 1u);
+  }
+  EXPECT_EQ(Entries().size(), 7u);  // 3 inputs + 3 outputs + "sub dir"
+  EXPECT_EQ(Entries("sub dir").size(), 2u);
+}
+
+TEST_F(logconvert, DashOutputWritesStandardOutputOnly) {
+  const auto data = BoardData(5000, 3);
+  WriteFile("in Raw.bin", data);
+  const Outcome r = Run({"-f", "clear", "-b", "400", "-o", "-", "in Raw.bin"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_TRUE(SameBytes(r.Out, LiveLog(lfClearAll, data, 400)));
+  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(Entries(), std::set<std::string>{"in Raw.bin"});
+}
+
+TEST_F(logconvert, ReplacesAnExistingOutputOnlyWithForce) {
+  const auto data = BoardData(300, 4);
+  WriteFile("in Raw.bin", data);
+  WriteFile("in Single.csv", std::string("keep me"));
+  const std::set<std::string> files{"in Raw.bin", "in Single.csv"};
+
+  const Outcome refused = Run({"-f", "single", "in Raw.bin"});
+  EXPECT_EQ(refused.ExitCode, 1);
+  ExpectOneLineError(refused);
+  EXPECT_NE(refused.Err.find("in Single.csv"), std::string::npos) << refused.Err;
+  EXPECT_EQ(ReadFile("in Single.csv"), "keep me");
+  EXPECT_EQ(Entries(), files);
+
+  const Outcome forced = Run({"-f", "single", "--force", "in Raw.bin"});
+  ASSERT_EQ(forced.ExitCode, 0) << forced.Err;
+  EXPECT_TRUE(SameBytes(ReadFile("in Single.csv"),
+                        LiveLog(lfSingleSample, data, kDefaultBufferSize)));
+  EXPECT_EQ(Entries(), files);
+}
+
+TEST_F(logconvert, BadArgumentsAndInputsFailCleanly) {
+  const auto data = BoardData(40, 5);
+  WriteFile("in Raw.bin", data);
+  WriteFile("odd.bin", std::string(10, 'x'));
+  fs::create_directory(dir_ / "adir");
+  const std::set<std::string> before = Entries();
+
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* says;
+  } cases[] = {
+      {{"-f", "single", "missing Raw.bin"}, 1, "\"missing Raw.bin\": No such file or directory"},
+      {{"-f", "single", "adir"}, 1, "\"adir\": Is a directory"},
+      {{"-f", "single", "odd.bin"}, 1, "not a multiple of 4"},
+      {{"-f", "single", "-o", "in Raw.bin", "--force", "in Raw.bin"}, 1, "is the input"},
+      {{"-f", "single", "-o", "adir", "--force", "in Raw.bin"}, 1, "is a directory"},
+      {{"-f", "single", "-o", "nowhere/out.csv", "in Raw.bin"}, 1, "nowhere/out.csv"},
+      {{"-f", "single", "-b", "0", "in Raw.bin"}, 2, "buffer size \"0\""},
+      {{"-f", "single", "-b", "6", "in Raw.bin"}, 2, "buffer size \"6\""},
+      {{"-f", "single", "-b", "-4", "in Raw.bin"}, 2, "buffer size \"-4\""},
+      {{"-f", "single", "-b", "abc", "in Raw.bin"}, 2, "buffer size \"abc\""},
+      {{"-f", "single", "--buffer-size=", "in Raw.bin"}, 2, "buffer size \"\""},
+      {{"-f", "single", "-b", "99999999999999999999999", "in Raw.bin"}, 2, "too large"},
+      {{"-f", "raw", "in Raw.bin"}, 2, "unknown format \"raw\""},
+      {{"-f", "none", "in Raw.bin"}, 2, "unknown format \"none\""},
+      {{"-f", "5", "in Raw.bin"}, 2, "unknown format \"5\""},
+      {{"-f", "1", "in Raw.bin"}, 2, "unknown format \"1\""},
+      {{"-f", "foo", "in Raw.bin"}, 2, "unknown format \"foo\""},
+      {{"in Raw.bin"}, 2, "missing --format"},
+      {{}, 2, "missing input file"},
+      {{"-f", "single"}, 2, "missing input file"},
+      {{"-f", "single", "in Raw.bin", "odd.bin"}, 2, "too many arguments"},
+      {{"-f", "single", "-x", "in Raw.bin"}, 2, "unknown option -x"},
+      {{"-f", "single", "--forse", "in Raw.bin"}, 2, "unknown option --forse"},
+      {{"in Raw.bin", "-f"}, 2, "-f needs a value"},
+      {{"-f", "single", "-"}, 2, "standard input"},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += "[" + a + "] ";
+    SCOPED_TRACE(line);
+    const Outcome r = Run(c.args);
+    EXPECT_EQ(r.ExitCode, c.exitCode) << r.Err;
+    ExpectOneLineError(r);
+    EXPECT_NE(r.Err.find(c.says), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(Entries(), before);
+  }
+  EXPECT_EQ(ReadFile("in Raw.bin"), std::string(data.begin(), data.end()));
+}
+
+TEST_F(logconvert, HelpAndVersionGoToStandardOutput) {
+  const struct {
+    const char* arg;
+    std::string startsWith;
+  } cases[] = {
+      {"--help", "Usage: logconvert "},
+      {"-h", "Usage: logconvert "},
+      {"--version", "logconvert " LOGCONVERT_VERSION "\n"},
+      {"-V", "logconvert " LOGCONVERT_VERSION "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arg);
+    const Outcome r = Run({c.arg});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Out.rfind(c.startsWith, 0), 0u) << r.Out;
+    EXPECT_EQ(r.Err, "");
+  }
+  EXPECT_TRUE(Entries().empty());
+}
+
+#if defined(__linux__)
+// The input is a FIFO nobody finishes writing, so the conversion is still
+// running when the temporary output appears; the signal must remove it.
+TEST_F(logconvert, InterruptRemovesTheTemporaryOutput) {
+  for (const int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    ASSERT_EQ(::mkfifo(PathOf("live Raw.bin").c_str(), 0600), 0);
+    // Read-write: the program's open does not wait for a writer, and its
+    // reads wait for data that never comes.
+    const Fd fifo(::open(PathOf("live Raw.bin").c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_GE(fifo.Get(), 0);
+    const auto data = BoardData(100, 6);
+    ASSERT_EQ(::write(fifo.Get(), data.data(), data.size()), static_cast<ssize_t>(data.size()));
+    const Fd watch(::inotify_init1(IN_CLOEXEC));
+    ASSERT_GE(::inotify_add_watch(watch.Get(), dir_.c_str(), IN_CREATE), 0);
+
+    Child child({"-f", "single", "live Raw.bin"}, dir_);
+    pollfd ready{watch.Get(), POLLIN, 0};
+    // Only a guard against hanging if the program never gets that far.
+    ASSERT_EQ(::poll(&ready, 1, 60000), 1) << "no temporary file appeared";
+    ASSERT_EQ(Entries().size(), 2u);
+
+    ASSERT_EQ(::kill(child.Pid(), sig), 0);
+    const Outcome r = child.Wait();
+    EXPECT_EQ(r.Signal, sig) << r.Err;
+    EXPECT_EQ(Entries(), std::set<std::string>{"live Raw.bin"});
+    fs::remove(dir_ / "live Raw.bin");
+  }
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "LogconvertOptions.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ToolError.h"
+#include "logging/LogFormat.h"
+
+namespace logconvert {
+namespace {
+
+constexpr std::string_view kSeeHelp = "; see 'logconvert --help'";
+
+// Lower case, with '_' and ' ' read as '-', so "Clear All" and "clear_all" match too.
+std::string FormatKey(std::string_view text) {
+  std::string key;
+  for (const char c : text) {
+    if (c >= 'A' && c <= 'Z') {
+      key += static_cast<char>(c - 'A' + 'a');
+    } else if (c == '_' || c == ' ') {
+      key += '-';
+    } else {
+      key += c;
+    }
+  }
+  return key;
+}
+
+}  // namespace
+
+std::uint8_t ParseFormat(std::string_view text) {
+  const std::string key = FormatKey(text);
+  if (key == "single" || key == "single-sample" || key == "2") return logging::lfSingleSample;
+  if (key == "all" || key == "all-channels" || key == "3") return logging::lfAllChannels;
+  if (key == "clear" || key == "clear-all" || key == "4") return logging::lfClearAll;
+  throw UsageError("unknown format \"" + std::string(text) + "\" (use single, all or clear)");
+}
+
+std::size_t ParseBufferSize(std::string_view text) {
+  const auto invalid = [&] {
+    return UsageError("invalid buffer size \"" + std::string(text) +
+                      "\": expected a positive multiple of 4 bytes");
+  };
+  if (text.empty()) throw invalid();
+  std::size_t bytes = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') throw invalid();
+    bytes = bytes * 10 + static_cast<std::size_t>(c - '0');
+    if (bytes > kMaxBufferSize) {
+      throw UsageError("buffer size " + std::string(text) + " is too large (at most " +
+                       std::to_string(kMaxBufferSize) + " bytes)");
+    }
+  }
+  if (bytes == 0 || bytes % 4 != 0) throw invalid();
+  return bytes;
+}
+
+std::string DerivedOutputName(std::string_view input, std::uint8_t format) {
+  const std::string_view raw = logging::ExtensionText(logging::lfRaw);
+  if (input.ends_with(raw)) input.remove_suffix(raw.size());
+  return std::string(input) + std::string(logging::ExtensionText(format));
+}
+
+Options ParseOptions(std::span<const std::string_view> args) {
+  Options options;
+  bool haveFormat = false;
+  bool optionsDone = false;
+  std::vector<std::string_view> operands;
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (optionsDone || arg.size() < 2 || arg.front() != '-') {
+      operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsDone = true;
+      continue;
+    }
+    // "--name=value" and "-xVALUE" carry their value in the same argument.
+    std::string_view name = arg;
+    std::optional<std::string_view> attached;
+    if (arg.starts_with("--")) {
+      if (const auto eq = arg.find('='); eq != std::string_view::npos) {
+        name = arg.substr(0, eq);
+        attached = arg.substr(eq + 1);
+      }
+    } else if (arg.size() > 2) {
+      name = arg.substr(0, 2);
+      attached = arg.substr(2);
+    }
+    const std::string nameText(name);
+    const auto value = [&]() -> std::string_view {
+      if (attached) return *attached;
+      if (i + 1 >= args.size()) throw UsageError("option " + nameText + " needs a value");
+      return args[++i];
+    };
+    const auto noValue = [&] {
+      if (attached) throw UsageError("option " + nameText + " takes no value");
+    };
+
+    if (name == "-h" || name == "--help") {
+      noValue();
+      options.What = Options::Action::Help;
+      return options;
+    }
+    if (name == "-V" || name == "--version") {
+      noValue();
+      options.What = Options::Action::Version;
+      return options;
+    }
+    if (name == "-f" || name == "--format") {
+      options.Format = ParseFormat(value());
+      haveFormat = true;
+    } else if (name == "-b" || name == "--buffer-size") {
+      options.BufferSize = ParseBufferSize(value());
+    } else if (name == "-o" || name == "--output") {
+      options.Output = std::string(value());
+      if (options.Output.empty()) throw UsageError("option " + nameText + " needs a file name");
+    } else if (name == "--force") {
+      noValue();
+      options.Force = true;
+    } else {
+      throw UsageError("unknown option " + nameText + std::string(kSeeHelp));
+    }
+  }
+
+  if (operands.empty()) throw UsageError("missing input file" + std::string(kSeeHelp));
+  if (operands.size() > 1) {
+    throw UsageError("too many arguments: expected one input file" + std::string(kSeeHelp));
+  }
+  if (operands.front() == kStandardStream) {
+    throw UsageError("reading standard input is not supported; name the input file");
+  }
+  if (!haveFormat) throw UsageError("missing --format (single, all or clear)");
+  options.Input = std::string(operands.front());
+  return options;
+}
+
+std::string_view UsageText() {
+  return R"(Usage: logconvert -f FORMAT [-b BYTES] [-o FILE] [--force] INPUT
+Converts a Raw log file (the board's buffers of little-endian 32-bit words,
+one after another) into a text log, byte for byte as the logger would have
+written it while recording.
+
+  -f, --format FORMAT      single (single-sample, 2), all (all-channels, 3)
+                           or clear (clear-all, 4); required
+  -b, --buffer-size BYTES  size of the buffers the file was recorded with,
+                           a positive multiple of 4 (default 30720); the
+                           All Channels rows and thus the output depend on it
+  -o, --output FILE        where to write; '-' for standard output. Default:
+                           INPUT with " Raw.bin" replaced by the format's
+                           ending (" Single.csv", " All.csv", " Clear All.txt"),
+                           or that ending appended
+      --force              replace an existing output file
+  -h, --help               show this help and exit
+  -V, --version            show the version and exit
+
+The output appears under its name only once complete. Exit status: 0 done,
+1 a file could not be read or written, 2 wrong arguments.
+)";
+}
+
+}  // namespace logconvert

@@ -1,0 +1,180 @@
+#include "LogconvertRun.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "OutputFile.h"
+#include "ToolError.h"
+#include "logging/FormatBuffer.h"
+#include "logging/FormatState.h"
+#include "logging/LogFormat.h"
+#include "platform/File.h"
+#include "platform/FileError.h"
+
+namespace logconvert {
+namespace {
+
+// Below this a conversion is over before a progress bar would be read.
+constexpr std::uint64_t kProgressMinBytes = 64ull << 20;
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+constexpr std::string_view kStdoutName = "standard output";
+
+// A one-line progress bar on standard error, redrawn in place when the
+// percentage changes, at most every kProgressInterval.
+class Progress {
+ public:
+  Progress(std::uint64_t total, bool enabled) : total_(total), enabled_(enabled && total > 0) {}
+  ~Progress() {
+    if (drawn_) std::fputc('\n', stderr);
+  }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
+  void Update(std::uint64_t done) {
+    if (!enabled_) return;
+    const std::uint64_t percent = (done < total_ ? done : total_) * 100 / total_;
+    if (drawn_ && percent == lastPercent_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (drawn_ && percent < 100 && now - lastDraw_ < kProgressInterval) return;
+    lastPercent_ = percent;
+    lastDraw_ = now;
+    drawn_ = true;
+
+    constexpr std::uint64_t kWidth = 40;
+    const std::uint64_t filled = percent * kWidth / 100;
+    const std::string line = "\r[" + std::string(filled, '#') + std::string(kWidth - filled, ' ') +
+                             "] " + std::to_string(percent) + "% " + std::to_string(done >> 20) +
+                             " / " + std::to_string(total_ >> 20) + " MiB";
+    std::fputs(line.c_str(), stderr);
+  }
+
+ private:
+  std::uint64_t total_;
+  bool enabled_;
+  bool drawn_ = false;
+  std::uint64_t lastPercent_ = 0;
+  std::chrono::steady_clock::time_point lastDraw_;
+};
+
+// Reads until `into` is full or the input ends; returns the bytes read.
+std::size_t ReadFull(platform::File& in, std::span<std::uint8_t> into) {
+  std::size_t got = 0;
+  while (got < into.size()) {
+    const std::size_t n = in.Read(into.subspan(got));
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+std::span<const std::uint8_t> Bytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+RunError NotWholeWords(const std::string& input, std::uint64_t size) {
+  return RunError(Quoted(input) + " is " + std::to_string(size) +
+                  " bytes long, not a multiple of 4: it is not a Raw log of 32-bit words");
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Fails before any work if the output cannot or must not be written.
+void CheckOutputPath(const std::string& path, const struct stat& input, bool force) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (SameFile(st, input)) throw RunError("output " + Quoted(path) + " is the input file");
+    if (S_ISDIR(st.st_mode)) throw RunError("output " + Quoted(path) + " is a directory");
+  }
+  // lstat: a dangling symbolic link takes the name as well.
+  if (!force && ::lstat(path.c_str(), &st) == 0) {
+    throw RunError(Quoted(path) + " already exists; use --force to replace it");
+  }
+}
+
+// The logger's file, rebuilt: the header line, then every buffer through
+// one FormatState, exactly as the buffers arrived while recording.
+template <typename Sink>
+void Convert(platform::File& in, const std::string& inputName, std::optional<std::uint64_t> limit,
+             const Options& options, Progress& progress, Sink&& write) {
+  write(Bytes(logging::HeaderLine(options.Format)));
+  logging::FormatState state;
+  std::vector<std::uint8_t> buffer(options.BufferSize);
+  std::uint64_t done = 0;
+  for (;;) {
+    std::size_t want = buffer.size();
+    if (limit && *limit - done < want) want = static_cast<std::size_t>(*limit - done);
+    const std::size_t got = ReadFull(in, std::span(buffer).first(want));
+    if (got % 4 != 0) throw NotWholeWords(inputName, done + got);
+    if (got > 0) {
+      write(logging::FormatBuffer(state, options.Format, std::span(buffer).first(got)));
+      done += got;
+      progress.Update(done);
+    }
+    if (got < buffer.size()) break;  // the last, possibly partial, buffer
+  }
+}
+
+platform::File OpenInput(const std::string& name) {
+  try {
+    return platform::File::OpenRead(name);
+  } catch (const platform::FileError& e) {
+    throw RunError("cannot open " + Quoted(name) + ": " + SystemReason(static_cast<int>(e.Code())));
+  }
+}
+
+}  // namespace
+
+void Run(const Options& options) {
+  platform::File in = OpenInput(options.Input);
+  struct stat inputStat {};
+  if (::stat(options.Input.c_str(), &inputStat) != 0) {
+    throw RunError("cannot open " + Quoted(options.Input) + ": " + SystemReason(errno));
+  }
+  // A regular file is converted as far as it reaches now, even if a recording
+  // is still appending to it; other inputs are read to their end.
+  std::optional<std::uint64_t> limit;
+  if (S_ISREG(inputStat.st_mode)) {
+    limit = in.Size();
+    if (*limit % 4 != 0) throw NotWholeWords(options.Input, *limit);
+  }
+  const bool toStdout = options.Output == kStandardStream;
+  const bool showProgress = limit && *limit >= kProgressMinBytes && ::isatty(STDERR_FILENO) == 1 &&
+                            !(toStdout && ::isatty(STDOUT_FILENO) == 1);
+
+  if (toStdout) {
+    struct stat st {};
+    if (::fstat(STDOUT_FILENO, &st) == 0 && SameFile(st, inputStat)) {
+      throw RunError("standard output is the input file");
+    }
+    const std::string name(kStdoutName);
+    Progress progress(limit.value_or(0), showProgress);
+    Convert(in, options.Input, limit, options, progress,
+            [&](std::span<const std::uint8_t> bytes) { WriteAll(STDOUT_FILENO, bytes, name); });
+    return;
+  }
+
+  const std::string outputName = options.Output.empty()
+                                     ? DerivedOutputName(options.Input, options.Format)
+                                     : options.Output;
+  CheckOutputPath(outputName, inputStat, options.Force);
+  OutputFile out(outputName, options.Force);
+  {
+    Progress progress(limit.value_or(0), showProgress);
+    Convert(in, options.Input, limit, options, progress,
+            [&](std::span<const std::uint8_t> bytes) { out.Write(bytes); });
+  }
+  out.Commit();
+}
+
+}  // namespace logconvert

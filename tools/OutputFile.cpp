@@ -1,0 +1,180 @@
+#include "OutputFile.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "ToolError.h"
+
+namespace logconvert {
+namespace {
+
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The temporary file a fatal signal has to remove. Written only while those
+// signals are blocked, so the handler never sees a half-set name.
+char g_tempPath[PATH_MAX];
+volatile std::sig_atomic_t g_tempArmed = 0;
+
+void RemoveTempAndDie(int sig) {
+  if (g_tempArmed) ::unlink(g_tempPath);
+  // Die of the signal itself, so the parent sees why we stopped.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  ::sigemptyset(&dfl.sa_mask);
+  ::sigaction(sig, &dfl, nullptr);
+  ::raise(sig);
+}
+
+void InstallSignalHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (const int sig : kCleanupSignals) {
+    struct sigaction old {};
+    ::sigaction(sig, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;  // e.g. under nohup: stay immune
+    struct sigaction sa {};
+    sa.sa_handler = RemoveTempAndDie;
+    ::sigemptyset(&sa.sa_mask);
+    ::sigaction(sig, &sa, nullptr);
+  }
+}
+
+// Holds off the cleanup signals while the temporary file's name and its
+// existence change together.
+class CleanupSignalsBlocked {
+ public:
+  CleanupSignalsBlocked() {
+    sigset_t set;
+    ::sigemptyset(&set);
+    for (const int sig : kCleanupSignals) ::sigaddset(&set, sig);
+    ::sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  ~CleanupSignalsBlocked() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  CleanupSignalsBlocked(const CleanupSignalsBlocked&) = delete;
+  CleanupSignalsBlocked& operator=(const CleanupSignalsBlocked&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// "dir/.name.XXXXXX" for "dir/name": same directory, so the final rename
+// stays on one file system; the name is shortened to fit NAME_MAX.
+std::string TempTemplate(const std::string& path) {
+  const auto slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.size() > 200) base.resize(200);
+  return dir + "." + base + ".XXXXXX";
+}
+
+// Permissions a plainly created file would get.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
+  throw RunError(what + " " + Quoted(path) + ": " + SystemReason(err));
+}
+
+}  // namespace
+
+void UniqueFd::Reset() noexcept {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
+void WriteAll(int fd, std::span<const std::uint8_t> bytes, const std::string& name) {
+  const std::uint8_t* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail("error writing", name, errno);
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+OutputFile::OutputFile(std::string path, bool replace) : path_(std::move(path)), replace_(replace) {
+  const std::string pattern = TempTemplate(path_);
+  if (pattern.size() >= sizeof g_tempPath) Fail("cannot create", path_, ENAMETOOLONG);
+  if (g_tempArmed) throw std::logic_error("a second OutputFile while one is open");
+  InstallSignalHandlers();
+  {
+    const CleanupSignalsBlocked blocked;
+    std::memcpy(g_tempPath, pattern.c_str(), pattern.size() + 1);
+    const int fd = ::mkostemp(g_tempPath, O_CLOEXEC);
+    if (fd < 0) Fail("cannot create a temporary file beside", path_, errno);
+    fd_ = UniqueFd(fd);
+    tempPath_ = g_tempPath;
+    g_tempArmed = 1;
+  }
+  // mkstemp makes the file private; the output should look like any new file.
+  if (::fchmod(fd_.Get(), NewFileMode()) != 0) {
+    const int err = errno;
+    Discard();
+    Fail("cannot create", path_, err);
+  }
+}
+
+OutputFile::~OutputFile() {
+  if (!committed_) Discard();
+}
+
+void OutputFile::Discard() noexcept {
+  fd_.Reset();
+  if (tempPath_.empty()) return;
+  const CleanupSignalsBlocked blocked;
+  ::unlink(tempPath_.c_str());
+  g_tempArmed = 0;
+  tempPath_.clear();
+}
+
+void OutputFile::Commit() {
+  // Without the sync a crash soon after the rename can leave an empty file
+  // under the final name on some file systems.
+  if (::fsync(fd_.Get()) != 0) Fail("error writing", path_, errno);
+  if (::close(fd_.Release()) != 0 && errno != EINTR) Fail("error writing", path_, errno);
+
+  const CleanupSignalsBlocked blocked;
+  if (replace_) {
+    if (::rename(tempPath_.c_str(), path_.c_str()) != 0) Fail("cannot replace", path_, errno);
+  } else {
+    PlaceWithoutReplacing();
+  }
+  g_tempArmed = 0;
+  committed_ = true;
+}
+
+void OutputFile::PlaceWithoutReplacing() {
+  // The name was free when we started; a file that has appeared there since
+  // must not be clobbered, so the move itself has to refuse a taken name.
+  if (::renameat2(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0) {
+    return;
+  }
+  int err = errno;
+  if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) {
+    // File systems without that flag: a hard link refuses a taken name too.
+    if (::link(tempPath_.c_str(), path_.c_str()) == 0) {
+      ::unlink(tempPath_.c_str());
+      return;
+    }
+    err = errno;
+  }
+  if (err == EEXIST) throw RunError(Quoted(path_) + " already exists; use --force to replace it");
+  Fail("cannot create", path_, err);
+}
+
+}  // namespace logconvert

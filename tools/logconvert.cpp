@@ -1,0 +1,57 @@
+// logconvert: turns a Raw log file into the text log the logger would have
+// written live for the same buffers.
+
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "LogconvertOptions.h"
+#include "LogconvertRun.h"
+#include "ToolError.h"
+#include "platform/FileError.h"
+
+namespace {
+
+constexpr int kExitFileError = 1;
+constexpr int kExitUsage = 2;
+
+int Report(const char* message, int status) {
+  std::fprintf(stderr, "logconvert: %s\n", message);
+  return status;
+}
+
+// Help and version go to standard output; a full disk or closed pipe there
+// must not pass for success.
+int Print(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    return Report("error writing standard output", kExitFileError);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using logconvert::Options;
+  try {
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const Options options = logconvert::ParseOptions(args);
+    switch (options.What) {
+      case Options::Action::Help: return Print(logconvert::UsageText());
+      case Options::Action::Version: return Print("logconvert " LOGCONVERT_VERSION "\n");
+      case Options::Action::Convert: break;
+    }
+    logconvert::Run(options);
+    return 0;
+  } catch (const logconvert::UsageError& e) {
+    return Report(e.what(), kExitUsage);
+  } catch (const std::bad_alloc&) {
+    return Report("out of memory", kExitFileError);
+  } catch (const std::exception& e) {
+    // RunError and platform::FileError: both name the file and the reason.
+    return Report(e.what(), kExitFileError);
+  }
+}
