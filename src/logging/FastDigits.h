@@ -17,22 +17,36 @@ inline void Store8(std::uint8_t* p, std::uint64_t v) { std::memcpy(p, &v, 8); }
 
 constexpr std::uint64_t kAsciiZeros = 0x3030303030303030ULL;
 
+// Two upper-case hex digits per byte value, first digit in the low byte.
+struct HexPairTable {
+  std::uint16_t Pair[256];
+  constexpr HexPairTable() : Pair() {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    for (unsigned b = 0; b < 256; ++b) {
+      Pair[b] = static_cast<std::uint16_t>(kDigits[b >> 4] | kDigits[b & 15] << 8);
+    }
+  }
+};
+inline constexpr HexPairTable kHexPairs;
+
+// The 4 upper-case hex digits of `x` < 65536, first digit in the lowest byte.
+inline std::uint32_t Hex4(std::uint32_t x) {
+  return kHexPairs.Pair[(x >> 8) & 0xFF] | static_cast<std::uint32_t>(kHexPairs.Pair[x & 0xFF]) << 16;
+}
+
 // The 8 upper-case hex digits of `x`, first digit in the lowest byte.
 inline std::uint64_t Hex8(std::uint32_t x) {
-  std::uint64_t v = x;
-  // Spread the nibbles one per byte, lowest nibble in the lowest byte...
-  v = (v | (v << 16)) & 0x0000FFFF0000FFFFULL;
-  v = (v | (v << 8)) & 0x00FF00FF00FF00FFULL;
-  v = (v | (v << 4)) & 0x0F0F0F0F0F0F0F0FULL;
-  // ...then put the most significant first and map 0-9 and 10-15 to ASCII.
-  v = __builtin_bswap64(v);
-  const std::uint64_t letters = ((v + 0x0606060606060606ULL) >> 4) & 0x0101010101010101ULL;
-  return v + kAsciiZeros + letters * 7;
+  return Hex4(x >> 16) | static_cast<std::uint64_t>(Hex4(x & 0xFFFF)) << 32;
+}
+
+// How many hex digits `x` has without leading zeros (at least one).
+inline unsigned HexDigitCount(std::uint32_t x) {
+  return static_cast<unsigned>(32 - std::countl_zero(x | 1u) + 3) / 4;
 }
 
 // `x` in upper-case hex without leading zeros, at least one digit.
 inline std::uint8_t* PutHex(std::uint8_t* p, std::uint32_t x) {
-  const int count = (32 - std::countl_zero(x | 1u) + 3) / 4;
+  const unsigned count = HexDigitCount(x);
   Store8(p, Hex8(x) >> (8 * (8 - count)));
   return p + count;
 }

@@ -5,6 +5,7 @@
 #include "logging/FastDigits.h"
 #include "logging/LogFormat.h"
 #include "logging/SampleWord.h"
+#include "logging/TextTables.h"
 
 namespace logging {
 namespace {
@@ -48,18 +49,27 @@ bool ChannelOk(std::int32_t refCh, unsigned channel) {
   return refCh >= 0 && ((channel - static_cast<unsigned>(refCh)) & 7u) == 1u;
 }
 
-// Gain 0-15 as text: two bytes and a length.
-struct GainText {
-  char Text[2];
-  std::uint8_t Length;
-};
-constexpr GainText kGainText[16] = {
-    {{'0', 0}, 1}, {{'1', 0}, 1}, {{'2', 0}, 1}, {{'3', 0}, 1}, {{'4', 0}, 1}, {{'5', 0}, 1},
-    {{'6', 0}, 1}, {{'7', 0}, 1}, {{'8', 0}, 1}, {{'9', 0}, 1}, {{'1', '0'}, 2}, {{'1', '1'}, 2},
-    {{'1', '2'}, 2}, {{'1', '3'}, 2}, {{'1', '4'}, 2}, {{'1', '5'}, 2}};
+// Bytes 0-14 of a valid Single Sample line: Ch OK digit, ",\"", the raw
+// word's 8 hex digits, "\",", the channel digit and ",". Two 8-byte stores.
+void PutSingleSampleHead(std::uint8_t* p, bool channelOk, std::uint64_t hex, unsigned channel) {
+  const std::uint64_t first = static_cast<std::uint64_t>('0' + channelOk) | std::uint64_t{','} << 8 |
+                              std::uint64_t{'"'} << 16 | hex << 24;
+  const std::uint64_t second = hex >> 40 | std::uint64_t{'"'} << 24 | std::uint64_t{','} << 32 |
+                               static_cast<std::uint64_t>('0' + channel) << 40 | std::uint64_t{','} << 48;
+  digits::Store8(p, first);
+  digits::Store8(p + 8, second);
+}
+
+// Stores packed field text and advances past it.
+std::uint8_t* PutPacked(std::uint8_t* p, tables::PackedText text) {
+  digits::Store8(p, text);
+  return p + tables::Length(text);
+}
 
 std::uint8_t* FormatSingleSample(FormatState& state, const std::uint8_t* in, std::size_t words,
                                  std::uint8_t* p) {
+  const auto& gainAndTop = tables::GainAndTopByte();
+  const auto& commaCounts = tables::CommaCounts();
   std::int32_t prevCh = state.PrevCh;
   std::int32_t refCh = state.RefCh;
   for (std::size_t i = 0; i < words; ++i) {
@@ -74,23 +84,9 @@ std::uint8_t* FormatSingleSample(FormatState& state, const std::uint8_t* in, std
       continue;
     }
     const unsigned channel = SampleWord::Channel(word);
-    const GainText& gain = kGainText[SampleWord::Gain(word)];
-    p[0] = static_cast<std::uint8_t>('0' + ChannelOk(refCh, channel));
-    p[1] = ',';
-    p[2] = '"';
-    digits::Store8(p + 3, hex);
-    p[11] = '"';
-    p[12] = ',';
-    p[13] = static_cast<std::uint8_t>('0' + channel);
-    p[14] = ',';
-    std::memcpy(p + 15, gain.Text, 2);
-    p += 15 + gain.Length;
-    p[0] = ',';
-    p[1] = '"';
-    std::memcpy(p + 2, &hex, 2);  // the top byte is the raw word's first two digits
-    p[4] = '"';
-    p[5] = ',';
-    p = PutSigned(p + 6, SampleWord::Counts(word));
+    PutSingleSampleHead(p, ChannelOk(refCh, channel), hex, channel);
+    p = PutPacked(p + 15, gainAndTop[tables::GainTopIndex(word)]);
+    p = PutPacked(p, commaCounts[word & 0xFFFFu]);
     p = PutText(p, "\r\n");
     refCh = prevCh;
     prevCh = static_cast<std::int32_t>(channel);
@@ -100,30 +96,36 @@ std::uint8_t* FormatSingleSample(FormatState& state, const std::uint8_t* in, std
   return p;
 }
 
+// The pending All Channels row: per channel the "," + counts text, or ","
+// alone for a channel that has not come.
+using PendingRow = std::array<tables::PackedText, 8>;
+constexpr tables::PackedText kEmptySlot = tables::PackedText{','} | tables::PackedText{1} << 56;
+constexpr PendingRow kEmptyRow = {kEmptySlot, kEmptySlot, kEmptySlot, kEmptySlot,
+                                  kEmptySlot, kEmptySlot, kEmptySlot, kEmptySlot};
+
+// Writes the row line and empties the row.
+std::uint8_t* FlushRow(std::uint8_t* p, std::int32_t lineNum, PendingRow& row) {
+  p = PutSigned(p, lineNum);
+  for (const tables::PackedText slot : row) p = PutPacked(p, slot);
+  row = kEmptyRow;
+  return PutText(p, "\r\n");
+}
+
 std::uint8_t* FormatAllChannels(FormatState& state, const std::uint8_t* in, std::size_t words,
                                 std::uint8_t* p) {
+  const auto& commaCounts = tables::CommaCounts();
   std::int32_t lineNum = state.LineNum;
-  std::array<std::int32_t, 8>& row = state.RowVals;
-  unsigned filled = 0;  // bit c set: slot c holds a value
-  for (unsigned c = 0; c < 8; ++c) {
-    if (row[c] != FormatState::kEmptySlot) filled |= 1u << c;
-  }
-  const auto flushRow = [&] {
-    p = PutSigned(p, lineNum);
-    for (unsigned c = 0; c < 8; ++c) {
-      *p++ = ',';
-      if (filled & (1u << c)) p = PutSigned(p, row[c]);
-      row[c] = FormatState::kEmptySlot;
-    }
-    p = PutText(p, "\r\n");
-    lineNum = NextLineNum(lineNum);
-    filled = 0;
-  };
-
+  // A row never spans two buffers, so the pending row lives here alone.
+  PendingRow row = kEmptyRow;
+  unsigned filled = 0;  // bit c set: channel c is in the row
   for (std::size_t i = 0; i < words; ++i) {
     const std::uint32_t word = LoadWord(in + 4 * i);
     if (SampleWord::IsInvalid(word)) {
-      if (filled != 0) flushRow();
+      if (filled != 0) {
+        p = FlushRow(p, lineNum, row);
+        lineNum = NextLineNum(lineNum);
+        filled = 0;
+      }
       p = PutSigned(p, lineNum);
       p = PutText(p, ",INVALID,");
       p = PutHex(p, SampleWord::InvalidPayload(word));
@@ -132,12 +134,18 @@ std::uint8_t* FormatAllChannels(FormatState& state, const std::uint8_t* in, std:
       continue;
     }
     const unsigned channel = SampleWord::Channel(word);
-    if (filled & (1u << channel)) flushRow();  // the channel repeats within the row
-    row[channel] = SampleWord::Counts(word);
+    if (filled & (1u << channel)) {  // the channel repeats within the row
+      p = FlushRow(p, lineNum, row);
+      lineNum = NextLineNum(lineNum);
+      filled = 0;
+    }
+    row[channel] = commaCounts[word & 0xFFFFu];
     filled |= 1u << channel;
   }
-  // A row never spans two buffers.
-  if (filled != 0) flushRow();
+  if (filled != 0) {
+    p = FlushRow(p, lineNum, row);
+    lineNum = NextLineNum(lineNum);
+  }
   state.LineNum = lineNum;
   return p;
 }
@@ -152,16 +160,45 @@ constexpr char kClearAllColumns[] =
 constexpr std::size_t kColumnWidth = 5;
 static_assert(sizeof kClearAllColumns - 1 == 16 * kColumnWidth + 2);
 
+// Clear All line numbers count up by one per word: the hex text of each
+// block of 16 numbers is made once, and each line only sets its last digit.
+class HexLineNumbers {
+ public:
+  explicit HexLineNumbers(std::uint32_t first) : next_(first) { Rebase(); }
+
+  std::uint32_t Next() const { return next_; }
+
+  std::uint8_t* PutAndAdvance(std::uint8_t* p) {
+    digits::Store8(p, blockText_ + (kDigitOffset[next_ & 15] << lastDigitShift_));
+    p += count_;
+    if ((++next_ & 15) == 0) Rebase();
+    return p;
+  }
+
+ private:
+  static constexpr std::uint64_t kDigitOffset[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 17, 18, 19, 20, 21, 22};
+
+  void Rebase() {
+    count_ = digits::HexDigitCount(next_);
+    blockText_ = Hex8(next_ & ~15u) >> (8 * (8 - count_));  // its last digit is '0'
+    lastDigitShift_ = 8 * (count_ - 1);
+  }
+
+  std::uint32_t next_;
+  std::uint64_t blockText_ = 0;
+  unsigned count_ = 1;
+  unsigned lastDigitShift_ = 0;
+};
+
 std::uint8_t* FormatClearAll(FormatState& state, const std::uint8_t* in, std::size_t words,
                              std::uint8_t* p) {
-  std::int32_t lineNum = state.LineNum;
+  HexLineNumbers lineNum(static_cast<std::uint32_t>(state.LineNum));
   std::int32_t prevCh = state.PrevCh;
   std::int32_t refCh = state.RefCh;
   for (std::size_t i = 0; i < words; ++i) {
     const std::uint32_t word = LoadWord(in + 4 * i);
-    p = PutHex(p, static_cast<std::uint32_t>(lineNum));
+    p = lineNum.PutAndAdvance(p);
     *p++ = '\t';
-    lineNum = NextLineNum(lineNum);
     if (SampleWord::IsInvalid(word)) {
       p = PutText(p, "\r\n");
       refCh = prevCh;
@@ -175,17 +212,19 @@ std::uint8_t* FormatClearAll(FormatState& state, const std::uint8_t* in, std::si
       if (expected != channel) std::memcpy(p + kColumnWidth * expected, " ????", kColumnWidth);
     }
     // Sign and four hex digits of the magnitude: -32768 is -8000, never -0000.
+    // Branch-free: the sign of real signals is anybody's guess.
     const std::uint32_t v = word & 0xFFFFu;
-    const bool negative = (v & 0x8000u) != 0;
-    const std::uint64_t hex = Hex8(negative ? 0x10000u - v : v);
+    const std::uint32_t negative = v >> 15;
+    const std::uint32_t mask = 0u - negative;
+    const std::uint32_t hex = digits::Hex4(((v ^ mask) - mask) & 0xFFFFu);
     std::uint8_t* column = p + kColumnWidth * channel;
-    column[0] = negative ? '-' : ' ';
-    std::memcpy(column + 1, reinterpret_cast<const std::uint8_t*>(&hex) + 4, 4);
+    column[0] = static_cast<std::uint8_t>(' ' + ('-' - ' ') * negative);
+    std::memcpy(column + 1, &hex, 4);
     p += sizeof kClearAllColumns - 1;
     refCh = prevCh;
     prevCh = static_cast<std::int32_t>(channel);
   }
-  state.LineNum = lineNum;
+  state.LineNum = static_cast<std::int32_t>(lineNum.Next());
   state.PrevCh = prevCh;
   state.RefCh = refCh;
   return p;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "logging/OutputBlock.h"
@@ -11,9 +10,6 @@ namespace logging {
 // line numbers and channel checks run on across buffer boundaries.
 // Used by the writer's thread only.
 struct FormatState {
-  // Marks an empty All Channels slot; no counts value can equal it.
-  static constexpr std::int32_t kEmptySlot = 2147483647;
-
   // All Channels: number of the next row or INVALID line. Clear All: number
   // of the next word's line. Wraps in two's complement.
   std::int32_t LineNum = 0;
@@ -21,9 +17,8 @@ struct FormatState {
   // that word was invalid. Moved by Single Sample and Clear All only.
   std::int32_t PrevCh = -2;
   std::int32_t RefCh = -2;
-  // The pending All Channels row, by channel. Always empty between buffers.
-  std::array<std::int32_t, 8> RowVals{kEmptySlot, kEmptySlot, kEmptySlot, kEmptySlot,
-                                      kEmptySlot, kEmptySlot, kEmptySlot, kEmptySlot};
+  // (The pending All Channels row needs no place here: a row never spans
+  // two buffers, so it is always empty between them.)
 
   // Where text blocks are built; reused for every buffer of the run.
   OutputBlock Block;
