@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace logging::digits {
 
 static_assert(std::endian::native == std::endian::little,
@@ -34,9 +38,27 @@ inline std::uint32_t Hex4(std::uint32_t x) {
   return kHexPairs.Pair[(x >> 8) & 0xFF] | static_cast<std::uint32_t>(kHexPairs.Pair[x & 0xFF]) << 16;
 }
 
+#if defined(__SSE2__)
+// The 8 upper-case hex digits of `x` in the low 8 bytes of a vector whose
+// high 8 bytes are zero.
+inline __m128i Hex8Vector(std::uint32_t x) {
+  // Nibbles to bytes, most significant first, then 0-9 / A-F in one go.
+  const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(__builtin_bswap32(x)));
+  const __m128i low4 = _mm_set1_epi8(0x0F);
+  const __m128i nibbles =
+      _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(bytes, 4), low4), _mm_and_si128(bytes, low4));
+  const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)), _mm_set1_epi8(7));
+  return _mm_move_epi64(_mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), letters));
+}
+#endif
+
 // The 8 upper-case hex digits of `x`, first digit in the lowest byte.
 inline std::uint64_t Hex8(std::uint32_t x) {
+#if defined(__SSE2__)
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(Hex8Vector(x)));
+#else
   return Hex4(x >> 16) | static_cast<std::uint64_t>(Hex4(x & 0xFFFF)) << 32;
+#endif
 }
 
 // How many hex digits `x` has without leading zeros (at least one).

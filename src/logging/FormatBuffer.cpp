@@ -50,14 +50,23 @@ bool ChannelOk(std::int32_t refCh, unsigned channel) {
 }
 
 // Bytes 0-14 of a valid Single Sample line: Ch OK digit, ",\"", the raw
-// word's 8 hex digits, "\",", the channel digit and ",". Two 8-byte stores.
-void PutSingleSampleHead(std::uint8_t* p, bool channelOk, std::uint64_t hex, unsigned channel) {
+// word's 8 hex digits, "\",", the channel digit and ","; byte 15 is
+// scratch for the next field.
+void PutSingleSampleHead(std::uint8_t* p, std::uint32_t word, bool channelOk, unsigned channel) {
+#if defined(__SSE2__)
+  const __m128i punctuation = _mm_set_epi8(0, ',', 0, ',', '"', 0, 0, 0, 0, 0, 0, 0, 0, '"', ',', 0);
+  const __m128i digits = _mm_set_epi64x(static_cast<long long>('0' + channel) << 40, '0' + channelOk);
+  const __m128i head = _mm_or_si128(_mm_or_si128(_mm_slli_si128(digits::Hex8Vector(word), 3), punctuation), digits);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), head);
+#else
+  const std::uint64_t hex = Hex8(word);
   const std::uint64_t first = static_cast<std::uint64_t>('0' + channelOk) | std::uint64_t{','} << 8 |
                               std::uint64_t{'"'} << 16 | hex << 24;
   const std::uint64_t second = hex >> 40 | std::uint64_t{'"'} << 24 | std::uint64_t{','} << 32 |
                                static_cast<std::uint64_t>('0' + channel) << 40 | std::uint64_t{','} << 48;
   digits::Store8(p, first);
   digits::Store8(p + 8, second);
+#endif
 }
 
 // Stores packed field text and advances past it.
@@ -74,17 +83,16 @@ std::uint8_t* FormatSingleSample(FormatState& state, const std::uint8_t* in, std
   std::int32_t refCh = state.RefCh;
   for (std::size_t i = 0; i < words; ++i) {
     const std::uint32_t word = LoadWord(in + 4 * i);
-    const std::uint64_t hex = Hex8(word);
     if (SampleWord::IsInvalid(word)) {
       p = PutText(p, "0,\"");
-      digits::Store8(p, hex);
+      digits::Store8(p, Hex8(word));
       p = PutText(p + 8, "\",-1\r\n");
       refCh = prevCh;
       prevCh = kNoChannel;
       continue;
     }
     const unsigned channel = SampleWord::Channel(word);
-    PutSingleSampleHead(p, ChannelOk(refCh, channel), hex, channel);
+    PutSingleSampleHead(p, word, ChannelOk(refCh, channel), channel);
     p = PutPacked(p + 15, gainAndTop[tables::GainTopIndex(word)]);
     p = PutPacked(p, commaCounts[word & 0xFFFFu]);
     p = PutText(p, "\r\n");
