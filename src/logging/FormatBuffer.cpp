@@ -111,9 +111,53 @@ constexpr tables::PackedText kEmptySlot = tables::PackedText{','} | tables::Pack
 constexpr PendingRow kEmptyRow = {kEmptySlot, kEmptySlot, kEmptySlot, kEmptySlot,
                                   kEmptySlot, kEmptySlot, kEmptySlot, kEmptySlot};
 
+// All Channels row numbers count up by one per line: the decimal text of
+// each block of 10 numbers is made once, and each line only sets its last
+// digit. Numbers outside 0 to 99999999 take the general path.
+class DecimalLineNumbers {
+ public:
+  explicit DecimalLineNumbers(std::int32_t first) : next_(first) { Rebase(); }
+
+  std::int32_t Next() const { return next_; }
+
+  std::uint8_t* PutAndAdvance(std::uint8_t* p) {
+    if (count_ == 0) {
+      p = PutSigned(p, next_);
+      next_ = NextLineNum(next_);
+      if (next_ % 10 == 0) Rebase();
+      return p;
+    }
+    digits::Store8(p, blockText_ + (static_cast<std::uint64_t>(lastDigit_) << lastDigitShift_));
+    p += count_;
+    next_ = NextLineNum(next_);
+    if (++lastDigit_ == 10) Rebase();
+    return p;
+  }
+
+ private:
+  void Rebase() {
+    lastDigit_ = static_cast<unsigned>(next_ % 10);
+    if (next_ < 0 || next_ >= 99999990) {
+      count_ = 0;
+      return;
+    }
+    const std::uint32_t block = static_cast<std::uint32_t>(next_) - lastDigit_;
+    std::uint8_t text[16];
+    count_ = static_cast<unsigned>(digits::PutDecSmall(text, block) - text);
+    std::memcpy(&blockText_, text, 8);
+    lastDigitShift_ = 8 * (count_ - 1);
+  }
+
+  std::int32_t next_;
+  std::uint64_t blockText_ = 0;  // its last digit is '0'
+  unsigned count_ = 0;           // 0: the general path
+  unsigned lastDigit_ = 0;
+  unsigned lastDigitShift_ = 0;
+};
+
 // Writes the row line and empties the row.
-std::uint8_t* FlushRow(std::uint8_t* p, std::int32_t lineNum, PendingRow& row) {
-  p = PutSigned(p, lineNum);
+std::uint8_t* FlushRow(std::uint8_t* p, DecimalLineNumbers& lineNum, PendingRow& row) {
+  p = lineNum.PutAndAdvance(p);
   for (const tables::PackedText slot : row) p = PutPacked(p, slot);
   row = kEmptyRow;
   return PutText(p, "\r\n");
@@ -122,7 +166,7 @@ std::uint8_t* FlushRow(std::uint8_t* p, std::int32_t lineNum, PendingRow& row) {
 std::uint8_t* FormatAllChannels(FormatState& state, const std::uint8_t* in, std::size_t words,
                                 std::uint8_t* p) {
   const auto& commaCounts = tables::CommaCounts();
-  std::int32_t lineNum = state.LineNum;
+  DecimalLineNumbers lineNum(state.LineNum);
   // A row never spans two buffers, so the pending row lives here alone.
   PendingRow row = kEmptyRow;
   unsigned filled = 0;  // bit c set: channel c is in the row
@@ -131,30 +175,24 @@ std::uint8_t* FormatAllChannels(FormatState& state, const std::uint8_t* in, std:
     if (SampleWord::IsInvalid(word)) {
       if (filled != 0) {
         p = FlushRow(p, lineNum, row);
-        lineNum = NextLineNum(lineNum);
         filled = 0;
       }
-      p = PutSigned(p, lineNum);
+      p = lineNum.PutAndAdvance(p);
       p = PutText(p, ",INVALID,");
       p = PutHex(p, SampleWord::InvalidPayload(word));
       p = PutText(p, "\r\n");
-      lineNum = NextLineNum(lineNum);
       continue;
     }
     const unsigned channel = SampleWord::Channel(word);
     if (filled & (1u << channel)) {  // the channel repeats within the row
       p = FlushRow(p, lineNum, row);
-      lineNum = NextLineNum(lineNum);
       filled = 0;
     }
     row[channel] = commaCounts[word & 0xFFFFu];
     filled |= 1u << channel;
   }
-  if (filled != 0) {
-    p = FlushRow(p, lineNum, row);
-    lineNum = NextLineNum(lineNum);
-  }
-  state.LineNum = lineNum;
+  if (filled != 0) p = FlushRow(p, lineNum, row);
+  state.LineNum = lineNum.Next();
   return p;
 }
 
