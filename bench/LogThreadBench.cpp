@@ -1,0 +1,168 @@
+// The log writer end to end: pre-filled buffers handed over with PutItem,
+// converted and written to a file, beside what its two stages cost alone
+// in the same run: FormatBuffer, and a plain write of the same output bytes
+// (one write per buffer) to the same directory. Since the writer formats
+// and writes one after the other, the most it can reach is
+// 1 / (1/format rate + 1/write rate).
+//
+// Files are written in a scratch folder under the current directory, which
+// is removed at the end.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "logging/FormatBuffer.h"
+#include "logging/LogFormat.h"
+#include "logging/LogThread.h"
+#include "logging/NotificationQueue.h"
+#include "platform/Buffer.h"
+#include "platform/File.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kBuffersPerRun = 128;
+constexpr std::int64_t kWordsPerRun = kBuffersPerRun * static_cast<std::int64_t>(bench::kBufferWords);
+
+struct FormatRow {
+  std::uint8_t LogFormat;
+  const char* Name;
+};
+
+constexpr FormatRow kRows[] = {
+    {logging::lfRaw, "Raw"},
+    {logging::lfSingleSample, "SingleSample"},
+    {logging::lfAllChannels, "AllChannels"},
+    {logging::lfClearAll, "ClearAll"},
+};
+
+void RemoveFiles() {
+  for (const auto& entry : fs::directory_iterator(".")) fs::remove(entry.path());
+}
+
+// The output of the run's buffers, one block per buffer, as the writer makes it.
+std::vector<std::vector<std::uint8_t>> Blocks(std::uint8_t logFormat) {
+  logging::FormatState state;
+  std::vector<std::vector<std::uint8_t>> blocks;
+  for (int i = 0; i < kBuffersPerRun; ++i) {
+    const auto block = logging::FormatBuffer(state, logFormat, bench::RealisticBuffer());
+    blocks.emplace_back(block.begin(), block.end());
+  }
+  return blocks;
+}
+
+std::int64_t TotalBytes(const std::vector<std::vector<std::uint8_t>>& blocks) {
+  std::int64_t total = 0;
+  for (const auto& block : blocks) total += static_cast<std::int64_t>(block.size());
+  return total;
+}
+
+void BM_Writer(benchmark::State& state, std::uint8_t logFormat) {
+  const std::vector<std::uint8_t>& source = bench::RealisticBuffer();
+  const std::int64_t outputBytes = TotalBytes(Blocks(logFormat));
+  logging::NotificationQueue window;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<void*> buffers;
+    for (int i = 0; i < kBuffersPerRun; ++i) {
+      buffers.push_back(platform::AllocBuffer(source.size()));
+      std::memcpy(buffers.back(), source.data(), source.size());
+    }
+    auto writer = std::make_unique<logging::TLogThread>(
+        logging::TRunSettings{0, static_cast<std::uint32_t>(source.size()), logFormat, 0});
+    writer->hDepthWnd = window.Handle();
+    writer->OpenFN("writer bench");
+    state.ResumeTiming();
+
+    writer->Start();
+    for (void* buffer : buffers) writer->PutItem(buffer);
+    writer.reset();  // drains the queue and closes the file
+
+    state.PauseTiming();
+    window.TakeAll();
+    RemoveFiles();
+    state.ResumeTiming();
+  }
+  bench::SetRates(state, kWordsPerRun, outputBytes * state.iterations());
+}
+
+void BM_Format(benchmark::State& state, std::uint8_t logFormat) {
+  const std::vector<std::uint8_t>& source = bench::RealisticBuffer();
+  logging::FormatState formatState;
+  std::int64_t outputBytes = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kBuffersPerRun; ++i) {
+      const auto block = logging::FormatBuffer(formatState, logFormat, source);
+      benchmark::DoNotOptimize(block.data());
+      outputBytes += static_cast<std::int64_t>(block.size());
+    }
+  }
+  bench::SetRates(state, kWordsPerRun, outputBytes);
+}
+
+void BM_PlainWrite(benchmark::State& state, std::uint8_t logFormat) {
+  const auto blocks = Blocks(logFormat);
+  for (auto _ : state) {
+    state.PauseTiming();
+    platform::File file = platform::File::CreateNew("plain write");
+    state.ResumeTiming();
+    for (const auto& block : blocks) file.Write(block);
+    file.Close();
+    state.PauseTiming();
+    RemoveFiles();
+    state.ResumeTiming();
+  }
+  bench::SetRates(state, kWordsPerRun, TotalBytes(blocks) * state.iterations());
+}
+
+void PrintSummary(const bench::Results& results) {
+  std::printf("\nMedians, words/s; bound = 1 / (1/format + 1/write); target writer >= 0.70 of bound\n");
+  std::printf("%-14s %12s %12s %12s %12s %8s  %s\n", "format", "writer", "format", "write", "bound",
+              "ratio", "result");
+  for (const FormatRow& row : kRows) {
+    const std::string name = row.Name;
+    const bench::Rates* writer = results.Find(name + "/writer");
+    const bench::Rates* format = results.Find(name + "/format");
+    const bench::Rates* write = results.Find(name + "/plain_write");
+    if (writer == nullptr || format == nullptr || write == nullptr || write->WordsPerSecond <= 0) {
+      std::printf("%-14s (not all of writer, format and plain write were run)\n", name.c_str());
+      continue;
+    }
+    // Raw's "format" hands back the buffer: its rate is as good as infinite.
+    const double formatCost = format->WordsPerSecond > 0 ? 1.0 / format->WordsPerSecond : 0.0;
+    const double bound = 1.0 / (formatCost + 1.0 / write->WordsPerSecond);
+    const double ratio = writer->WordsPerSecond / bound;
+    std::printf("%-14s %12.4g %12.4g %12.4g %12.4g %8.2f  %s\n", name.c_str(), writer->WordsPerSecond,
+                format->WordsPerSecond, write->WordsPerSecond, bound, ratio, ratio >= 0.70 ? "PASS" : "FAIL");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path previous = fs::current_path();
+  const fs::path scratch = previous / ("writer-bench." + std::to_string(::getpid()));
+  fs::create_directory(scratch);
+  fs::current_path(scratch);
+  for (const FormatRow& row : kRows) {
+    const std::string name = row.Name;
+    benchmark::RegisterBenchmark((name + "/writer").c_str(), BM_Writer, row.LogFormat)->UseRealTime();
+    benchmark::RegisterBenchmark((name + "/format").c_str(), BM_Format, row.LogFormat)->UseRealTime();
+    benchmark::RegisterBenchmark((name + "/plain_write").c_str(), BM_PlainWrite, row.LogFormat)->UseRealTime();
+  }
+  const int result = bench::RunWithSummary(argc, argv, PrintSummary);
+  fs::current_path(previous);
+  fs::remove_all(scratch);
+  return result;
+}
