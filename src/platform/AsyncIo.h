@@ -24,9 +24,12 @@ class CompletionEvent {
 // The device handle a board library gives for collecting completions.
 using DeviceHandle = std::uintptr_t;
 
-// Collects the result of the request behind `overlapped`. With `wait`, waits
-// without time limit for its completion. Returns true on success; false on
-// failure, with the code in LastError() (0 when the failure gave none).
+// Collects the result of the request behind `overlapped`: takes its
+// completion signal, after which the library is done with the request and
+// its record and buffer may be released. With `wait`, waits without time
+// limit for the completion. Returns true on success; false on failure, with
+// the code in LastError() (0 when the failure gave none; 996 when not
+// waiting and still outstanding).
 bool GetOverlappedResult(DeviceHandle device, TOverlapped* overlapped, std::uint32_t* bytesTransferred,
                          bool wait);
 
@@ -38,8 +41,13 @@ void CancelIo(TOverlapped* overlapped);
 void CompleteOverlapped(TOverlapped* overlapped, bool success, std::uint32_t status,
                         std::uint32_t bytesTransferred);
 
-// True once the request has completed; does not wait.
+// True once the library has completed the request; does not wait. The
+// completion still has to be collected before the record is released.
 bool HasCompleted(const TOverlapped* overlapped);
+
+// True once GetOverlappedResult has collected the completion: the library
+// no longer touches the request.
+bool IsCollected(const TOverlapped* overlapped);
 
 // True when the program has asked for the request to be cancelled.
 bool IsCancelRequested(const TOverlapped* overlapped);

@@ -12,10 +12,14 @@
  *   2. store 1 into Completed with release ordering;
  *   3. signal the completion event: write the 8-byte value 1 to the file
  *      descriptor hEvent.
- * From step 2 on the library no longer touches the request's buffer.
+ * Step 3 is the library's last touch of the request: it reads hEvent
+ * before step 2 and touches neither the record, the buffer nor the event
+ * after step 3, since the program may release all three once it has taken
+ * the signal. Each request is signalled exactly once.
  * The program may store 1 into CancelRequested at any time; the library
  * then completes the request promptly if it has not yet, with Result 0 and
- * Status 995.
+ * Status 995. Collected is the program's own (0 when the request is
+ * handed over); the library leaves it alone.
  */
 
 #ifdef __cplusplus
@@ -31,7 +35,7 @@ typedef struct TOverlapped {
   uint32_t BytesTransferred;
   uint32_t Completed;
   uint32_t CancelRequested;
-  uint32_t Reserved;
+  uint32_t Collected;
   intptr_t hEvent;
 } TOverlapped;
 

@@ -24,8 +24,8 @@ std::uint32_t Load(const std::uint32_t& field) {
   return Field(const_cast<std::uint32_t&>(field)).load(std::memory_order_acquire);
 }
 
-// Blocks until the eventfd is signalled, consuming the signal (auto reset).
-bool WaitEvent(std::intptr_t handle) {
+// Blocks until the eventfd holds a signal, and takes one.
+bool TakeSignal(std::intptr_t handle) {
   const int fd = static_cast<int>(handle);
   for (;;) {
     std::uint64_t value = 0;
@@ -43,7 +43,8 @@ bool WaitEvent(std::intptr_t handle) {
 
 }  // namespace
 
-CompletionEvent::CompletionEvent() : handle_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+// A semaphore eventfd: each completion's signal is taken on its own.
+CompletionEvent::CompletionEvent() : handle_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE)) {
   if (handle_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
 }
 
@@ -51,18 +52,20 @@ CompletionEvent::~CompletionEvent() { ::close(static_cast<int>(handle_)); }
 
 bool GetOverlappedResult(DeviceHandle /*device*/, TOverlapped* overlapped, std::uint32_t* bytesTransferred,
                          bool wait) {
-  // The event may carry a signal for a completion already collected (auto
-  // reset, one signal per completion): the Completed flag is the truth.
-  while (Load(overlapped->Completed) == 0) {
-    if (!wait) {
-      lastError = 996;  // still pending
+  if (overlapped->Collected == 0) {
+    if (!wait && Load(overlapped->Completed) == 0) {
+      lastError = 996;  // still outstanding
       return false;
     }
-    if (!WaitEvent(overlapped->hEvent)) {
+    // The signal is the library's last touch: once it is taken the record
+    // is ours again.
+    if (!TakeSignal(overlapped->hEvent)) {
       lastError = static_cast<std::uint32_t>(errno);
       return false;
     }
+    overlapped->Collected = 1;
   }
+  Load(overlapped->Completed);  // pairs with the library's release store
   if (bytesTransferred != nullptr) *bytesTransferred = overlapped->BytesTransferred;
   if (overlapped->Result != 0) return true;
   lastError = overlapped->Status;
@@ -73,16 +76,19 @@ void CancelIo(TOverlapped* overlapped) { Field(overlapped->CancelRequested).stor
 
 void CompleteOverlapped(TOverlapped* overlapped, bool success, std::uint32_t status,
                         std::uint32_t bytesTransferred) {
+  const std::intptr_t event = overlapped->hEvent;  // the record may go once Completed is seen
   overlapped->Result = success ? 1u : 0u;
   overlapped->Status = status;
   overlapped->BytesTransferred = bytesTransferred;
   Field(overlapped->Completed).store(1, std::memory_order_release);
   const std::uint64_t one = 1;
   // A full counter (2^64 - 2 signals) cannot happen here; nothing to report.
-  (void)!::write(static_cast<int>(overlapped->hEvent), &one, sizeof one);
+  (void)!::write(static_cast<int>(event), &one, sizeof one);
 }
 
 bool HasCompleted(const TOverlapped* overlapped) { return Load(overlapped->Completed) != 0; }
+
+bool IsCollected(const TOverlapped* overlapped) { return overlapped->Collected != 0; }
 
 bool IsCancelRequested(const TOverlapped* overlapped) { return Load(overlapped->CancelRequested) != 0; }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace sim {
+
+enum class Pacing { NoData, Paced, Unpaced };
+
+// What a rate (words per second) means for delivery: nothing for 0,
+// negative or NaN, as fast as possible for +infinity or in unpaced mode.
+Pacing PacingFor(double rate, bool pacedMode);
+
+// The absolute time base of a paced stream: the word n after the base is
+// due at start + n / rate. Deadlines come from this base rather than from
+// the previous completion, so late wake-ups never add up to drift.
+class PaceClock {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  void Restart(Clock::time_point now) {
+    start_ = now;
+    words_ = 0;
+  }
+  void Advance(std::uint64_t words) { words_ += words; }
+
+  // When the last of the next `words` words has been sampled at `rate`.
+  Clock::time_point DueAfter(std::uint64_t words, double rate) const;
+
+ private:
+  Clock::time_point start_{};
+  std::uint64_t words_ = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,195 @@
+#include "sim/Simulator.h"
+
+#include <utility>
+
+#include "acquisition/BoardRegisters.h"
+
+namespace sim {
+
+Simulator& Simulator::Instance() {
+  static Simulator instance;
+  return instance;
+}
+
+Simulator::Simulator() {
+  ReplaceBoards(DefaultBoards());
+  worker_ = std::jthread([this] { Run(); });
+}
+
+Simulator::~Simulator() {
+  {
+    const Lock lock(mutex_);
+    quit_ = true;
+  }
+  work_.notify_all();
+}
+
+std::shared_ptr<Board> Simulator::Find(std::int64_t board) const {
+  if (board < 0 || static_cast<std::uint64_t>(board) >= boards_.size()) return nullptr;
+  return boards_[static_cast<std::size_t>(board)];
+}
+
+void Simulator::ReplaceBoards(std::vector<BoardInfo> boards) {
+  boards_.clear();
+  for (BoardInfo& info : boards) boards_.push_back(std::make_shared<Board>(std::move(info)));
+}
+
+void Simulator::UpdateFlow(Board& board) {
+  using namespace acquisition;
+  const bool flowing = board.dmaStarted && (board.Register(REG_RUN_ENABLE) & RUN_ENABLE_START) != 0 &&
+                       (board.Register(REG_ACQ_CONTROL) & ACQ_START_BITS) == ACQ_START_BITS &&
+                       PacingFor(board.rate, paced_) != Pacing::NoData;
+  if (flowing && !board.flowing) board.pace.Restart(Clock::now());
+  board.flowing = flowing;
+  work_.notify_one();
+}
+
+void Simulator::AbortPending(const std::shared_ptr<Board>& board, Lock& lock) {
+  if (board->pending.empty()) return;
+  const std::uint64_t last = board->pending.back().sequence;
+  for (Request& request : board->pending) request.forced = Completion::Aborted();
+  work_.notify_one();
+  changed_.wait(lock, [&] { return board->pending.empty() || board->pending.front().sequence > last; });
+}
+
+void Simulator::AbortAll(Lock& lock) {
+  // Requests queued meanwhile by other threads are aborted too.
+  while (outstanding_ > 0) {
+    for (const auto& board : boards_) {
+      for (Request& request : board->pending) request.forced = Completion::Aborted();
+    }
+    work_.notify_one();
+    changed_.wait(lock);
+  }
+}
+
+void Simulator::Reset() {
+  Lock lock(mutex_);
+  AbortAll(lock);
+  ReplaceBoards(DefaultBoards());
+  scripts_.Clear();
+  injections_.Clear();
+  record_.Clear();
+  record_.SetEnabled(true);
+  paced_ = true;
+  hold_ = false;
+  wordsDelivered_ = 0;
+}
+
+void Simulator::SetBoards(std::vector<BoardInfo> boards) {
+  Lock lock(mutex_);
+  AbortAll(lock);
+  ReplaceBoards(std::move(boards));
+}
+
+void Simulator::SetPaced(bool paced) {
+  const Lock lock(mutex_);
+  if (paced == paced_) return;
+  paced_ = paced;
+  for (const auto& board : boards_) {
+    board->flowing = false;  // a new time base from now
+    UpdateFlow(*board);
+  }
+}
+
+void Simulator::HoldCompletions(bool hold) {
+  const Lock lock(mutex_);
+  hold_ = hold;
+  work_.notify_one();
+}
+
+bool Simulator::CompleteOldest(Completion completion) {
+  Lock lock(mutex_);
+  std::shared_ptr<Board> oldest;
+  for (const auto& board : boards_) {
+    if (!board->pending.empty() &&
+        (!oldest || board->pending.front().sequence < oldest->pending.front().sequence)) {
+      oldest = board;
+    }
+  }
+  if (!oldest) return false;
+  Request& request = oldest->pending.front();
+  if (!request.forced) request.forced = completion;
+  const std::uint64_t sequence = request.sequence;
+  work_.notify_one();
+  changed_.wait(lock, [&] { return oldest->pending.empty() || oldest->pending.front().sequence > sequence; });
+  return true;
+}
+
+void Simulator::ScriptDeviceHandleStatus(std::uint32_t status) {
+  const Lock lock(mutex_);
+  scripts_.deviceHandleStatus = status;
+}
+
+void Simulator::ScriptDmaCommandStatus(std::uint8_t command, std::vector<std::uint32_t> statuses) {
+  const Lock lock(mutex_);
+  scripts_.SetDmaCommandStatuses(command, std::move(statuses));
+}
+
+void Simulator::ScriptQueueStatus(std::uint64_t ordinal, std::uint32_t status) {
+  const Lock lock(mutex_);
+  scripts_.SetQueueStatus(ordinal, status);
+}
+
+void Simulator::ScriptCompletion(std::uint64_t ordinal, Completion completion) {
+  const Lock lock(mutex_);
+  scripts_.SetCompletion(ordinal, completion);
+}
+
+void Simulator::SetSizeReadback(std::optional<std::uint32_t> value) {
+  const Lock lock(mutex_);
+  scripts_.sizeReadback = value;
+}
+
+void Simulator::InjectInvalidWord(std::uint64_t position, std::uint32_t word) {
+  const Lock lock(mutex_);
+  injections_.AddInvalidWord(position, word);
+}
+
+void Simulator::InjectChannelSlip(std::uint64_t position) {
+  const Lock lock(mutex_);
+  injections_.AddChannelSlip(position);
+}
+
+std::vector<std::string> Simulator::CallRecordEntries() {
+  const Lock lock(mutex_);
+  return record_.Entries();
+}
+
+std::uint64_t Simulator::CallRecordDropped() {
+  const Lock lock(mutex_);
+  return record_.Dropped();
+}
+
+void Simulator::ClearCallRecord() {
+  const Lock lock(mutex_);
+  record_.Clear();
+}
+
+void Simulator::SetRecording(bool on) {
+  const Lock lock(mutex_);
+  record_.SetEnabled(on);
+}
+
+std::uint64_t Simulator::WordsDelivered() {
+  const Lock lock(mutex_);
+  return wordsDelivered_;
+}
+
+std::size_t Simulator::OutstandingRequests() {
+  const Lock lock(mutex_);
+  return outstanding_;
+}
+
+bool Simulator::WaitForOutstanding(std::size_t count, std::chrono::milliseconds timeout) {
+  Lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return outstanding_ == count; });
+}
+
+bool Simulator::DmaStarted(std::int64_t board) {
+  const Lock lock(mutex_);
+  const auto found = Find(board);
+  return found && found->dmaStarted;
+}
+
+}  // namespace sim

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/Overlapped.h"
+#include "sim/Board.h"
+#include "sim/CallLog.h"
+#include "sim/Injections.h"
+#include "sim/Scripts.h"
+#include "sim/SimControl.h"
+
+namespace sim {
+
+// The whole simulated library: the boards, what tests scripted, the call
+// record and the worker thread that completes requests. One mutex guards
+// it all; nothing sleeps while holding it (the worker waits on a condition
+// variable, so callers get in at once).
+class Simulator {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  static Simulator& Instance();
+  ~Simulator();
+  Simulator(const Simulator&) = delete;
+  Simulator& operator=(const Simulator&) = delete;
+
+  // The board library's calls (BoardCalls.cpp).
+  std::int32_t HighestBoardIndex();
+  std::uint32_t GetName(std::int64_t board, std::uint32_t size, char* name, std::uint32_t* length);
+  std::uint32_t GetDeviceId(std::int64_t board, std::uint32_t* deviceId);
+  std::uint32_t ResetBoard(std::int64_t board);
+  std::uint32_t SetRange(std::int64_t board, std::uint32_t unit, std::int32_t channels, std::uint32_t range);
+  std::uint32_t SetRate(std::int64_t board, std::uint32_t unit, double rate);
+  std::uint32_t Out32(std::int64_t board, std::uint32_t offset, std::uint32_t value);
+  std::uint32_t In32(std::int64_t board, std::uint32_t offset);
+  std::uint32_t PollForIrq(std::int64_t board, std::uint32_t flags);
+  std::uint32_t GetDeviceHandle(std::int64_t board, std::uintptr_t* device);
+  std::uint32_t DmaControl(std::int64_t board, const std::uint8_t* command, std::uint32_t count,
+                           std::uint32_t* replyLength);
+  std::uint32_t QueueRequest(std::int64_t board, void* buffer, std::uint32_t count, TOverlapped* overlapped);
+
+  // Control for tests (Simulator.cpp); see SimControl.h.
+  void Reset();
+  void SetBoards(std::vector<BoardInfo> boards);
+  void SetPaced(bool paced);
+  void HoldCompletions(bool hold);
+  bool CompleteOldest(Completion completion);
+  void ScriptDeviceHandleStatus(std::uint32_t status);
+  void ScriptDmaCommandStatus(std::uint8_t command, std::vector<std::uint32_t> statuses);
+  void ScriptQueueStatus(std::uint64_t ordinal, std::uint32_t status);
+  void ScriptCompletion(std::uint64_t ordinal, Completion completion);
+  void SetSizeReadback(std::optional<std::uint32_t> value);
+  void InjectInvalidWord(std::uint64_t position, std::uint32_t word);
+  void InjectChannelSlip(std::uint64_t position);
+  std::vector<std::string> CallRecordEntries();
+  std::uint64_t CallRecordDropped();
+  void ClearCallRecord();
+  void SetRecording(bool on);
+  std::uint64_t WordsDelivered();
+  std::size_t OutstandingRequests();
+  bool WaitForOutstanding(std::size_t count, std::chrono::milliseconds timeout);
+  bool DmaStarted(std::int64_t board);
+
+ private:
+  using Lock = std::unique_lock<std::mutex>;
+
+  Simulator();
+
+  std::shared_ptr<Board> Find(std::int64_t board) const;
+  void ReplaceBoards(std::vector<BoardInfo> boards);
+  // Works out whether data flows after a change to the board's registers,
+  // DMA, rate or the pacing mode; the time base restarts when it starts.
+  void UpdateFlow(Board& board);
+  // Has the worker complete every request queued on the board so far with
+  // 995 and waits until it has.
+  void AbortPending(const std::shared_ptr<Board>& board, Lock& lock);
+  // The same for every board, until none is outstanding.
+  void AbortAll(Lock& lock);
+
+  // The worker thread (Worker.cpp).
+  void Run();
+  // Completes what is due on the board; lowers `wakeAt` to its next deadline.
+  bool Serve(Board& board, Clock::time_point now, Clock::time_point& wakeAt);
+  void Complete(Board& board, const Request& request, const Completion& completion);
+
+  std::mutex mutex_;
+  std::condition_variable work_;     // wakes the worker
+  std::condition_variable changed_;  // a request was queued or completed
+  std::vector<std::shared_ptr<Board>> boards_;
+  Scripts scripts_;
+  Injections injections_;
+  CallLog record_{kCallRecordCapacity};
+  bool paced_ = true;
+  bool hold_ = false;
+  bool quit_ = false;
+  std::uint64_t nextSequence_ = 0;
+  std::uint64_t wordsDelivered_ = 0;
+  std::size_t outstanding_ = 0;
+  std::jthread worker_;  // last: starts once everything it uses exists, joins first
+};
+
+}  // namespace sim

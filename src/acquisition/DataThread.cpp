@@ -1,0 +1,185 @@
+#include "acquisition/DataThread.h"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "acquisition/DMARequest.h"
+#include "acquisition/Tarnix.h"
+#include "logging/Notifications.h"
+#include "platform/AsyncIo.h"
+#include "platform/FileError.h"
+#include "platform/StatusCodes.h"
+
+namespace acquisition {
+namespace {
+
+constexpr std::uint32_t kStatusOutOfMemory = 8;
+
+std::string SignedDecimal(std::uint32_t code) { return std::to_string(static_cast<std::int32_t>(code)); }
+
+// Sets the done event when Execute is left, whichever way: always its last act.
+class SetOnExit {
+ public:
+  explicit SetOnExit(platform::Event& event) : event_(event) {}
+  ~SetOnExit() { event_.Set(); }
+  SetOnExit(const SetOnExit&) = delete;
+  SetOnExit& operator=(const SetOnExit&) = delete;
+
+ private:
+  platform::Event& event_;
+};
+
+}  // namespace
+
+TDataThread::TDataThread(const logging::TRunSettings& settings) : Settings(settings) {}
+
+TDataThread::~TDataThread() {
+  Terminate();
+  {
+    std::lock_guard lock(inFlightMutex_);
+    for (TOverlapped* overlapped : inFlight_) platform::CancelIo(overlapped);
+  }
+  WaitFor();
+}
+
+bool TDataThread::bDone() { return hDoneEvent.WaitFor(std::chrono::milliseconds(0)); }
+
+void TDataThread::PostText(const std::string& line) const {
+  if (hDataWnd != platform::kNoWindow) logging::PostLogText(hDataWnd, line);
+}
+
+void TDataThread::Track(TOverlapped* overlapped) {
+  std::lock_guard lock(inFlightMutex_);
+  inFlight_.push_back(overlapped);
+}
+
+void TDataThread::Untrack(TOverlapped* overlapped) {
+  std::lock_guard lock(inFlightMutex_);
+  inFlight_.erase(std::find(inFlight_.begin(), inFlight_.end(), overlapped));
+}
+
+bool TDataThread::IsTracked(TOverlapped* overlapped) {
+  std::lock_guard lock(inFlightMutex_);
+  return std::find(inFlight_.begin(), inFlight_.end(), overlapped) != inFlight_.end();
+}
+
+void TDataThread::Retire(platform::DeviceHandle device, DMARequestPtr request) {
+  if (!request || !IsTracked(&request->Overlapped)) return;  // never queued, or collected
+  platform::CancelIo(&request->Overlapped);
+  platform::GetOverlappedResult(device, &request->Overlapped, nullptr, true);
+  if (!platform::IsCollected(&request->Overlapped)) {
+    // The board may still write into it: better lost than freed.
+    (void)request.release();
+    return;
+  }
+  Untrack(&request->Overlapped);
+}
+
+// The loop: each pass either collects the oldest of four pending requests
+// and hands its buffer to the writer, or queues a request; then it looks at
+// the stop request. Returns the code that ended it; a record it was working
+// on when that happened is left in `inHand`.
+std::uint32_t TDataThread::Transfer(platform::DeviceHandle device, std::deque<DMARequestPtr>& pending,
+                                    std::deque<DMARequestPtr>& spare, DMARequestPtr& inHand) {
+  for (;;) {
+    if (pending.size() >= kRequestsInFlight) {
+      inHand = std::move(pending.front());
+      pending.pop_front();
+      std::uint32_t transferred = 0;
+      const bool success = platform::GetOverlappedResult(device, &inHand->Overlapped, &transferred, true);
+      if (platform::IsCollected(&inHand->Overlapped)) Untrack(&inHand->Overlapped);
+      std::uint32_t status = success ? platform::kStatusOk : platform::LastError();
+      if (!success && status == platform::kStatusOk) status = platform::kStatusWaitFailed;
+      if (status != platform::kStatusOk && status != platform::kStatusCompletedShort &&
+          status != platform::kStatusCompletedPartly) {
+        return status;
+      }
+      // The whole buffer goes on; the byte count reported is not used.
+      LogThread->PutItem(inHand->Buffer.get());
+      (void)inHand->Buffer.release();  // the writer's now
+      inHand->Buffer.reset(platform::AllocBuffer(Settings.DMADataSize));
+      if (!inHand->Buffer) return kStatusOutOfMemory;
+      spare.push_back(std::move(inHand));
+    } else {
+      if (spare.empty()) {
+        inHand = NewDMARequest(Settings.DMADataSize);
+        if (!inHand) return kStatusOutOfMemory;
+      } else {
+        inHand = std::move(spare.front());
+        spare.pop_front();
+      }
+      inHand->Rearm();
+      Track(&inHand->Overlapped);
+      const std::uint32_t status =
+          PIO_DMAPiongIn(Settings.BoardIndex, inHand->Buffer.get(), Settings.DMADataSize, &inHand->Overlapped);
+      if (status != platform::kStatusOk && status != platform::kStatusPending) {
+        Untrack(&inHand->Overlapped);
+        return status;
+      }
+      pending.push_back(std::move(inHand));
+    }
+    if (Terminated()) return platform::kStatusAborted;
+  }
+}
+
+void TDataThread::Execute() {
+  SetOnExit done(hDoneEvent);
+  TarnixDeviceHandle device = 0;
+  std::uint32_t code = PIO_GetDeviceHandle(Settings.BoardIndex, &device);
+  SetReturnValue(static_cast<std::int32_t>(code));
+  if (code != platform::kStatusOk) {
+    PostText("Error " + SignedDecimal(code) + " getting device handle.");
+    return;
+  }
+
+  std::deque<DMARequestPtr> pending;  // queued, oldest first
+  std::deque<DMARequestPtr> spare;    // holding a fresh buffer, no request
+  DMARequestPtr inHand;
+
+  try {
+    LogThread = std::make_unique<logging::TLogThread>(Settings);
+    LogThread->hDepthWnd = hDataWnd;
+    LogThread->OpenFN(FNSuffix);
+    LogThread->Start();
+  } catch (const platform::FileError& e) {
+    // No file, no run: say why, and end as a failed run does.
+    PostText(e.what());
+    code = e.Code();
+  } catch (const std::system_error& e) {  // no thread to be had
+    PostText(e.what());
+    code = static_cast<std::uint32_t>(e.code().value());
+  } catch (const std::bad_alloc&) {
+    code = kStatusOutOfMemory;
+  }
+
+  if (code == platform::kStatusOk) {
+    platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
+    try {
+      code = Transfer(device, pending, spare, inHand);
+    } catch (const std::bad_alloc&) {  // a list could not grow
+      code = kStatusOutOfMemory;
+    }
+  }
+
+  // Clean-up, in order. The pending requests are cancelled (a no-op once the
+  // board has stopped) so that their completions come.
+  platform::SetCurrentThreadPriority(platform::ThreadPriority::Normal);
+  for (const DMARequestPtr& request : pending) platform::CancelIo(&request->Overlapped);
+  Retire(device, std::move(inHand));
+  while (!pending.empty()) {
+    Retire(device, std::move(pending.back()));
+    pending.pop_back();
+  }
+  while (!spare.empty()) spare.pop_back();
+  LogThread.reset();  // writes every buffer already queued first
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  logging::PostQueueDepth(hDataWnd, 0);
+  SetReturnValue(static_cast<std::int32_t>(code));
+  PostText("Worker thread exiting with " + SignedDecimal(code) + ".");
+}
+
+}  // namespace acquisition

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "acquisition/DMARequest.h"
+#include "logging/LogThread.h"
+#include "logging/RunSettings.h"
+#include "platform/AsyncIo.h"
+#include "platform/Event.h"
+#include "platform/Overlapped.h"
+#include "platform/Thread.h"
+#include "platform/Window.h"
+
+namespace acquisition {
+
+// The transfer thread: keeps four DMA requests outstanding on the board,
+// hands each completed buffer to the log writer it owns, and re-arms the
+// request with a fresh buffer. It ends on a stop request (code 995) or on
+// the first failing status, posts its exit line and sets its done event.
+//
+// Go creates it (suspended), sets hDataWnd and FNSuffix, and starts it;
+// Stop terminates it, waits for bDone and destroys it.
+class TDataThread : public platform::TThread {
+ public:
+  static constexpr int kRequestsInFlight = 4;
+
+  // Created suspended, with an unsignalled done event. Keeps its own copy
+  // of the run settings.
+  explicit TDataThread(const logging::TRunSettings& settings);
+  // Ends the thread if it still runs (cancelling requests that may never
+  // complete, such as those of a board whose stop failed) and waits for it.
+  ~TDataThread() override;
+
+  // Receives the thread's notifications; kNoWindow: text lines are not posted.
+  platform::WindowHandle hDataWnd = platform::kNoWindow;
+  // The file-name suffix handed to the writer's OpenFN.
+  std::string FNSuffix;
+
+  // True once the thread has finished its clean-up; does not wait.
+  virtual bool bDone();
+
+ protected:
+  void Execute() override;
+
+ private:
+  void PostText(const std::string& line) const;
+
+  // A record is tracked from just before its request is queued until its
+  // completion has been collected.
+  void Track(TOverlapped* overlapped);
+  void Untrack(TOverlapped* overlapped);
+  bool IsTracked(TOverlapped* overlapped);
+  std::uint32_t Transfer(platform::DeviceHandle device, std::deque<DMARequestPtr>& pending,
+                         std::deque<DMARequestPtr>& spare, DMARequestPtr& inHand);
+  // Releases a record once its request can no longer be outstanding.
+  void Retire(platform::DeviceHandle device, DMARequestPtr request);
+
+  const logging::TRunSettings Settings;
+  platform::Event hDoneEvent{platform::Event::Mode::ManualReset};
+  std::unique_ptr<logging::TLogThread> LogThread;
+
+  // Records whose requests may be outstanding, so the destructor can cancel
+  // them from another thread.
+  std::mutex inFlightMutex_;
+  std::vector<TOverlapped*> inFlight_;  // GUARDED_BY(inFlightMutex_)
+};
+
+}  // namespace acquisition

@@ -1,0 +1,265 @@
+#include "acquisition/DataThread.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "acquisition/BoardRegisters.h"
+#include "acquisition/DmaCommand.h"
+#include "acquisition/Tarnix.h"
+#include "logging/LogFormat.h"
+#include "logging/NotificationQueue.h"
+#include "logging/Notifications.h"
+#include "sim/SimControl.h"
+
+namespace acquisition {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kBufferBytes = 2048;
+constexpr std::uint32_t kEightChannels = 0xFCEE;  // single-ended, 8 channels
+
+// Every test: a fresh simulated board, a fresh empty current directory and
+// a window that collects the thread's notifications.
+class DataThreadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim::Reset();
+    previous_ = fs::current_path();
+    char pattern[] = "/tmp/datathread.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    thread_.reset();
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+    sim::Reset();
+  }
+
+  TDataThread& MakeThread(std::uint8_t format, bool withWindow = true) {
+    thread_ = std::make_unique<TDataThread>(logging::TRunSettings{0, kBufferBytes, format, kEightChannels});
+    if (withWindow) thread_->hDataWnd = window_.Handle();
+    thread_->FNSuffix = "1000 Hz @ 1";
+    return *thread_;
+  }
+
+  // Starts the board streaming, as Go leaves it.
+  static void StartStreaming(bool paced, double rate = 1e6) {
+    sim::SetPaced(paced);
+    ADC_SetRate(0, 0, rate);
+    ASSERT_EQ(SendDMACommand(0, kDmaStart), 0u);
+    PIO_Out32(0, REG_RUN_ENABLE, RUN_ENABLE_START);
+    PIO_Out32(0, REG_ACQ_CONTROL, kEightChannels | ACQ_START_BITS);
+  }
+
+  // Runs the thread to its end and collects what it posted.
+  void RunToEnd() {
+    thread_->Start();
+    thread_->WaitFor();
+    Collect();
+  }
+
+  void Collect() {
+    for (const logging::Notification& n : window_.TakeAll()) {
+      if (n.Msg == logging::WM_LOGTEXT) texts_.push_back(n.Text);
+      else depths_.push_back(n.Depth);
+    }
+  }
+
+  static std::vector<fs::path> Files() { return {fs::directory_iterator("."), fs::directory_iterator()}; }
+
+  static std::string OnlyFileContents() {
+    const auto files = Files();
+    if (files.size() != 1) return "<" + std::to_string(files.size()) + " files>";
+    std::ifstream in(files[0], std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  static std::string ExitLine(const char* code) { return std::string("Worker thread exiting with ") + code + "."; }
+
+  fs::path previous_;
+  fs::path dir_;
+  logging::NotificationQueue window_;
+  std::unique_ptr<TDataThread> thread_;
+  std::vector<std::string> texts_;
+  std::vector<std::intptr_t> depths_;
+};
+
+TEST_F(DataThreadTest, RefusedDeviceHandleGivesOneLineAndNothingElse) {
+  const struct { std::uint32_t status; const char* line; } cases[] = {
+      {5, "Error 5 getting device handle."},
+      {0x80000005u, "Error -2147483643 getting device handle."},
+  };
+  for (const auto& c : cases) {
+    sim::ScriptDeviceHandleStatus(c.status);
+    texts_.clear();
+    depths_.clear();
+    TDataThread& thread = MakeThread(logging::lfClearAll);
+    RunToEnd();
+    EXPECT_TRUE(thread.bDone());
+    EXPECT_EQ(thread.ReturnValue(), static_cast<std::int32_t>(c.status));
+    EXPECT_EQ(texts_, std::vector<std::string>{c.line});
+    EXPECT_TRUE(depths_.empty());
+    EXPECT_TRUE(Files().empty());
+  }
+}
+
+TEST_F(DataThreadTest, StopBeforeTheFirstPassStillOpensTheFileAndQueuesOneRequest) {
+  TDataThread& thread = MakeThread(logging::lfClearAll);
+  thread.Terminate();
+  RunToEnd();
+  EXPECT_TRUE(thread.bDone());
+  EXPECT_EQ(thread.ReturnValue(), 995);
+  EXPECT_EQ(texts_, std::vector<std::string>{ExitLine("995")});
+  EXPECT_EQ(depths_, std::vector<std::intptr_t>{0});
+  EXPECT_EQ(OnlyFileContents(), logging::HeaderLine(logging::lfClearAll));
+  int queued = 0;
+  for (const std::string& call : sim::CallRecord()) queued += call.starts_with("PIO_DMAPiongIn(");
+  EXPECT_EQ(queued, 1);
+  EXPECT_EQ(sim::OutstandingRequests(), 0u);
+}
+
+TEST_F(DataThreadTest, StopWithFourPendingWritesTheOneThatCompletedAndReleasesTheRest) {
+  TDataThread& thread = MakeThread(logging::lfRaw);
+  sim::HoldCompletions(true);
+  thread.Start();
+  ASSERT_TRUE(sim::WaitForOutstanding(4, 10s));
+  ASSERT_TRUE(sim::CompleteOldest(sim::Completion::Filled()));
+  ASSERT_TRUE(sim::WaitForOutstanding(4, 10s));  // re-armed with a fresh buffer
+  // Stop as the Stop command does: the board's stop completes what is outstanding.
+  thread.Terminate();
+  EXPECT_EQ(SendDMACommand(0, kDmaStop), 0u);
+  thread.WaitFor();
+  Collect();
+  EXPECT_EQ(thread.ReturnValue(), 995);
+  EXPECT_EQ(texts_, std::vector<std::string>{ExitLine("995")});
+  EXPECT_EQ(depths_, (std::vector<std::intptr_t>{1, 0, 0}));
+  EXPECT_EQ(OnlyFileContents().size(), kBufferBytes);
+  EXPECT_EQ(sim::OutstandingRequests(), 0u);
+}
+
+TEST_F(DataThreadTest, CompletionStatusesDecideTheRun) {
+  const struct {
+    const char* name;
+    std::vector<sim::Completion> completions;  // of requests 1, 2, ...
+    const char* exitCode;
+    std::size_t buffersWritten;
+  } cases[] = {
+      {"18 and 757 are written like success", {sim::Completion::Filled18(), sim::Completion::Filled757(), sim::Completion::Error(1234)}, "1234", 2},
+      {"a failed wait with no code is 31", {sim::Completion::Filled(), sim::Completion::WaitFailedNoCode()}, "31", 1},
+      {"a code with the top bit set is negative", {sim::Completion::Error(0xC0000001u)}, "-1073741823", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Reset();
+    for (const auto& file : Files()) fs::remove(file);
+    texts_.clear();
+    for (std::size_t i = 0; i < c.completions.size(); ++i) sim::ScriptCompletion(i + 1, c.completions[i]);
+    StartStreaming(false);
+    MakeThread(logging::lfRaw);
+    RunToEnd();
+    EXPECT_EQ(texts_, std::vector<std::string>{ExitLine(c.exitCode)});
+    EXPECT_EQ(OnlyFileContents().size(), c.buffersWritten * kBufferBytes);
+    EXPECT_EQ(depths_.back(), 0);
+    EXPECT_EQ(sim::OutstandingRequests(), 0u);  // the rest were cancelled and collected
+  }
+}
+
+TEST_F(DataThreadTest, RefusedQueueingEndsTheRunWithItsCode) {
+  sim::ScriptQueueStatus(3, 1167);
+  TDataThread& thread = MakeThread(logging::lfAllChannels);
+  RunToEnd();
+  EXPECT_EQ(thread.ReturnValue(), 1167);
+  EXPECT_EQ(texts_, std::vector<std::string>{ExitLine("1167")});
+  EXPECT_EQ(OnlyFileContents(), logging::HeaderLine(logging::lfAllChannels));
+  EXPECT_EQ(sim::OutstandingRequests(), 0u);
+}
+
+TEST_F(DataThreadTest, NoWindowMeansNoTextLines) {
+  logging::NotificationQueue bystander;
+  sim::ScriptCompletion(1, sim::Completion::Error(77));
+  StartStreaming(false);
+  TDataThread& thread = MakeThread(logging::lfRaw, false);
+  RunToEnd();
+  EXPECT_TRUE(thread.bDone());
+  EXPECT_EQ(thread.ReturnValue(), 77);
+  EXPECT_TRUE(bystander.TakeAll().empty());
+  EXPECT_TRUE(texts_.empty());
+}
+
+TEST_F(DataThreadTest, LogFileThatCannotBeCreatedEndsTheRunWithAClearLine) {
+  TDataThread& thread = MakeThread(logging::lfRaw);
+  thread.FNSuffix = "no such dir/x";
+  RunToEnd();
+  EXPECT_TRUE(thread.bDone());
+  ASSERT_EQ(texts_.size(), 2u);
+  EXPECT_NE(texts_[0].find((dir_ / "").string()), std::string::npos) << texts_[0];
+  EXPECT_NE(texts_[0].find("no such dir/x Raw.bin"), std::string::npos) << texts_[0];
+  EXPECT_NE(texts_[0].find("No such file or directory"), std::string::npos) << texts_[0];
+  EXPECT_EQ(texts_[1], ExitLine("2"));
+  EXPECT_EQ(sim::OutstandingRequests(), 0u);
+}
+
+TEST_F(DataThreadTest, DestroyingAStrandedRunEndsItEvenIfTheBoardNeverCompletes) {
+  sim::HoldCompletions(true);
+  TDataThread& thread = MakeThread(logging::lfRaw);
+  thread.Start();
+  ASSERT_TRUE(sim::WaitForOutstanding(4, 10s));
+  thread_.reset();  // as Go frees a stranded run: must not hang
+  Collect();
+  EXPECT_EQ(texts_, std::vector<std::string>{ExitLine("995")});
+  EXPECT_EQ(sim::OutstandingRequests(), 0u);
+  (void)thread;
+}
+
+// A paced run at a high rate: every buffer the board filled is in the file,
+// once, in order. An invalid word injected every 1000 positions carries its
+// position, so a lost, repeated or reordered buffer shows.
+TEST_F(DataThreadTest, PacedRunWritesTheWholeStreamInOrder) {
+  constexpr std::uint64_t kSpacing = 1000;
+  for (std::uint64_t k = 0; k < 3000; ++k) sim::InjectInvalidWord(k * kSpacing, 0x80000000u | static_cast<std::uint32_t>(k));
+  StartStreaming(true, 2e6);
+  TDataThread& thread = MakeThread(logging::lfRaw);
+  thread.Start();
+  const auto deadline = std::chrono::steady_clock::now() + 30s;  // guards against a hang only
+  while (sim::WordsDelivered() < 1'000'000 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);  // half a second of data at this rate
+  }
+  // Stop as the Stop command does.
+  PIO_Out32(0, REG_RUN_ENABLE, 0);
+  thread.Terminate();
+  EXPECT_EQ(SendDMACommand(0, kDmaStop), 0u);
+  thread.WaitFor();
+  Collect();
+  EXPECT_EQ(texts_, std::vector<std::string>{ExitLine("995")});
+
+  const std::string file = OnlyFileContents();
+  ASSERT_EQ(file.size() % kBufferBytes, 0u);
+  const std::size_t words = file.size() / 4;
+  EXPECT_EQ(words, sim::WordsDelivered());
+  EXPECT_GE(words, 1'000'000u);
+  for (std::size_t i = 0; i < words; ++i) {
+    std::uint32_t word;
+    std::memcpy(&word, file.data() + 4 * i, 4);
+    const bool invalid = (word >> 31) != 0;
+    ASSERT_EQ(invalid, i % kSpacing == 0) << "position " << i;
+    if (invalid) {
+      ASSERT_EQ(word & 0x7FFFFFFFu, i / kSpacing) << "position " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace acquisition
