@@ -1,9 +1,12 @@
-// The log writer end to end: pre-filled buffers handed over with PutItem,
-// converted and written to a file, beside what its two stages cost alone
-// in the same run: FormatBuffer, and a plain write of the same output bytes
+// The logging pipeline end to end, beside what its two stages cost alone in
+// the same run: FormatBuffer, and a plain write of the same output bytes
 // (one write per buffer) to the same directory. Since the writer formats
-// and writes one after the other, the most it can reach is
+// and writes one after the other, the most either pipeline can reach is
 // 1 / (1/format rate + 1/write rate).
+//  - writer: pre-filled buffers handed to the log writer with PutItem,
+//    converted and written to a file;
+//  - transfer: the simulated board unpaced, through the transfer thread's
+//    four requests in flight, into the writer and the file.
 //
 // Files are written in a scratch folder under the current directory, which
 // is removed at the end.
@@ -13,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -21,12 +25,17 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "acquisition/BoardRegisters.h"
+#include "acquisition/DataThread.h"
+#include "acquisition/DmaCommand.h"
+#include "acquisition/Tarnix.h"
 #include "logging/FormatBuffer.h"
 #include "logging/LogFormat.h"
 #include "logging/LogThread.h"
 #include "logging/NotificationQueue.h"
 #include "platform/Buffer.h"
 #include "platform/File.h"
+#include "sim/SimControl.h"
 
 namespace {
 
@@ -97,6 +106,40 @@ void BM_Writer(benchmark::State& state, std::uint8_t logFormat) {
   bench::SetRates(state, kWordsPerRun, outputBytes * state.iterations());
 }
 
+// The board fills kBuffersPerRun buffers as fast as it can; the request
+// after them fails, which ends the run as a stop would, and the writer
+// drains. Timed from the start of the transfer thread to its end.
+void BM_Transfer(benchmark::State& state, std::uint8_t logFormat) {
+  constexpr std::uint32_t kEightChannels = 0xFCEE;
+  const std::int64_t outputBytes = TotalBytes(Blocks(logFormat));
+  logging::NotificationQueue window;
+  for (auto _ : state) {
+    sim::Reset();
+    sim::SetRecording(false);
+    sim::SetPaced(false);
+    sim::ScriptCompletion(kBuffersPerRun + 1, sim::Completion::Error(1));
+    ADC_SetRange1(0, 0, -1, 3);
+    acquisition::SendDMACommand(0, acquisition::kDmaStart);
+    PIO_Out32(0, acquisition::REG_RUN_ENABLE, acquisition::RUN_ENABLE_START);
+    PIO_Out32(0, acquisition::REG_ACQ_CONTROL, kEightChannels | acquisition::ACQ_START_BITS);
+    acquisition::TDataThread thread(logging::TRunSettings{
+        0, static_cast<std::uint32_t>(bench::kBufferBytes), logFormat, kEightChannels});
+    thread.hDataWnd = window.Handle();
+    thread.FNSuffix = "transfer bench";
+
+    const auto start = std::chrono::steady_clock::now();
+    thread.Start();
+    thread.WaitFor();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+
+    if (sim::WordsDelivered() != static_cast<std::uint64_t>(kWordsPerRun)) state.SkipWithError("the run ended early");
+    window.TakeAll();
+    RemoveFiles();
+  }
+  sim::Reset();
+  bench::SetRates(state, kWordsPerRun, outputBytes * state.iterations());
+}
+
 void BM_Format(benchmark::State& state, std::uint8_t logFormat) {
   const std::vector<std::uint8_t>& source = bench::RealisticBuffer();
   logging::FormatState formatState;
@@ -127,24 +170,31 @@ void BM_PlainWrite(benchmark::State& state, std::uint8_t logFormat) {
 }
 
 void PrintSummary(const bench::Results& results) {
-  std::printf("\nMedians, words/s; bound = 1 / (1/format + 1/write); target writer >= 0.70 of bound\n");
-  std::printf("%-14s %12s %12s %12s %12s %8s  %s\n", "format", "writer", "format", "write", "bound",
-              "ratio", "result");
+  std::printf("\nMedians, words/s; bound = 1 / (1/format + 1/write); target >= 0.70 of bound\n");
+  std::printf("%-14s %12s %12s %12s %12s %12s %8s %8s\n", "format", "writer", "transfer", "format",
+              "write", "bound", "writer", "transfer");
   for (const FormatRow& row : kRows) {
     const std::string name = row.Name;
     const bench::Rates* writer = results.Find(name + "/writer");
+    const bench::Rates* transfer = results.Find(name + "/transfer");
     const bench::Rates* format = results.Find(name + "/format");
     const bench::Rates* write = results.Find(name + "/plain_write");
-    if (writer == nullptr || format == nullptr || write == nullptr || write->WordsPerSecond <= 0) {
-      std::printf("%-14s (not all of writer, format and plain write were run)\n", name.c_str());
+    if (writer == nullptr || transfer == nullptr || format == nullptr || write == nullptr ||
+        write->WordsPerSecond <= 0) {
+      std::printf("%-14s (not all of writer, transfer, format and plain write were run)\n", name.c_str());
       continue;
     }
     // Raw's "format" hands back the buffer: its rate is as good as infinite.
     const double formatCost = format->WordsPerSecond > 0 ? 1.0 / format->WordsPerSecond : 0.0;
     const double bound = 1.0 / (formatCost + 1.0 / write->WordsPerSecond);
-    const double ratio = writer->WordsPerSecond / bound;
-    std::printf("%-14s %12.4g %12.4g %12.4g %12.4g %8.2f  %s\n", name.c_str(), writer->WordsPerSecond,
-                format->WordsPerSecond, write->WordsPerSecond, bound, ratio, ratio >= 0.70 ? "PASS" : "FAIL");
+    const auto verdict = [bound](double rate) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%.2f %s", rate / bound, rate / bound >= 0.70 ? "ok" : "LOW");
+      return std::string(text);
+    };
+    std::printf("%-14s %12.4g %12.4g %12.4g %12.4g %12.4g %8s %8s\n", name.c_str(), writer->WordsPerSecond,
+                transfer->WordsPerSecond, format->WordsPerSecond, write->WordsPerSecond, bound,
+                verdict(writer->WordsPerSecond).c_str(), verdict(transfer->WordsPerSecond).c_str());
   }
 }
 
@@ -158,6 +208,7 @@ int main(int argc, char** argv) {
   for (const FormatRow& row : kRows) {
     const std::string name = row.Name;
     benchmark::RegisterBenchmark((name + "/writer").c_str(), BM_Writer, row.LogFormat)->UseRealTime();
+    benchmark::RegisterBenchmark((name + "/transfer").c_str(), BM_Transfer, row.LogFormat)->UseManualTime();
     benchmark::RegisterBenchmark((name + "/format").c_str(), BM_Format, row.LogFormat)->UseRealTime();
     benchmark::RegisterBenchmark((name + "/plain_write").c_str(), BM_PlainWrite, row.LogFormat)->UseRealTime();
   }

@@ -1,0 +1,130 @@
+#include "control/RunCommands.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "control/BoardSequences.h"
+#include "platform/TextConversions.h"
+
+namespace control {
+namespace {
+
+constexpr std::uint32_t kMaxChannels = 8;
+
+std::uint32_t ReadChannelCount(RunWindow& window) {
+  const std::string text = window.ChannelText();
+  const auto count = platform::TextToInt32(text);
+  if (!count) throw SettingsError("'" + text + "' is not a valid integer value");
+  const auto channels = static_cast<std::uint32_t>(*count);  // -1 reads as 4294967295
+  if (channels == 0 || channels > kMaxChannels) {
+    throw SettingsError("Can't acquire " + std::to_string(channels) + " channels.");
+  }
+  return channels;
+}
+
+double ReadRate(RunWindow& window, char decimalSeparator) {
+  const std::string text = window.RateText();
+  const auto rate = platform::TextToDouble(text, decimalSeparator);
+  if (!rate) throw SettingsError("'" + text + "' is not a valid floating point value");
+  return *rate;
+}
+
+std::uint8_t ReadLogFormat(RunWindow& window) {
+  const std::int32_t index = window.LogFormatIndex();
+  if (index < logging::lfNone || index > logging::lfClearAll) {
+    throw SettingsError("Invalid log format #" + std::to_string(index) + ".");
+  }
+  return static_cast<std::uint8_t>(index);
+}
+
+}  // namespace
+
+RunCommands::RunCommands(RunWindow& window) : window_(window) {}
+
+RunCommands::~RunCommands() { Shutdown(); }
+
+void RunCommands::GoButtonClick() {
+  window_.EnableSettings(false);
+  const RunState before = state_;
+  state_ = RunState::Preparing;
+
+  std::uint32_t rangeIndex = 0;
+  bool differential = false;
+  std::uint32_t channelCount = 0;
+  double rateHz = 0;
+  const char decimalSeparator = platform::UserDecimalSeparator();
+  try {
+    runSettings_.BoardIndex = window_.DeviceIndex();
+    rangeIndex = static_cast<std::uint32_t>(window_.RangeIndex());
+    differential = window_.Differential();
+    channelCount = ReadChannelCount(window_);
+    rateHz = ReadRate(window_, decimalSeparator);
+    runSettings_.LogFormat = ReadLogFormat(window_);
+  } catch (const SettingsError&) {
+    window_.EnableSettings(true);
+    state_ = before;
+    throw;
+  }
+
+  const std::int64_t board = runSettings_.BoardIndex;
+  if (!StopDmaBeforeRun(window_, board)) {
+    window_.EnableSettings(true);
+    state_ = before;
+    return;
+  }
+  // A run stranded by a failed stop is ended now; its requests are
+  // cancelled, so this never waits on a board that will not complete them.
+  DataThread.reset();
+
+  ResetBoard(board);
+  if (!ProbeDMADataSize(window_, board, runSettings_.DMADataSize)) {
+    window_.EnableSettings(true);
+    state_ = RunState::Idle;
+    return;
+  }
+  SetRangeAndRate(board, rangeIndex, rateHz);
+  runSettings_.AcqControlWord = ComposeAcqControlWord(channelCount, differential);
+  StartDma(window_, board);
+
+  // The thread takes its own copy of the settings: a later Go never
+  // reaches it.
+  DataThread = std::make_unique<acquisition::TDataThread>(runSettings_);
+  DataThread->hDataWnd = window_.Handle();
+  DataThread->FNSuffix = platform::DoubleToText(rateHz, decimalSeparator) + " Hz @ " +
+                         std::to_string(rangeIndex) + (differential ? "D" : "");
+  DataThread->Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  WriteStartValues(window_, board, runSettings_.AcqControlWord);
+  window_.EnableStop(true);
+  state_ = RunState::Running;
+}
+
+void RunCommands::StopButtonClick() {
+  window_.EnableStop(false);
+  if (!DataThread) return;
+  state_ = RunState::Stopping;
+  if (!StopAcquisition(window_, runSettings_.BoardIndex, runSettings_.AcqControlWord)) {
+    window_.EnableSettings(true);
+    state_ = RunState::Stranded;
+    return;
+  }
+  DataThread->Terminate();
+  do {
+    window_.ProcessMessages();
+  } while (!DataThread->bDone());
+  DataThread.reset();
+  window_.EnableSettings(true);
+  state_ = RunState::Idle;
+}
+
+void RunCommands::Shutdown() {
+  if (state_ == RunState::Running) StopButtonClick();
+  // Whatever is left (a stranded run, or one whose board would not stop) is
+  // ended; its requests are cancelled, so this does not hang.
+  DataThread.reset();
+  state_ = RunState::Idle;
+}
+
+}  // namespace control

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "control/RunWindow.h"
+#include "logging/NotificationQueue.h"
+#include "logging/Notifications.h"
+
+namespace control {
+
+// The main window as the commands see it, with its settings at their
+// initial values; it keeps the run log and the enabled groups, and handles
+// the worker threads' notifications when asked to process messages.
+class FakeWindow final : public RunWindow {
+ public:
+  std::int32_t Device = 0;
+  std::int32_t Range = 1;
+  bool IsDifferential = false;
+  std::string Channels = "8";
+  std::string Rate = "100000";
+  std::int32_t Format = 3;
+
+  std::vector<std::string> Log;
+  bool SettingsEnabled = true;
+  bool StopEnabled = false;
+  std::intptr_t LastDepth = 0;
+  int MessagePasses = 0;
+
+  void EnableSettings(bool on) override { SettingsEnabled = on; }
+  void EnableStop(bool on) override { StopEnabled = on; }
+  void AppendLog(const std::string& line) override { Log.push_back(line); }
+  void ProcessMessages() override {
+    ++MessagePasses;
+    for (const logging::Notification& n : queue_.TakeAll()) {
+      if (n.Msg == logging::WM_LOGTEXT) Log.push_back(n.Text);
+      else LastDepth = n.Depth;
+    }
+  }
+  platform::WindowHandle Handle() override { return queue_.Handle(); }
+
+  std::int32_t DeviceIndex() override { return Device; }
+  std::int32_t RangeIndex() override { return Range; }
+  bool Differential() override { return IsDifferential; }
+  std::string ChannelText() override { return Channels; }
+  std::string RateText() override { return Rate; }
+  std::int32_t LogFormatIndex() override { return Format; }
+
+ private:
+  logging::NotificationQueue queue_;
+};
+
+}  // namespace control

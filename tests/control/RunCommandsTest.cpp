@@ -1,0 +1,250 @@
+#include "control/RunCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FakeWindow.h"
+#include "acquisition/BoardRegisters.h"
+#include "logging/LogFormat.h"
+#include "sim/SimControl.h"
+
+namespace control {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Every test: a fresh simulated board, a fresh empty current directory,
+// the window at its initial settings and the commands over it.
+class RunCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim::Reset();
+    previous_ = fs::current_path();
+    char pattern[] = "/tmp/runcommands.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    commands_.Shutdown();
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+    sim::Reset();
+  }
+
+  // The calls Go and Stop make, without the transfer thread's own.
+  static std::vector<std::string> CommandCalls() {
+    std::vector<std::string> calls;
+    for (const std::string& call : sim::CallRecord()) {
+      if (!call.starts_with("PIO_GetDeviceHandle(") && !call.starts_with("PIO_DMAPiongIn(")) calls.push_back(call);
+    }
+    return calls;
+  }
+
+  static std::vector<fs::path> Files() { return {fs::directory_iterator("."), fs::directory_iterator()}; }
+
+  static std::uintmax_t TotalFileBytes() {
+    std::uintmax_t total = 0;
+    for (const fs::path& file : Files()) total += fs::file_size(file);
+    return total;
+  }
+
+  // Lets the board deliver at least `words` (guarding against a hang only).
+  static void WaitForWords(std::uint64_t words) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (sim::WordsDelivered() < words && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+
+  void ExpectIdle() {
+    EXPECT_EQ(commands_.State(), RunState::Idle);
+    EXPECT_TRUE(window_.SettingsEnabled);
+    EXPECT_FALSE(window_.StopEnabled);
+  }
+
+  fs::path previous_;
+  fs::path dir_;
+  FakeWindow window_;
+  RunCommands commands_{window_};
+};
+
+TEST_F(RunCommandsTest, StartAndStopCallTheBoardInOrder) {
+  commands_.GoButtonClick();
+  EXPECT_EQ(commands_.State(), RunState::Running);
+  EXPECT_FALSE(window_.SettingsEnabled);
+  EXPECT_TRUE(window_.StopEnabled);
+  EXPECT_EQ(window_.Log, (std::vector<std::string>{"DMADataSize = 7800", "Start/Stop = 3FCEE/0FCEE"}));
+  EXPECT_EQ(CommandCalls(), (std::vector<std::string>{
+                                "PIO_DMAPiongControl(0, 0x10) -> 0",
+                                "BRD_Reset(0) -> 0",
+                                "PIO_Out32(0, 0x20, 0xF00) -> 0",
+                                "PIO_In32(0, 0x20) -> 0xF00",
+                                "ADC_SetRange1(0, 0, -1, 1) -> 0",
+                                "ADC_SetRate(0, 0, 100000) -> 0",
+                                "PIO_DMAPiongControl(0, 0x11) -> 0",
+                                "PIO_Out32(0, 0x40, 0x10) -> 0",
+                                "PIO_Out32(0, 0x38, 0x3FCEE) -> 0",
+                            }));
+  EXPECT_EQ(commands_.RunSettings().DMADataSize, 30720u);
+  EXPECT_EQ(commands_.RunSettings().AcqControlWord, 0xFCEEu);
+
+  sim::ClearCallRecord();
+  commands_.StopButtonClick();
+  ExpectIdle();
+  window_.ProcessMessages();  // what the window's loop shows after Stop
+  EXPECT_EQ(CommandCalls(), (std::vector<std::string>{
+                                "PIO_Out32(0, 0x40, 0x0) -> 0",
+                                "PIO_PollForIRQ(0, 0x0) -> 0",
+                                "PIO_Out32(0, 0x38, 0xFCEE) -> 0",
+                                "PIO_PollForIRQ(0, 0x0) -> 0",
+                                "PIO_DMAPiongControl(0, 0x10) -> 0",
+                            }));
+  EXPECT_EQ(window_.Log.back(), "Worker thread exiting with 995.");
+  EXPECT_EQ(window_.LastDepth, 0);
+  ASSERT_EQ(Files().size(), 1u);
+  EXPECT_EQ(Files()[0].filename().string().substr(15), " 100000 Hz @ 1 All.csv");
+}
+
+TEST_F(RunCommandsTest, RefusedSettingsReEnableTheSettingsAndTouchNothing) {
+  const struct { const char* channels; const char* rate; std::int32_t format; const char* message; } cases[] = {
+      {"0", "100000", 3, "Can't acquire 0 channels."},
+      {"9", "100000", 3, "Can't acquire 9 channels."},
+      {"-1", "100000", 3, "Can't acquire 4294967295 channels."},
+      {"+-1", "100000", 3, "'+-1' is not a valid integer value"},
+      {"abc", "100000", 3, "'abc' is not a valid integer value"},
+      {"8", "fast", 3, "'fast' is not a valid floating point value"},
+      {"8", "100000", 5, "Invalid log format #5."},
+      {"8", "100000", -1, "Invalid log format #-1."},
+  };
+  for (const auto& c : cases) {
+    window_.Channels = c.channels;
+    window_.Rate = c.rate;
+    window_.Format = c.format;
+    try {
+      commands_.GoButtonClick();
+      ADD_FAILURE() << "accepted " << c.message;
+    } catch (const SettingsError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    ExpectIdle();
+    EXPECT_TRUE(window_.Log.empty());
+    EXPECT_TRUE(sim::CallRecord().empty()) << c.message;
+  }
+}
+
+TEST_F(RunCommandsTest, ProbeRefusalEndsGoAndAWrappedSizeRuns) {
+  sim::SetSizeReadback(255);
+  commands_.GoButtonClick();
+  ExpectIdle();
+  EXPECT_EQ(window_.Log, (std::vector<std::string>{"DMADataSize = 7F8", "DMADataSize is too small."}));
+
+  window_.Log.clear();
+  sim::SetSizeReadback((1u << 29) + 256);
+  commands_.GoButtonClick();
+  EXPECT_EQ(commands_.State(), RunState::Running);
+  EXPECT_EQ(commands_.RunSettings().DMADataSize, 2048u);
+  commands_.StopButtonClick();
+  ExpectIdle();
+}
+
+TEST_F(RunCommandsTest, AFailedStartIsReportedAndTheRunGoesOn) {
+  sim::ScriptDmaCommandStatus(acquisition::DMA_CMD_START, {0xFFFFFFFFu});
+  commands_.GoButtonClick();
+  EXPECT_EQ(commands_.State(), RunState::Running);
+  EXPECT_EQ(window_.Log, (std::vector<std::string>{"DMADataSize = 7800", "Error 4294967295 starting.",
+                                                   "Start/Stop = 3FCEE/0FCEE"}));
+  const auto calls = CommandCalls();
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
+            (std::vector<std::string>{"PIO_Out32(0, 0x40, 0x10) -> 0", "PIO_Out32(0, 0x38, 0x3FCEE) -> 0"}));
+  commands_.StopButtonClick();
+  ExpectIdle();
+}
+
+TEST_F(RunCommandsTest, AWholeRunWritesEveryBufferTheBoardFilled) {
+  window_.Format = logging::lfRaw;
+  window_.Rate = "2000000";
+  commands_.GoButtonClick();
+  WaitForWords(200000);
+  commands_.StopButtonClick();
+  ExpectIdle();
+  EXPECT_GE(sim::WordsDelivered(), 200000u);
+  EXPECT_EQ(TotalFileBytes(), sim::WordsDelivered() * 4);
+  EXPECT_GE(window_.MessagePasses, 1);
+}
+
+TEST_F(RunCommandsTest, StopAfterTheThreadEndedByItself) {
+  window_.Format = logging::lfRaw;
+  sim::SetPaced(false);
+  sim::ScriptCompletion(3, sim::Completion::Error(1234));
+  commands_.GoButtonClick();
+  const std::string exitLine = "Worker thread exiting with 1234.";
+  const auto deadline = std::chrono::steady_clock::now() + 30s;  // guards against a hang only
+  while (window_.Log.back() != exitLine && std::chrono::steady_clock::now() < deadline) {
+    window_.ProcessMessages();
+  }
+  EXPECT_EQ(commands_.State(), RunState::Running);  // until the operator stops
+  commands_.StopButtonClick();
+  ExpectIdle();
+  EXPECT_EQ(window_.Log.back(), exitLine);
+  EXPECT_EQ(TotalFileBytes(), 2u * 30720u);
+}
+
+TEST_F(RunCommandsTest, AFailedStopStrandsTheRunAndTheNextGoRecovers) {
+  commands_.GoButtonClick();
+  sim::ScriptDmaCommandStatus(acquisition::DMA_CMD_STOP, {1229});
+  commands_.StopButtonClick();
+  EXPECT_EQ(commands_.State(), RunState::Stranded);
+  EXPECT_TRUE(window_.SettingsEnabled);
+  EXPECT_FALSE(window_.StopEnabled);
+  EXPECT_EQ(window_.Log.back(), "Error 1229 stopping.");
+
+  // A Go refused before the board is touched leaves it stranded.
+  sim::ScriptDmaCommandStatus(acquisition::DMA_CMD_STOP, {7});
+  commands_.GoButtonClick();
+  EXPECT_EQ(commands_.State(), RunState::Stranded);
+  EXPECT_EQ(window_.Log.back(), "Error 7 stopping.");
+
+  // The next Go ends the stranded run (its requests never completing) and starts anew.
+  commands_.GoButtonClick();
+  EXPECT_EQ(commands_.State(), RunState::Running);
+  commands_.StopButtonClick();
+  ExpectIdle();
+  window_.ProcessMessages();
+  int exits = 0;
+  for (const std::string& line : window_.Log) exits += line == "Worker thread exiting with 995.";
+  EXPECT_EQ(exits, 2);
+  EXPECT_EQ(Files().size(), 2u);
+}
+
+TEST_F(RunCommandsTest, RunsBackToBackEachKeepTheirFile) {
+  window_.Format = logging::lfClearAll;
+  for (int run = 0; run < 3; ++run) {
+    commands_.GoButtonClick();
+    commands_.StopButtonClick();
+    ExpectIdle();
+  }
+  EXPECT_EQ(Files().size(), 3u);
+}
+
+TEST_F(RunCommandsTest, ChangingChannelsOrFormatDuringARunDoesNotReachIt) {
+  window_.Format = logging::lfRaw;
+  commands_.GoButtonClick();
+  window_.Format = 7;
+  window_.Channels = "abc";
+  commands_.StopButtonClick();
+  ExpectIdle();
+  ASSERT_EQ(Files().size(), 1u);
+  EXPECT_TRUE(Files()[0].string().ends_with(" Raw.bin"));
+}
+
+}  // namespace
+}  // namespace control
