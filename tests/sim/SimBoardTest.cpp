@@ -51,7 +51,7 @@ class Transfer {
   ~Transfer() {
     if (waiting_) {
       platform::CancelIo(&overlapped_);
-      WaitSignal();
+      if (WaitSignal()) platform::GetOverlappedResult(0, &overlapped_, nullptr, true);
     }
   }
 
@@ -638,10 +638,12 @@ TEST_F(sim_board, PacedDeliveryKeepsToTheRate) {
     if (elapsed >= 1s) break;
     ASSERT_EQ(transfer.Queue(), platform::kStatusPending);
   }
-  // Never ahead of the clock; behind only by the wake-up of the last completion.
+  // Never ahead of the clock; behind by no more than the buffer being
+  // filled and the wake-up of the last completion (a drift of even 1%
+  // would be 100000 words).
   const double expected = kRate * elapsed.count();
   EXPECT_LE(static_cast<double>(words), expected);
-  EXPECT_NEAR(static_cast<double>(words) / expected, 1.0, 0.01);
+  EXPECT_GE(static_cast<double>(words), expected - kBytes / 4.0 - kRate * 0.005);
 }
 
 TEST_F(sim_board, RecordsEveryCallInOrder) {
