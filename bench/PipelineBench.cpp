@@ -41,19 +41,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kBuffersPerRun = 128;
-constexpr std::int64_t kWordsPerRun = kBuffersPerRun * static_cast<std::int64_t>(bench::kBufferWords);
 
+// Each run is long enough (about 100 MB of output) that starting and
+// ending the threads does not count.
 struct FormatRow {
   std::uint8_t LogFormat;
   const char* Name;
+  int Buffers;
+
+  std::int64_t Words() const { return Buffers * static_cast<std::int64_t>(bench::kBufferWords); }
 };
 
 constexpr FormatRow kRows[] = {
-    {logging::lfRaw, "Raw"},
-    {logging::lfSingleSample, "SingleSample"},
-    {logging::lfAllChannels, "AllChannels"},
-    {logging::lfClearAll, "ClearAll"},
+    {logging::lfRaw, "Raw", 4096},
+    {logging::lfSingleSample, "SingleSample", 512},
+    {logging::lfAllChannels, "AllChannels", 2048},
+    {logging::lfClearAll, "ClearAll", 128},
 };
 
 void RemoveFiles() {
@@ -61,11 +64,11 @@ void RemoveFiles() {
 }
 
 // The output of the run's buffers, one block per buffer, as the writer makes it.
-std::vector<std::vector<std::uint8_t>> Blocks(std::uint8_t logFormat) {
+std::vector<std::vector<std::uint8_t>> Blocks(const FormatRow& row) {
   logging::FormatState state;
   std::vector<std::vector<std::uint8_t>> blocks;
-  for (int i = 0; i < kBuffersPerRun; ++i) {
-    const auto block = logging::FormatBuffer(state, logFormat, bench::RealisticBuffer());
+  for (int i = 0; i < row.Buffers; ++i) {
+    const auto block = logging::FormatBuffer(state, row.LogFormat, bench::RealisticBuffer());
     blocks.emplace_back(block.begin(), block.end());
   }
   return blocks;
@@ -77,19 +80,19 @@ std::int64_t TotalBytes(const std::vector<std::vector<std::uint8_t>>& blocks) {
   return total;
 }
 
-void BM_Writer(benchmark::State& state, std::uint8_t logFormat) {
+void BM_Writer(benchmark::State& state, const FormatRow& row) {
   const std::vector<std::uint8_t>& source = bench::RealisticBuffer();
-  const std::int64_t outputBytes = TotalBytes(Blocks(logFormat));
+  const std::int64_t outputBytes = TotalBytes(Blocks(row));
   logging::NotificationQueue window;
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<void*> buffers;
-    for (int i = 0; i < kBuffersPerRun; ++i) {
+    for (int i = 0; i < row.Buffers; ++i) {
       buffers.push_back(platform::AllocBuffer(source.size()));
       std::memcpy(buffers.back(), source.data(), source.size());
     }
     auto writer = std::make_unique<logging::TLogThread>(
-        logging::TRunSettings{0, static_cast<std::uint32_t>(source.size()), logFormat, 0});
+        logging::TRunSettings{0, static_cast<std::uint32_t>(source.size()), row.LogFormat, 0});
     writer->hDepthWnd = window.Handle();
     writer->OpenFN("writer bench");
     state.ResumeTiming();
@@ -103,27 +106,27 @@ void BM_Writer(benchmark::State& state, std::uint8_t logFormat) {
     RemoveFiles();
     state.ResumeTiming();
   }
-  bench::SetRates(state, kWordsPerRun, outputBytes * state.iterations());
+  bench::SetRates(state, row.Words(), outputBytes * state.iterations());
 }
 
-// The board fills kBuffersPerRun buffers as fast as it can; the request
-// after them fails, which ends the run as a stop would, and the writer
-// drains. Timed from the start of the transfer thread to its end.
-void BM_Transfer(benchmark::State& state, std::uint8_t logFormat) {
+// The board fills buffers as fast as it can; the request after the
+// row's buffers fails, which ends the run as a stop would,
+// and the writer drains. Timed from the start of the transfer thread to its end.
+void BM_Transfer(benchmark::State& state, const FormatRow& row) {
   constexpr std::uint32_t kEightChannels = 0xFCEE;
-  const std::int64_t outputBytes = TotalBytes(Blocks(logFormat));
+  const std::int64_t outputBytes = TotalBytes(Blocks(row));
   logging::NotificationQueue window;
   for (auto _ : state) {
     sim::Reset();
     sim::SetRecording(false);
     sim::SetPaced(false);
-    sim::ScriptCompletion(kBuffersPerRun + 1, sim::Completion::Error(1));
+    sim::ScriptCompletion(row.Buffers + 1, sim::Completion::Error(1));
     ADC_SetRange1(0, 0, -1, 3);
     acquisition::SendDMACommand(0, acquisition::kDmaStart);
     PIO_Out32(0, acquisition::REG_RUN_ENABLE, acquisition::RUN_ENABLE_START);
     PIO_Out32(0, acquisition::REG_ACQ_CONTROL, kEightChannels | acquisition::ACQ_START_BITS);
     acquisition::TDataThread thread(logging::TRunSettings{
-        0, static_cast<std::uint32_t>(bench::kBufferBytes), logFormat, kEightChannels});
+        0, static_cast<std::uint32_t>(bench::kBufferBytes), row.LogFormat, kEightChannels});
     thread.hDataWnd = window.Handle();
     thread.FNSuffix = "transfer bench";
 
@@ -132,30 +135,32 @@ void BM_Transfer(benchmark::State& state, std::uint8_t logFormat) {
     thread.WaitFor();
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 
-    if (sim::WordsDelivered() != static_cast<std::uint64_t>(kWordsPerRun)) state.SkipWithError("the run ended early");
+    // The scripted failure, not anything else, ended the run; the requests
+    // already queued behind it are released unwritten.
+    if (thread.ReturnValue() != 1) state.SkipWithError("the run did not end on the scripted failure");
     window.TakeAll();
     RemoveFiles();
   }
   sim::Reset();
-  bench::SetRates(state, kWordsPerRun, outputBytes * state.iterations());
+  bench::SetRates(state, row.Words(), outputBytes * state.iterations());
 }
 
-void BM_Format(benchmark::State& state, std::uint8_t logFormat) {
+void BM_Format(benchmark::State& state, const FormatRow& row) {
   const std::vector<std::uint8_t>& source = bench::RealisticBuffer();
   logging::FormatState formatState;
   std::int64_t outputBytes = 0;
   for (auto _ : state) {
-    for (int i = 0; i < kBuffersPerRun; ++i) {
-      const auto block = logging::FormatBuffer(formatState, logFormat, source);
+    for (int i = 0; i < row.Buffers; ++i) {
+      const auto block = logging::FormatBuffer(formatState, row.LogFormat, source);
       benchmark::DoNotOptimize(block.data());
       outputBytes += static_cast<std::int64_t>(block.size());
     }
   }
-  bench::SetRates(state, kWordsPerRun, outputBytes);
+  bench::SetRates(state, row.Words(), outputBytes);
 }
 
-void BM_PlainWrite(benchmark::State& state, std::uint8_t logFormat) {
-  const auto blocks = Blocks(logFormat);
+void BM_PlainWrite(benchmark::State& state, const FormatRow& row) {
+  const auto blocks = Blocks(row);
   for (auto _ : state) {
     state.PauseTiming();
     platform::File file = platform::File::CreateNew("plain write");
@@ -166,7 +171,7 @@ void BM_PlainWrite(benchmark::State& state, std::uint8_t logFormat) {
     RemoveFiles();
     state.ResumeTiming();
   }
-  bench::SetRates(state, kWordsPerRun, TotalBytes(blocks) * state.iterations());
+  bench::SetRates(state, row.Words(), TotalBytes(blocks) * state.iterations());
 }
 
 void PrintSummary(const bench::Results& results) {
@@ -207,10 +212,10 @@ int main(int argc, char** argv) {
   fs::current_path(scratch);
   for (const FormatRow& row : kRows) {
     const std::string name = row.Name;
-    benchmark::RegisterBenchmark((name + "/writer").c_str(), BM_Writer, row.LogFormat)->UseRealTime();
-    benchmark::RegisterBenchmark((name + "/transfer").c_str(), BM_Transfer, row.LogFormat)->UseManualTime();
-    benchmark::RegisterBenchmark((name + "/format").c_str(), BM_Format, row.LogFormat)->UseRealTime();
-    benchmark::RegisterBenchmark((name + "/plain_write").c_str(), BM_PlainWrite, row.LogFormat)->UseRealTime();
+    benchmark::RegisterBenchmark((name + "/writer").c_str(), BM_Writer, row)->UseRealTime();
+    benchmark::RegisterBenchmark((name + "/transfer").c_str(), BM_Transfer, row)->UseManualTime();
+    benchmark::RegisterBenchmark((name + "/format").c_str(), BM_Format, row)->UseRealTime();
+    benchmark::RegisterBenchmark((name + "/plain_write").c_str(), BM_PlainWrite, row)->UseRealTime();
   }
   const int result = bench::RunWithSummary(argc, argv, PrintSummary);
   fs::current_path(previous);

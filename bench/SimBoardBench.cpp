@@ -1,17 +1,30 @@
 // The simulated board must produce sample words far faster than the program
 // can format them, so that benchmarks and tests of the program measure the
 // program. These report words per second of the generator alone and through
-// the board interface, and how closely paced delivery keeps to its rate.
+// the board interface, beside the fastest text format's FormatBuffer in the
+// same run (the target: at least 5 times it), and how closely paced
+// delivery keeps to its rate.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdio>
+#include <string>
 #include <chrono>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
+#include "BenchSupport.h"
+#include "BenchSupport.h"
 #include "acquisition/BoardRegisters.h"
 #include "acquisition/Tarnix.h"
+#include "logging/FormatBuffer.h"
+#include "logging/LogFormat.h"
+#include "logging/FormatBuffer.h"
+#include "logging/LogFormat.h"
 #include "platform/AsyncIo.h"
 #include "platform/StatusCodes.h"
 #include "sim/SampleGenerator.h"
@@ -125,8 +138,34 @@ void BM_PacedAccuracy10MHz(benchmark::State& state) {
     state.counters["words"] = static_cast<double>(words);
   }
 }
-BENCHMARK(BM_PacedAccuracy10MHz)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PacedAccuracy10MHz)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_Format(benchmark::State& state, std::uint8_t logFormat) {
+  logging::FormatState formatState;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(logging::FormatBuffer(formatState, logFormat, bench::RealisticBuffer()).data());
+  }
+  bench::SetRates(state, static_cast<std::int64_t>(bench::kBufferWords), 0);
+}
+BENCHMARK_CAPTURE(BM_Format, SingleSample, logging::lfSingleSample);
+BENCHMARK_CAPTURE(BM_Format, AllChannels, logging::lfAllChannels);
+BENCHMARK_CAPTURE(BM_Format, ClearAll, logging::lfClearAll);
+
+void PrintSummary(const bench::Results& results) {
+  double fastestFormat = 0;
+  for (const char* name : {"BM_Format/SingleSample", "BM_Format/AllChannels", "BM_Format/ClearAll"}) {
+    if (const bench::Rates* rates = results.Find(name)) fastestFormat = std::max(fastestFormat, rates->WordsPerSecond);
+  }
+  std::printf("\nMedians, words/s; target: generation >= 5 x the fastest text format\n");
+  for (const char* name : {"BM_GeneratorFill", "BM_UnpacedThroughInterface"}) {
+    const bench::Rates* rates = results.Find(name);
+    if (rates == nullptr || fastestFormat <= 0) continue;
+    const double ratio = rates->WordsPerSecond / fastestFormat;
+    std::printf("%-28s %12.4g  %6.1f x fastest format (%.4g)  %s\n", name, rates->WordsPerSecond, ratio,
+                fastestFormat, ratio >= 5 ? "PASS" : "FAIL");
+  }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunWithSummary(argc, argv, PrintSummary); }
