@@ -5,8 +5,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +17,7 @@
 #include "logging/NotificationQueue.h"
 #include "logging/Notifications.h"
 #include "sim/SimControl.h"
+#include "support/ScratchDirectory.h"
 
 namespace acquisition {
 namespace {
@@ -33,18 +32,9 @@ constexpr std::uint32_t kEightChannels = 0xFCEE;  // single-ended, 8 channels
 // a window that collects the thread's notifications.
 class DataThreadTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    sim::Reset();
-    previous_ = fs::current_path();
-    char pattern[] = "/tmp/datathread.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-  }
+  void SetUp() override { sim::Reset(); }
   void TearDown() override {
     thread_.reset();
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
     sim::Reset();
   }
 
@@ -78,19 +68,13 @@ class DataThreadTest : public ::testing::Test {
     }
   }
 
-  static std::vector<fs::path> Files() { return {fs::directory_iterator("."), fs::directory_iterator()}; }
-
-  static std::string OnlyFileContents() {
-    const auto files = Files();
-    if (files.size() != 1) return "<" + std::to_string(files.size()) + " files>";
-    std::ifstream in(files[0], std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  static std::vector<fs::path> Files() { return testing_support::ScratchDirectory::Files(); }
+  static std::string OnlyFileContents() { return testing_support::ScratchDirectory::OnlyFileContents(); }
 
   static std::string ExitLine(const char* code) { return std::string("Worker thread exiting with ") + code + "."; }
 
-  fs::path previous_;
-  fs::path dir_;
+  testing_support::ScratchDirectory scratch_;
+  const fs::path& dir_ = scratch_.Path();
   logging::NotificationQueue window_;
   std::unique_ptr<TDataThread> thread_;
   std::vector<std::string> texts_;

@@ -4,8 +4,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "acquisition/BoardRegisters.h"
 #include "logging/LogFormat.h"
 #include "sim/SimControl.h"
+#include "support/ScratchDirectory.h"
 
 namespace control {
 namespace {
@@ -25,18 +24,9 @@ using namespace std::chrono_literals;
 // the window at its initial settings and the commands over it.
 class RunCommandsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    sim::Reset();
-    previous_ = fs::current_path();
-    char pattern[] = "/tmp/runcommands.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-  }
+  void SetUp() override { sim::Reset(); }
   void TearDown() override {
     commands_.Shutdown();
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
     sim::Reset();
   }
 
@@ -49,7 +39,7 @@ class RunCommandsTest : public ::testing::Test {
     return calls;
   }
 
-  static std::vector<fs::path> Files() { return {fs::directory_iterator("."), fs::directory_iterator()}; }
+  static std::vector<fs::path> Files() { return testing_support::ScratchDirectory::Files(); }
 
   static std::uintmax_t TotalFileBytes() {
     std::uintmax_t total = 0;
@@ -71,8 +61,7 @@ class RunCommandsTest : public ::testing::Test {
     EXPECT_FALSE(window_.StopEnabled);
   }
 
-  fs::path previous_;
-  fs::path dir_;
+  testing_support::ScratchDirectory scratch_;
   FakeWindow window_;
   RunCommands commands_{window_};
 };

@@ -8,8 +8,6 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +17,7 @@
 #include "logging/NotificationQueue.h"
 #include "logging/Notifications.h"
 #include "platform/Buffer.h"
+#include "support/ScratchDirectory.h"
 
 namespace logging {
 namespace {
@@ -44,17 +43,6 @@ std::vector<std::uint8_t> BufferBytes(std::uint32_t seed) {
 // Runs each test in a fresh, empty current directory, with a window.
 class LogThreadTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    char pattern[] = "/tmp/logthread.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
 
   std::unique_ptr<TLogThread> MakeWriter(std::uint8_t format) {
     auto writer = std::make_unique<TLogThread>(TRunSettings{0, kBufferBytes, format, 0});
@@ -72,19 +60,10 @@ class LogThreadTest : public ::testing::Test {
     return depths;
   }
 
-  static std::vector<fs::path> Files() {
-    return {fs::directory_iterator("."), fs::directory_iterator()};
-  }
+  static std::vector<fs::path> Files() { return testing_support::ScratchDirectory::Files(); }
+  static std::string OnlyFileContents() { return testing_support::ScratchDirectory::OnlyFileContents(); }
 
-  static std::string OnlyFileContents() {
-    const auto files = Files();
-    if (files.size() != 1) return "<" + std::to_string(files.size()) + " files>";
-    std::ifstream in(files[0], std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
-  fs::path previous_;
-  fs::path dir_;
+  testing_support::ScratchDirectory scratch_;
   NotificationQueue window_;
   std::vector<std::string> texts_;
 };
@@ -198,10 +177,9 @@ TEST_F(LogThreadTest, ProducerOnAnotherThreadWhileTheWriterDrains) {
     std::_Exit(12);
   }
   if (lastDepth != 0) std::_Exit(13);
-  const auto files = std::vector<fs::path>{fs::directory_iterator("."), fs::directory_iterator()};
+  const auto files = testing_support::ScratchDirectory::Files();
   if (files.size() != 1) std::_Exit(14);
-  std::ifstream in(files[0], std::ios::binary);
-  const std::string contents{std::istreambuf_iterator<char>(in), {}};
+  const std::string contents = testing_support::ScratchDirectory::Contents(files[0]);
   if (contents != expected.substr(0, kLimit)) std::_Exit(15);
   std::exit(0);  // through exit(), so LeakSanitizer checks the child too
 }

@@ -8,12 +8,11 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "logging/LogFormat.h"
 #include "platform/FileError.h"
+#include "support/ScratchDirectory.h"
 
 namespace logging {
 namespace {
@@ -56,27 +55,11 @@ TEST(LogFormat, HeaderLines) {
 // Runs each test in a fresh, empty current directory.
 class OpenLogFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    char pattern[] = "/tmp/openlogfile.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-  static std::string Contents(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  static std::size_t FileCount() {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator("."), fs::directory_iterator()));
-  }
+  static std::string Contents(const std::string& name) { return testing_support::ScratchDirectory::Contents(name); }
+  static std::size_t FileCount() { return testing_support::ScratchDirectory::Files().size(); }
 
-  fs::path previous_;
-  fs::path dir_;
+  testing_support::ScratchDirectory scratch_;
+  const fs::path& dir_ = scratch_.Path();
 };
 
 TEST_F(OpenLogFileTest, CreatesTheFileWithItsHeaderAndNoneCreatesNothing) {

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh, empty folder made the current directory for the lifetime of the
+// object (log files are created in the current directory); the previous
+// one is restored and the folder removed afterwards.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() : previous_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "logger-test.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+
+  static std::vector<std::filesystem::path> Files() {
+    return {std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()};
+  }
+
+  static void RemoveFiles() {
+    for (const auto& file : Files()) std::filesystem::remove_all(file);
+  }
+
+  static std::string Contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  // The contents of the one file in the folder, or a note of how many there are.
+  static std::string OnlyFileContents() {
+    const auto files = Files();
+    if (files.size() != 1) return "<" + std::to_string(files.size()) + " files>";
+    return Contents(files[0]);
+  }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
+}  // namespace testing_support
