@@ -120,7 +120,7 @@ void BM_Transfer(benchmark::State& state, const FormatRow& row) {
     sim::Reset();
     sim::SetRecording(false);
     sim::SetPaced(false);
-    sim::ScriptCompletion(row.Buffers + 1, sim::Completion::Error(1));
+    sim::ScriptCompletion(static_cast<std::uint64_t>(row.Buffers) + 1, sim::Completion::Error(1));
     ADC_SetRange1(0, 0, -1, 3);
     acquisition::SendDMACommand(0, acquisition::kDmaStart);
     PIO_Out32(0, acquisition::REG_RUN_ENABLE, acquisition::RUN_ENABLE_START);

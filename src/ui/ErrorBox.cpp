@@ -1,0 +1,15 @@
+#include "ui/ErrorBox.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+QString ErrorBoxText(const QString& message) {
+  if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
+  return message;
+}
+
+void ShowErrorBox(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok, parent);
+  box.setWindowModality(Qt::WindowModal);
+  box.exec();
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "control/RunCommands.h"
+#include "control/RunWindow.h"
+#include "platform/Window.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// The program's one window: the settings of a run, Go and Stop, the run log
+// and the writer's backlog. The layout lives in MainUnit.ui. It receives the
+// worker threads' notifications through its registered window handle and
+// handles them on its own thread.
+//
+// Everything but Deliver() runs on the window's thread.
+class TMainForm : public QWidget, public control::RunWindow, public platform::MessageSink {
+  Q_OBJECT
+
+ public:
+  // Builds the controls, registers the window handle and fills the board
+  // list (FormCreate), all before the window is first shown.
+  explicit TMainForm(QWidget* parent = nullptr);
+  // Ends a run that is still going, then unregisters the handle, so no
+  // worker thread outlives the window or posts to it once it is gone.
+  ~TMainForm() override;
+  TMainForm(const TMainForm&) = delete;
+  TMainForm& operator=(const TMainForm&) = delete;
+
+  // The controls. The form owns them (Qt parent ownership); the pointers
+  // stay valid for the form's lifetime.
+  QWidget* ControlPanel = nullptr;
+  QGroupBox* GroupBox1 = nullptr;
+  QGroupBox* RangeRadios = nullptr;
+  QPlainTextEdit* LogMemo = nullptr;
+  QComboBox* DeviceCombo = nullptr;
+  QWidget* Panel3 = nullptr;
+  QCheckBox* DifferentialCheck = nullptr;
+  QGroupBox* LogFormatRadios = nullptr;
+  QLineEdit* ChEdit = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLineEdit* HzEdit = nullptr;
+  QWidget* Panel2 = nullptr;
+  QPushButton* GoButton = nullptr;
+  QPushButton* StopButton = nullptr;
+  QLabel* DepthLabel = nullptr;
+
+  // control::RunWindow
+  void EnableSettings(bool on) override;
+  void EnableStop(bool on) override;
+  void AppendLog(const std::string& line) override;
+  void ProcessMessages() override;
+  platform::WindowHandle Handle() override { return handle_; }
+  std::int32_t DeviceIndex() override;
+  std::int32_t RangeIndex() override;
+  bool Differential() override;
+  std::string ChannelText() override;
+  std::string RateText() override;
+  std::int32_t LogFormatIndex() override;
+
+  // platform::MessageSink: runs on the posting thread and only queues.
+  void Deliver(const platform::Message& message) override;
+
+  const control::RunCommands& Commands() const noexcept { return commands_; }
+
+ protected:
+  // The button handlers, run through the error box guard. Virtual so a
+  // test can stand in for the commands.
+  virtual void GoButtonClick();
+  virtual void StopButtonClick();
+  // Shows `text` (already final, see ErrorBoxText) in the error box.
+  virtual void ShowError(const QString& text);
+
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void FormCreate();
+  void DifferentialCheckClick();
+  void WMLogText(std::unique_ptr<std::string> text);
+  void WMQueueDepth(std::intptr_t count);
+
+  // Runs a handler; an exception that leaves it is shown in the error box
+  // and the window carries on.
+  template <typename Handler>
+  void Guarded(Handler&& handler);
+
+  QButtonGroup* rangeButtons_ = nullptr;      // owned by RangeRadios
+  QButtonGroup* logFormatButtons_ = nullptr;  // owned by LogFormatRadios
+  // Whether the run log has a line, possibly an empty one: an empty
+  // document cannot tell.
+  bool logHasLines_ = false;
+  control::RunCommands commands_{*this};
+  platform::WindowHandle handle_ = platform::kNoWindow;
+};
