@@ -34,6 +34,7 @@
 #include "logging/LogFormat.h"
 #include "logging/Notifications.h"
 #include "sim/SimControl.h"
+#include "support/ScratchDirectory.h"
 #include "ui/Application.h"
 
 // Readable QString values in failure messages.
@@ -584,19 +585,6 @@ TEST_F(MainWindowTest, IdleWindowPicture) {
 
 class MainWindowRun : public MainWindowTest {
  protected:
-  void SetUp() override {
-    MainWindowTest::SetUp();
-    previous_ = fs::current_path();
-    char pattern[] = "/tmp/mainwindow.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-    MainWindowTest::TearDown();
-  }
 
   // Processes the window's events until `done`; false on the hang guard.
   static bool Until(const std::function<bool()>& done) { return QTest::qWaitFor(done, kHangGuardMs); }
@@ -640,12 +628,13 @@ class MainWindowRun : public MainWindowTest {
     return memo->toPlainText().contains(text);
   }
 
-  fs::path previous_;
-  fs::path dir_;
+  testing_support::ScratchDirectory scratch_;
+  const fs::path& dir_ = scratch_.Path();
 };
 
 TEST_F(MainWindowRun, GoThenStopWritesTheLogFile) {
   TMainForm form;
+  form.show();
   Select(form.LogFormatRadios, logging::lfRaw);
   form.GoButton->click();
   EXPECT_EQ(form.Commands().State(), control::RunState::Running);
@@ -660,6 +649,9 @@ TEST_F(MainWindowRun, GoThenStopWritesTheLogFile) {
   EXPECT_TRUE(Contains(form.LogMemo, QStringLiteral("Start/Stop = ")));
 
   ASSERT_TRUE(Until([] { return sim::WordsDelivered() >= 4 * 7680; }));
+  // A picture of a running window for a person to look at.
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form.grab().save(QStringLiteral(UI_TEST_OUTPUT_DIR "/running.png")));
   form.StopButton->click();
   EXPECT_EQ(form.Commands().State(), control::RunState::Idle);
   EXPECT_TRUE(form.GoButton->isEnabled());
