@@ -1,0 +1,233 @@
+// Faults met through the program's own paths (the Go and Stop commands, the
+// transfer thread, the writer) on the simulated board: each gives its
+// run-log line, never hangs, and keeps what was written before it.
+#include <sys/mount.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FakeWindow.h"
+#include "acquisition/BoardRegisters.h"
+#include "control/RunCommands.h"
+#include "logging/LogFormat.h"
+#include "logging/OpenLogFile.h"
+#include "platform/LocalTime.h"
+#include "sim/SimControl.h"
+#include "support/ScratchDirectory.h"
+
+namespace control {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing_support::ScratchDirectory;
+
+constexpr std::uint32_t kBufferBytes = 30720;
+
+// A small tmpfs made the current directory while the object lives.
+class Tmpfs {
+ public:
+  Tmpfs(const fs::path& where, const char* options) : where_(where) {
+    fs::create_directory(where_);
+    mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, options) == 0;
+    error_ = errno;
+    if (mounted_) fs::current_path(where_);
+  }
+  ~Tmpfs() {
+    if (!mounted_) return;
+    fs::current_path(where_.parent_path());
+    ::umount(where_.c_str());
+  }
+  Tmpfs(const Tmpfs&) = delete;
+  Tmpfs& operator=(const Tmpfs&) = delete;
+
+  bool Mounted() const { return mounted_; }
+  std::string Error() const { return std::strerror(error_); }
+
+ private:
+  fs::path where_;
+  bool mounted_ = false;
+  int error_ = 0;
+};
+
+class FaultMatrixTest : public ::testing::Test {
+ protected:
+  void SetUp() override { sim::Reset(); }
+  void TearDown() override {
+    commands_.Shutdown();
+    sim::Reset();
+  }
+
+  // Processes the window's messages until `done` (the time limit only
+  // guards against a hang).
+  bool Until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      window_.ProcessMessages();
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+
+  bool LogHas(const std::string& line) const {
+    return std::find(window_.Log.begin(), window_.Log.end(), line) != window_.Log.end();
+  }
+
+  const std::string* LogLineStartingWith(const std::string& start) const {
+    for (const std::string& line : window_.Log) {
+      if (line.starts_with(start)) return &line;
+    }
+    return nullptr;
+  }
+
+  // Raw words as the simulated board sends them: channel i % 8 for the
+  // i-th word of the run, so a gap or repeat shows.
+  static void ExpectWholeScansFromTheStart(const std::string& raw) {
+    ASSERT_EQ(raw.size() % 4, 0u);
+    for (std::size_t i = 0; i < raw.size() / 4; ++i) {
+      std::uint32_t word;
+      std::memcpy(&word, raw.data() + 4 * i, 4);
+      ASSERT_EQ((word >> 20) & 7, i % 8) << "word " << i;
+    }
+  }
+
+  ScratchDirectory scratch_;
+  FakeWindow window_;
+  RunCommands commands_{window_};
+};
+
+TEST_F(FaultMatrixTest, TheDiskFillingMidRunIsReportedAndKeepsWhatWasWritten) {
+  Tmpfs disk(scratch_.Path() / "small", "size=256k");
+  if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs to be had here: " << disk.Error();
+  window_.Format = logging::lfRaw;
+  window_.Rate = "2000000";
+  commands_.GoButtonClick();
+  ASSERT_TRUE(Until([&] { return LogLineStartingWith("Error 28 writing ") != nullptr; }));
+  const std::string& error = *LogLineStartingWith("Error 28 writing ");
+  EXPECT_NE(error.find((scratch_.Path() / "small").string()), std::string::npos) << error;
+  EXPECT_TRUE(error.ends_with(" Raw.bin: No space left on device.")) << error;
+  commands_.StopButtonClick();
+  EXPECT_EQ(commands_.State(), RunState::Idle);
+  window_.ProcessMessages();
+  EXPECT_EQ(window_.LastDepth, 0);  // buffers kept being taken after the failure
+  const std::string raw = ScratchDirectory::OnlyFileContents();
+  EXPECT_GT(raw.size(), 0u);
+  ExpectWholeScansFromTheStart(raw);
+}
+
+TEST_F(FaultMatrixTest, AWorkingDirectoryThatCannotBeWrittenEndsTheRunWithItsReason) {
+  Tmpfs readOnly(scratch_.Path() / "readonly", "size=64k");
+  if (!readOnly.Mounted()) GTEST_SKIP() << "no tmpfs to be had here: " << readOnly.Error();
+  ASSERT_EQ(::mount("tmpfs", (scratch_.Path() / "readonly").c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  commands_.GoButtonClick();
+  ASSERT_TRUE(Until([&] { return LogHas("Worker thread exiting with 30."); }));
+  const std::string* error = LogLineStartingWith("Cannot create file \"" + (scratch_.Path() / "readonly").string());
+  ASSERT_NE(error, nullptr);
+  EXPECT_TRUE(error->ends_with(" All.csv\". Read-only file system")) << *error;
+  commands_.StopButtonClick();
+  EXPECT_EQ(commands_.State(), RunState::Idle);
+}
+
+TEST_F(FaultMatrixTest, ANameAlreadyTakenIsLeftAloneAndTheRunTakesTheNextOne) {
+  window_.Format = logging::lfRaw;
+  // The run's name for this second and the next few, already taken.
+  const std::time_t now = std::time(nullptr);
+  std::vector<std::string> taken;
+  for (std::time_t t = now; t < now + 3; ++t) {
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    const platform::LocalTime time{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                   local.tm_hour, local.tm_min, local.tm_sec};
+    taken.push_back(logging::LogFileName(time, "100000 Hz @ 1", logging::lfRaw));
+    std::ofstream(taken.back()) << "an earlier run";
+  }
+  commands_.GoButtonClick();
+  commands_.StopButtonClick();
+  for (const std::string& name : taken) EXPECT_EQ(ScratchDirectory::Contents(name), "an earlier run") << name;
+  int copies = 0;
+  for (const fs::path& file : ScratchDirectory::Files()) copies += file.filename().string().ends_with(" (2) Raw.bin");
+  EXPECT_EQ(copies, 1);
+}
+
+TEST_F(FaultMatrixTest, EveryBoardOperationRefusing) {
+  const struct {
+    const char* name;
+    std::function<void()> script;
+    const char* line;        // the run-log line the fault gives
+    bool lineBeforeStop;     // it comes while the run goes on
+    RunState afterGo;
+    RunState afterStop;
+    std::size_t files;       // log files left
+  } cases[] = {
+      {"device handle", [] { sim::ScriptDeviceHandleStatus(5); }, "Error 5 getting device handle.", true,
+       RunState::Running, RunState::Idle, 0},
+      {"DMA stop before a run", [] { sim::ScriptDmaCommandStatus(acquisition::DMA_CMD_STOP, {6}); },
+       "Error 6 stopping.", true, RunState::Idle, RunState::Idle, 0},
+      {"DMA start", [] { sim::ScriptDmaCommandStatus(acquisition::DMA_CMD_START, {7}); }, "Error 7 starting.", true,
+       RunState::Running, RunState::Idle, 1},
+      {"a completion", [] { sim::ScriptCompletion(2, sim::Completion::Error(1167)); },
+       "Worker thread exiting with 1167.", true, RunState::Running, RunState::Idle, 1},
+      {"queueing", [] { sim::ScriptQueueStatus(3, 1450); }, "Worker thread exiting with 1450.", true, RunState::Running,
+       RunState::Idle, 1},
+      {"DMA stop at Stop", [] {}, "Error 8 stopping.", false, RunState::Running, RunState::Stranded, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    commands_.Shutdown();
+    sim::Reset();
+    ScratchDirectory::RemoveFiles();
+    window_.Log.clear();
+    c.script();
+    commands_.GoButtonClick();
+    EXPECT_EQ(commands_.State(), c.afterGo);
+    if (c.lineBeforeStop) {
+      EXPECT_TRUE(Until([&] { return LogHas(c.line); }));
+    }
+    if (c.afterStop == RunState::Stranded) sim::ScriptDmaCommandStatus(acquisition::DMA_CMD_STOP, {8});
+    if (commands_.State() == RunState::Running) commands_.StopButtonClick();
+    EXPECT_EQ(commands_.State(), c.afterStop);
+    window_.ProcessMessages();
+    EXPECT_TRUE(LogHas(c.line)) << window_.Log.size() << " lines, the last: "
+                                << (window_.Log.empty() ? "" : window_.Log.back());
+    EXPECT_EQ(ScratchDirectory::Files().size(), c.files);
+  }
+}
+
+TEST_F(FaultMatrixTest, StopDuringABacklogOf200BuffersWritesThemAll) {
+  sim::SetPaced(false);
+  window_.Format = logging::lfClearAll;
+  commands_.GoButtonClick();
+  ASSERT_TRUE(Until([&] { return window_.LastDepth >= 200; }));
+  commands_.StopButtonClick();
+  EXPECT_EQ(commands_.State(), RunState::Idle);
+  window_.ProcessMessages();
+  EXPECT_EQ(window_.LastDepth, 0);
+
+  // Every line numbered in turn from 0, whole buffers of them.
+  std::ifstream in(ScratchDirectory::Files().at(0), std::ios::binary);
+  std::string line;
+  std::getline(in, line);  // the header
+  std::uint32_t expected = 0;
+  while (std::getline(in, line)) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%X\t", expected);
+    ASSERT_TRUE(line.starts_with(number)) << "line " << expected;
+    ++expected;
+  }
+  EXPECT_EQ(expected % (kBufferBytes / 4), 0u);
+  EXPECT_GE(expected, 200u * (kBufferBytes / 4));
+}
+
+}  // namespace
+}  // namespace control
