@@ -1,0 +1,300 @@
+// Long runs of the whole program path (the Go and Stop commands, the
+// transfer thread, the writer) on the simulated board, paced, to a file in
+// the current directory:
+//
+//   sustained_bench max-rate [SECONDS]   per format, the highest paced rate
+//       held for SECONDS (default 10) with the writer's backlog under 16
+//       buffers, beside the rate that formatting plus a plain write of the
+//       same bytes for the same time allow;
+//   sustained_bench soak [SECONDS] [FORMAT] [RATE]   one run (default 600 s
+//       of Clear All at 300000 words/s): peak memory, buffers, words/s, the
+//       run log; with Raw the file is checked for lost, repeated or
+//       reordered buffers.
+//
+// Files are written in a scratch folder under the current directory and
+// removed after each run.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "control/RunCommands.h"
+#include "logging/FormatBuffer.h"
+#include "logging/LogFormat.h"
+#include "logging/NotificationQueue.h"
+#include "logging/Notifications.h"
+#include "platform/File.h"
+#include "platform/TextConversions.h"
+#include "sim/SimControl.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::intptr_t kBacklogLimit = 16;
+constexpr std::intptr_t kHalt = 256;
+constexpr std::uint64_t kMarkerSpacing = 100000;  // Raw soak: an invalid word every so many
+
+struct Format {
+  std::uint8_t Code;
+  const char* Name;
+};
+constexpr Format kFormats[] = {{logging::lfRaw, "Raw"},
+                               {logging::lfSingleSample, "Single Sample"},
+                               {logging::lfAllChannels, "All Channels"},
+                               {logging::lfClearAll, "Clear All"}};
+
+// The window as the commands need it, without a screen: it keeps the run
+// log and the largest backlog seen.
+class BenchWindow final : public control::RunWindow {
+ public:
+  std::string Rate;
+  std::int32_t Format = logging::lfClearAll;
+  std::vector<std::string> Log;
+  std::intptr_t Depth = 0;
+  std::intptr_t MaxDepth = 0;
+
+  void EnableSettings(bool) override {}
+  void EnableStop(bool) override {}
+  void AppendLog(const std::string& line) override { Log.push_back(line); }
+  void ProcessMessages() override {
+    for (const logging::Notification& n : queue_.TakeAll()) {
+      if (n.Msg == logging::WM_LOGTEXT) {
+        Log.push_back(n.Text);
+      } else {
+        Depth = n.Depth;
+        MaxDepth = std::max(MaxDepth, n.Depth);
+      }
+    }
+  }
+  platform::WindowHandle Handle() override { return queue_.Handle(); }
+  std::int32_t DeviceIndex() override { return 0; }
+  std::int32_t RangeIndex() override { return 1; }
+  bool Differential() override { return false; }
+  std::string ChannelText() override { return "8"; }
+  std::string RateText() override { return Rate; }
+  std::int32_t LogFormatIndex() override { return Format; }
+
+ private:
+  logging::NotificationQueue queue_;
+};
+
+struct RunResult {
+  bool Held = false;  // never reached the backlog limit
+  std::intptr_t MaxDepth = 0;
+  double Seconds = 0;
+  std::uint64_t Words = 0;
+  std::vector<std::string> Log;
+};
+
+void RemoveFiles() {
+  for (const auto& entry : fs::directory_iterator(".")) fs::remove(entry.path());
+}
+
+std::uint64_t PeakRssKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::stoull(line.substr(6));
+  }
+  return 0;
+}
+
+// One run at `rate` for `seconds`, ended early when the backlog reaches
+// `limit` (the window's halt rule uses 256).
+RunResult Run(std::uint8_t format, double rate, double seconds, std::intptr_t limit,
+              const std::function<void()>& prepareBoard = [] {}) {
+  sim::Reset();
+  sim::SetRecording(false);
+  sim::SetPaced(true);
+  prepareBoard();
+  BenchWindow window;
+  window.Format = format;
+  window.Rate = platform::DoubleToText(rate, platform::UserDecimalSeparator());
+  RunResult result;
+  {
+    control::RunCommands commands(window);
+    commands.GoButtonClick();
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end && window.MaxDepth < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      window.ProcessMessages();
+    }
+    result.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    commands.StopButtonClick();
+    window.ProcessMessages();
+  }
+  result.Held = window.MaxDepth < limit;
+  result.MaxDepth = window.MaxDepth;
+  result.Words = sim::WordsDelivered();
+  result.Log = window.Log;
+  return result;
+}
+
+// Words per second FormatBuffer converts on the realistic buffer.
+double FormatRate(std::uint8_t format) {
+  logging::FormatState state;
+  std::uint64_t words = 0;
+  const auto start = Clock::now();
+  while (Clock::now() - start < std::chrono::seconds(1)) {
+    (void)logging::FormatBuffer(state, format, bench::RealisticBuffer());
+    words += bench::kBufferWords;
+  }
+  return static_cast<double>(words) / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Words per second a plain write of the format's output (one write per
+// buffer) reaches for `seconds` in the current directory.
+double PlainWriteRate(std::uint8_t format, double seconds) {
+  logging::FormatState state;
+  const auto block = logging::FormatBuffer(state, format, bench::RealisticBuffer());
+  const std::vector<std::uint8_t> bytes(block.begin(), block.end());
+  std::uint64_t words = 0;
+  {
+    platform::File file = platform::File::CreateNew("plain write");
+    const auto start = Clock::now();
+    while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
+      file.Write(bytes);
+      words += bench::kBufferWords;
+    }
+    file.Close();
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    RemoveFiles();
+    return static_cast<double>(words) / elapsed;
+  }
+}
+
+int MaxRate(double seconds) {
+  std::printf("Highest paced rate held for %.0f s with the backlog under %ld buffers\n", seconds,
+              static_cast<long>(kBacklogLimit));
+  std::printf("%-14s %14s %14s %14s %14s %8s\n", "format", "held words/s", "format w/s", "write w/s",
+              "bound w/s", "ratio");
+  for (const Format& f : kFormats) {
+    const double formatRate = f.Code == logging::lfRaw ? 0.0 : FormatRate(f.Code);
+    const double writeRate = PlainWriteRate(f.Code, seconds);
+    const double bound = 1.0 / ((formatRate > 0 ? 1.0 / formatRate : 0.0) + 1.0 / writeRate);
+    // Bisect between a rate that held and one that did not.
+    double held = 0;
+    double low = 0.25 * bound;
+    double high = 1.25 * bound;
+    for (int step = 0; step < 6; ++step) {
+      const double rate = step == 0 ? low : (low + high) / 2;
+      const RunResult r = Run(f.Code, rate, seconds, kBacklogLimit);
+      RemoveFiles();
+      if (r.Held) {
+        held = rate;
+        low = rate;
+      } else {
+        high = rate;
+        if (step == 0) break;
+      }
+      std::fflush(stdout);
+    }
+    std::printf("%-14s %14.4g %14.4g %14.4g %14.4g %8.2f  %s\n", f.Name, held, formatRate, writeRate, bound,
+                held / bound, held >= 0.70 * bound ? "PASS" : "FAIL");
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+// Reads the Raw file back in pieces: the board's words must run on without
+// a gap, repeat or reordering; the markers carry their own positions.
+bool RawIsContinuous(std::uint64_t& words) {
+  std::ifstream in(fs::directory_iterator(".")->path(), std::ios::binary);
+  std::vector<std::uint32_t> chunk(1 << 20);
+  words = 0;
+  while (in) {
+    in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(chunk.size() * 4));
+    const auto got = static_cast<std::size_t>(in.gcount()) / 4;
+    for (std::size_t i = 0; i < got; ++i, ++words) {
+      const bool marker = words % kMarkerSpacing == 0;
+      if ((chunk[i] >> 31) != (marker ? 1u : 0u)) return false;
+      if (marker && (chunk[i] & 0x7FFFFFFFu) != words / kMarkerSpacing) return false;
+      if (!marker && ((chunk[i] >> 20) & 7) != words % 8) return false;
+    }
+  }
+  return true;
+}
+
+int Soak(double seconds, std::uint8_t format, double rate) {
+  const RunResult r = Run(format, rate, seconds, kHalt, [&] {
+    if (format != logging::lfRaw) return;
+    // Markers at fixed stream positions, enough for the whole run.
+    const auto markers = static_cast<std::uint64_t>(rate * seconds * 1.1) / kMarkerSpacing + 1;
+    for (std::uint64_t k = 0; k < markers; ++k) {
+      sim::InjectInvalidWord(k * kMarkerSpacing, 0x80000000u | static_cast<std::uint32_t>(k));
+    }
+  });
+  const std::uint64_t buffers = r.Words / bench::kBufferWords;
+  const char* name = "?";
+  for (const Format& f : kFormats) {
+    if (f.Code == format) name = f.Name;
+  }
+  std::printf("soak: %s at %.4g words/s for %.0f s\n", name, rate, r.Seconds);
+  std::printf("  buffers %llu, words %llu, %.4g words/s, largest backlog %ld, peak RSS %llu KiB\n",
+              static_cast<unsigned long long>(buffers), static_cast<unsigned long long>(r.Words),
+              static_cast<double>(r.Words) / r.Seconds, static_cast<long>(r.MaxDepth),
+              static_cast<unsigned long long>(PeakRssKiB()));
+  bool ok = r.MaxDepth < kHalt;
+  const std::vector<std::string> expected = {"DMADataSize = 7800", "Start/Stop = 3FCEE/0FCEE",
+                                             "Worker thread exiting with 995."};
+  if (r.Log != expected) {
+    ok = false;
+    std::printf("  unexpected run log:\n");
+    for (const std::string& line : r.Log) std::printf("    %s\n", line.c_str());
+  }
+  if (format == logging::lfRaw) {
+    std::uint64_t words = 0;
+    const bool continuous = RawIsContinuous(words);
+    std::printf("  Raw file: %llu words, %s\n", static_cast<unsigned long long>(words),
+                continuous ? "continuous" : "NOT CONTINUOUS");
+    ok = ok && continuous;
+  }
+  RemoveFiles();
+  std::printf("  %s\n", ok ? "PASS" : "FAIL");
+  return ok ? 0 : 1;
+}
+
+std::uint8_t FormatCode(const std::string& name) {
+  if (name == "raw") return logging::lfRaw;
+  if (name == "single") return logging::lfSingleSample;
+  if (name == "all") return logging::lfAllChannels;
+  return logging::lfClearAll;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty() || (args[0] != "max-rate" && args[0] != "soak")) {
+    std::fprintf(stderr, "usage: sustained_bench max-rate [SECONDS] | soak [SECONDS] [raw|single|all|clear] [RATE]\n");
+    return 2;
+  }
+  const fs::path previous = fs::current_path();
+  const fs::path scratch = previous / ("sustained-bench." + std::to_string(::getpid()));
+  fs::create_directory(scratch);
+  fs::current_path(scratch);
+  int result = 0;
+  if (args[0] == "max-rate") {
+    result = MaxRate(args.size() > 1 ? std::stod(args[1]) : 10.0);
+  } else {
+    result = Soak(args.size() > 1 ? std::stod(args[1]) : 600.0, FormatCode(args.size() > 2 ? args[2] : "clear"),
+                  args.size() > 3 ? std::stod(args[3]) : 300000.0);
+  }
+  fs::current_path(previous);
+  fs::remove_all(scratch);
+  return result;
+}
