@@ -230,6 +230,14 @@ bool RawIsContinuous(std::uint64_t& words) {
 }
 
 int Soak(double seconds, std::uint8_t format, double rate) {
+  // The most a run writes: its longest lines, every word.
+  constexpr double kBytesPerWord[] = {0, 4, 31, 30, 91};
+  const double needed = rate * seconds * kBytesPerWord[format];
+  const double available = static_cast<double>(fs::space(".").available);
+  if (needed > 0.9 * available) {
+    std::fprintf(stderr, "soak: the run may write %.3g bytes, but only %.3g are free here\n", needed, available);
+    return 1;
+  }
   const RunResult r = Run(format, rate, seconds, kHalt, [&] {
     if (format != logging::lfRaw) return;
     // Markers at fixed stream positions, enough for the whole run.
