@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -186,12 +187,13 @@ int MaxRate(double seconds) {
     const double formatRate = f.Code == logging::lfRaw ? 0.0 : FormatRate(f.Code);
     const double writeRate = PlainWriteRate(f.Code, seconds);
     const double bound = 1.0 / ((formatRate > 0 ? 1.0 / formatRate : 0.0) + 1.0 / writeRate);
-    // Bisect between a rate that held and one that did not.
+    // Bisect (geometrically) between the highest rate that held and the
+    // lowest that did not.
     double held = 0;
-    double low = 0.25 * bound;
+    double low = bound / 64;
     double high = 1.25 * bound;
-    for (int step = 0; step < 6; ++step) {
-      const double rate = step == 0 ? low : (low + high) / 2;
+    for (int step = 0; step < 8; ++step) {
+      const double rate = std::sqrt(low * high);
       const RunResult r = Run(f.Code, rate, seconds, kBacklogLimit);
       RemoveFiles();
       if (r.Held) {
@@ -199,9 +201,7 @@ int MaxRate(double seconds) {
         low = rate;
       } else {
         high = rate;
-        if (step == 0) break;
       }
-      std::fflush(stdout);
     }
     std::printf("%-14s %14.4g %14.4g %14.4g %14.4g %8.2f  %s\n", f.Name, held, formatRate, writeRate, bound,
                 held / bound, held >= 0.70 * bound ? "PASS" : "FAIL");
