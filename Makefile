@@ -1,5 +1,5 @@
 # Thin wrapper over CMake. Each entry point first installs what is missing.
-.PHONY: all deps build run test bench-build bench sustained soak clean
+.PHONY: all deps build run test bench-build bench sustained soak fuzz clean
 
 BUILD_DIR := build
 BENCH_DIR := build-bench
@@ -34,6 +34,10 @@ sustained: bench-build
 # Ten minutes of Clear All, then ten of Raw with the stream checked (up to ~30 GB on disk, removed after).
 soak: bench-build
 	@cd $(BENCH_DIR) && ./bench/sustained_bench soak 600 clear 300000 && ./bench/sustained_bench soak 600 raw 5000000
+
+# The formatter fuzzer for half an hour (make test runs it for a minute).
+fuzz: deps
+	@scripts/run-fuzz 1800
 
 clean:
 	rm -rf build build-asan build-tsan build-bench build-fuzz build-package

@@ -204,29 +204,38 @@ TEST_F(FaultMatrixTest, EveryBoardOperationRefusing) {
   }
 }
 
-TEST_F(FaultMatrixTest, StopDuringABacklogOf200BuffersWritesThemAll) {
-  sim::SetPaced(false);
-  window_.Format = logging::lfClearAll;
-  commands_.GoButtonClick();
-  ASSERT_TRUE(Until([&] { return window_.LastDepth >= 200; }));
-  commands_.StopButtonClick();
-  EXPECT_EQ(commands_.State(), RunState::Idle);
-  window_.ProcessMessages();
-  EXPECT_EQ(window_.LastDepth, 0);
+// Stop, or closing the window (which ends the run the same way), with 200
+// buffers waiting for the writer: every one of them reaches the file.
+TEST_F(FaultMatrixTest, EndingARunDuringABacklogOf200BuffersWritesThemAll) {
+  for (const bool closing : {false, true}) {
+    SCOPED_TRACE(closing ? "closing the window" : "Stop");
+    sim::Reset();
+    ScratchDirectory::RemoveFiles();
+    sim::SetPaced(false);
+    window_.Format = logging::lfClearAll;
+    window_.LastDepth = 0;
+    commands_.GoButtonClick();
+    ASSERT_TRUE(Until([&] { return window_.LastDepth >= 200; }));
+    if (closing) commands_.Shutdown();
+    else commands_.StopButtonClick();
+    EXPECT_EQ(commands_.State(), RunState::Idle);
+    window_.ProcessMessages();
+    EXPECT_EQ(window_.LastDepth, 0);
 
-  // Every line numbered in turn from 0, whole buffers of them.
-  std::ifstream in(ScratchDirectory::Files().at(0), std::ios::binary);
-  std::string line;
-  std::getline(in, line);  // the header
-  std::uint32_t expected = 0;
-  while (std::getline(in, line)) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%X\t", expected);
-    ASSERT_TRUE(line.starts_with(number)) << "line " << expected;
-    ++expected;
+    // Every line numbered in turn from 0, whole buffers of them.
+    std::ifstream in(ScratchDirectory::Files().at(0), std::ios::binary);
+    std::string line;
+    std::getline(in, line);  // the header
+    std::uint32_t expected = 0;
+    while (std::getline(in, line)) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%X\t", expected);
+      ASSERT_TRUE(line.starts_with(number)) << "line " << expected;
+      ++expected;
+    }
+    EXPECT_EQ(expected % (kBufferBytes / 4), 0u);
+    EXPECT_GE(expected, 200u * (kBufferBytes / 4));
   }
-  EXPECT_EQ(expected % (kBufferBytes / 4), 0u);
-  EXPECT_GE(expected, 200u * (kBufferBytes / 4));
 }
 
 }  // namespace
