@@ -57,9 +57,9 @@ std::uint32_t LastError();
 
 enum class ThreadPriority { Normal, TimeCritical };
 
-// Sets the calling thread's priority. TimeCritical uses real-time
-// scheduling where the system permits it and otherwise the highest
-// priority it allows; failures are silent.
+// Sets the calling thread's priority. TimeCritical is the highest priority
+// of ordinary (not real-time) scheduling that the system allows; failures
+// are silent.
 void SetCurrentThreadPriority(ThreadPriority priority);
 
 }  // namespace platform
