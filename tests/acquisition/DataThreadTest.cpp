@@ -221,10 +221,11 @@ TEST_F(DataThreadTest, PacedRunWritesTheWholeStreamInOrder) {
   while (sim::WordsDelivered() < 1'000'000 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(10ms);  // half a second of data at this rate
   }
-  // Stop as the Stop command does.
+  // Stop as the Stop command does: the board first (what it filled comes
+  // ahead of what the stop aborts), then the thread.
   PIO_Out32(0, REG_RUN_ENABLE, 0);
-  thread.Terminate();
   EXPECT_EQ(SendDMACommand(0, kDmaStop), 0u);
+  thread.Terminate();
   thread.WaitFor();
   Collect();
   EXPECT_EQ(texts_, std::vector<std::string>{ExitLine("995")});
