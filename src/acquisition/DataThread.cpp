@@ -126,6 +126,19 @@ std::uint32_t TDataThread::Transfer(platform::DeviceHandle device, std::deque<DM
   }
 }
 
+void TDataThread::HandOverFilled(platform::DeviceHandle device, std::deque<DMARequestPtr>& pending) {
+  while (!pending.empty() && platform::HasCompleted(&pending.front()->Overlapped)) {
+    TOverlapped* overlapped = &pending.front()->Overlapped;
+    const bool success = platform::GetOverlappedResult(device, overlapped, nullptr, false);
+    if (platform::IsCollected(overlapped)) Untrack(overlapped);
+    const std::uint32_t status = success ? platform::kStatusOk : platform::LastError();
+    if (!success && status != platform::kStatusCompletedShort && status != platform::kStatusCompletedPartly) return;
+    LogThread->PutItem(pending.front()->Buffer.get());
+    (void)pending.front()->Buffer.release();  // the writer's now
+    pending.pop_front();
+  }
+}
+
 void TDataThread::Execute() {
   SetOnExit done(hDoneEvent);
   TarnixDeviceHandle device = 0;
@@ -164,6 +177,10 @@ void TDataThread::Execute() {
       code = kStatusOutOfMemory;
     }
   }
+
+  // A stop request can come while buffers the board already filled wait in
+  // the pending list; they are handed over, in order, rather than lost.
+  if (code == platform::kStatusAborted && LogThread) HandOverFilled(device, pending);
 
   // Clean-up, in order. The pending requests are cancelled (a no-op once the
   // board has stopped) so that their completions come.

@@ -57,6 +57,9 @@ class TDataThread : public platform::TThread {
   bool IsTracked(TOverlapped* overlapped);
   std::uint32_t Transfer(platform::DeviceHandle device, std::deque<DMARequestPtr>& pending,
                          std::deque<DMARequestPtr>& spare, DMARequestPtr& inHand);
+  // Hands the writer the buffers of pending requests that have already
+  // completed with data, oldest first, up to the first that has not.
+  void HandOverFilled(platform::DeviceHandle device, std::deque<DMARequestPtr>& pending);
   // Releases a record once its request can no longer be outstanding.
   void Retire(platform::DeviceHandle device, DMARequestPtr request);
 
