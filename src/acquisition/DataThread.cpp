@@ -21,6 +21,12 @@ constexpr std::uint32_t kStatusOutOfMemory = 8;
 
 std::string SignedDecimal(std::uint32_t code) { return std::to_string(static_cast<std::int32_t>(code)); }
 
+// The board's short and partly-complete transfers still fill the buffer.
+bool BringsData(std::uint32_t status) {
+  return status == platform::kStatusOk || status == platform::kStatusCompletedShort ||
+         status == platform::kStatusCompletedPartly;
+}
+
 // Sets the done event when Execute is left, whichever way: always its last act.
 class SetOnExit {
  public:
@@ -79,6 +85,18 @@ void TDataThread::Retire(platform::DeviceHandle device, DMARequestPtr request) {
   Untrack(&request->Overlapped);
 }
 
+// Takes a request's completion (waiting for it or not) and returns the
+// status it ended with; a failed collection that leaves no code counts as
+// a failed wait. The byte count reported is not used.
+std::uint32_t TDataThread::Collect(platform::DeviceHandle device, TOverlapped* overlapped, bool wait) {
+  std::uint32_t transferred = 0;
+  const bool success = platform::GetOverlappedResult(device, overlapped, &transferred, wait);
+  if (platform::IsCollected(overlapped)) Untrack(overlapped);
+  if (success) return platform::kStatusOk;
+  const std::uint32_t status = platform::LastError();
+  return status == platform::kStatusOk ? platform::kStatusWaitFailed : status;
+}
+
 // The loop: each pass either collects the oldest of four pending requests
 // and hands its buffer to the writer, or queues a request; then it looks at
 // the stop request. Returns the code that ended it; a record it was working
@@ -89,15 +107,8 @@ std::uint32_t TDataThread::Transfer(platform::DeviceHandle device, std::deque<DM
     if (pending.size() >= kRequestsInFlight) {
       inHand = std::move(pending.front());
       pending.pop_front();
-      std::uint32_t transferred = 0;
-      const bool success = platform::GetOverlappedResult(device, &inHand->Overlapped, &transferred, true);
-      if (platform::IsCollected(&inHand->Overlapped)) Untrack(&inHand->Overlapped);
-      std::uint32_t status = success ? platform::kStatusOk : platform::LastError();
-      if (!success && status == platform::kStatusOk) status = platform::kStatusWaitFailed;
-      if (status != platform::kStatusOk && status != platform::kStatusCompletedShort &&
-          status != platform::kStatusCompletedPartly) {
-        return status;
-      }
+      const std::uint32_t status = Collect(device, &inHand->Overlapped, true);
+      if (!BringsData(status)) return status;
       // The whole buffer goes on; the byte count reported is not used.
       LogThread->PutItem(inHand->Buffer.get());
       (void)inHand->Buffer.release();  // the writer's now
@@ -128,11 +139,7 @@ std::uint32_t TDataThread::Transfer(platform::DeviceHandle device, std::deque<DM
 
 void TDataThread::HandOverFilled(platform::DeviceHandle device, std::deque<DMARequestPtr>& pending) {
   while (!pending.empty() && platform::HasCompleted(&pending.front()->Overlapped)) {
-    TOverlapped* overlapped = &pending.front()->Overlapped;
-    const bool success = platform::GetOverlappedResult(device, overlapped, nullptr, false);
-    if (platform::IsCollected(overlapped)) Untrack(overlapped);
-    const std::uint32_t status = success ? platform::kStatusOk : platform::LastError();
-    if (!success && status != platform::kStatusCompletedShort && status != platform::kStatusCompletedPartly) return;
+    if (!BringsData(Collect(device, &pending.front()->Overlapped, false))) return;
     LogThread->PutItem(pending.front()->Buffer.get());
     (void)pending.front()->Buffer.release();  // the writer's now
     pending.pop_front();

@@ -59,6 +59,7 @@ class TDataThread : public platform::TThread {
                          std::deque<DMARequestPtr>& spare, DMARequestPtr& inHand);
   // Hands the writer the buffers of pending requests that have already
   // completed with data, oldest first, up to the first that has not.
+  std::uint32_t Collect(platform::DeviceHandle device, TOverlapped* overlapped, bool wait);
   void HandOverFilled(platform::DeviceHandle device, std::deque<DMARequestPtr>& pending);
   // Releases a record once its request can no longer be outstanding.
   void Retire(platform::DeviceHandle device, DMARequestPtr request);
