@@ -4,8 +4,9 @@
 //
 //   sustained_bench max-rate [SECONDS]   per format, the highest paced rate
 //       held for SECONDS (default 10) with the writer's backlog under 16
-//       buffers, beside the rate that formatting plus a plain write of the
-//       same bytes for the same time allow;
+//       buffers, beside the highest a plain paced writer holds under the
+//       same rule and the throughput that formatting plus a plain write of
+//       the same bytes for the same time reach;
 //   sustained_bench soak [SECONDS] [FORMAT] [RATE]   one run (default 600 s
 //       of Clear All at 300000 words/s): peak memory, buffers, words/s, the
 //       run log; with Raw the file is checked for lost, repeated or
@@ -30,6 +31,8 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "PacedPlainWriter.h"
+#include "StallProbe.h"
 #include "control/RunCommands.h"
 #include "logging/FormatBuffer.h"
 #include "logging/LogFormat.h"
@@ -100,8 +103,11 @@ struct RunResult {
   std::vector<std::string> Log;
 };
 
+// Removes the run's files and lets the disk settle, so that no run pays
+// for the writeback of the one before.
 void RemoveFiles() {
   for (const auto& entry : fs::directory_iterator(".")) fs::remove(entry.path());
+  ::sync();
 }
 
 std::uint64_t PeakRssKiB() {
@@ -178,36 +184,83 @@ double PlainWriteRate(std::uint8_t format, double seconds) {
   }
 }
 
+// The highest rate `holds` accepts, bisected geometrically between the
+// highest rate that held and the lowest that did not, from `ceiling` down.
+double HighestHeld(double ceiling, const std::function<bool(double)>& holds) {
+  double held = 0;
+  double low = ceiling / 80;
+  double high = ceiling;
+  for (int step = 0; step < 8; ++step) {
+    const double rate = std::sqrt(low * high);
+    if (holds(rate)) {
+      held = rate;
+      low = rate;
+    } else {
+      high = rate;
+    }
+  }
+  return held;
+}
+
+// How long a backlog of `buffers` buffers lasts at `rate`, in milliseconds.
+double WindowMs(double rate, std::intptr_t buffers) {
+  return 1000.0 * static_cast<double>(buffers) * static_cast<double>(bench::kBufferWords) / rate;
+}
+
+// Whether a rate holds, over up to three runs: a run that fell behind while
+// the machine stalled a ready thread for longer than the backlog limit lasts
+// is run again; one that fell behind without such a stall settles it.
+class Attempts {
+ public:
+  bool Holds(double rate, const std::function<bool()>& run) {
+    constexpr int kRuns = 3;
+    const double window = WindowMs(rate, kBacklogLimit);
+    for (int n = 0; n < kRuns; ++n) {
+      bench::StallProbe probe;
+      const bool held = run();
+      const double stall = probe.Stop();
+      RemoveFiles();
+      if (held) return true;
+      if (FailedRate == 0 || rate < FailedRate) {
+        FailedRate = rate;
+        FailedStall = stall;
+      }
+      if (stall < window) return false;
+    }
+    return false;
+  }
+  // The lowest rate that did not hold and the stall in its last run.
+  double FailedRate = 0;
+  double FailedStall = 0;
+};
+
 int MaxRate(double seconds) {
-  std::printf("Highest paced rate held for %.0f s with the backlog under %ld buffers\n", seconds,
-              static_cast<long>(kBacklogLimit));
-  std::printf("%-14s %14s %14s %14s %14s %8s\n", "format", "held words/s", "format w/s", "write w/s",
-              "bound w/s", "ratio");
+  std::printf("Highest paced rate held for %.0f s with the backlog under %ld buffers, by the logger and by\n"
+              "a plain paced writer (pacer thread, writer thread, format, one write per buffer) on the same disk\n",
+              seconds, static_cast<long>(kBacklogLimit));
+  std::printf("%-14s %11s %11s %11s %11s %8s %8s  %s\n", "format", "held w/s", "plain held", "bound w/s", "format w/s",
+              "vs plain", "vs bound", "first failure: stall/window ms");
+  bool allPass = true;
   for (const Format& f : kFormats) {
     const double formatRate = f.Code == logging::lfRaw ? 0.0 : FormatRate(f.Code);
     const double writeRate = PlainWriteRate(f.Code, seconds);
     const double bound = 1.0 / ((formatRate > 0 ? 1.0 / formatRate : 0.0) + 1.0 / writeRate);
-    // Bisect (geometrically) between the highest rate that held and the
-    // lowest that did not.
-    double held = 0;
-    double low = bound / 64;
-    double high = 1.25 * bound;
-    for (int step = 0; step < 8; ++step) {
-      const double rate = std::sqrt(low * high);
-      const RunResult r = Run(f.Code, rate, seconds, kBacklogLimit);
-      RemoveFiles();
-      if (r.Held) {
-        held = rate;
-        low = rate;
-      } else {
-        high = rate;
-      }
-    }
-    std::printf("%-14s %14.4g %14.4g %14.4g %14.4g %8.2f  %s\n", f.Name, held, formatRate, writeRate, bound,
-                held / bound, held >= 0.70 * bound ? "PASS" : "FAIL");
+    Attempts logger;
+    const double held = HighestHeld(1.25 * bound, [&](double rate) {
+      return logger.Holds(rate, [&] { return Run(f.Code, rate, seconds, kBacklogLimit).Held; });
+    });
+    Attempts plain;
+    const double plainHeld = HighestHeld(1.25 * bound, [&](double rate) {
+      return plain.Holds(rate, [&] { return bench::RunPacedPlainWriter(f.Code, rate, seconds, kBacklogLimit).Held; });
+    });
+    const bool pass = held >= 0.70 * plainHeld;
+    allPass = allPass && pass;
+    std::printf("%-14s %11.4g %11.4g %11.4g %11.4g %8.2f %8.2f  %.1f/%.1f  %s\n", f.Name, held, plainHeld, bound,
+                formatRate, held / plainHeld, held / bound, logger.FailedStall,
+                logger.FailedRate > 0 ? WindowMs(logger.FailedRate, kBacklogLimit) : 0.0, pass ? "PASS" : "FAIL");
     std::fflush(stdout);
   }
-  return 0;
+  return allPass ? 0 : 1;
 }
 
 // Reads the Raw file back in pieces: the board's words must run on without
