@@ -2,6 +2,7 @@
 // transfer thread, the writer) on the simulated board: each gives its
 // run-log line, never hangs, and keeps what was written before it.
 #include <sys/mount.h>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,62 @@ TEST_F(FaultMatrixTest, EveryBoardOperationRefusing) {
                                 << (window_.Log.empty() ? "" : window_.Log.back());
     EXPECT_EQ(ScratchDirectory::Files().size(), c.files);
   }
+}
+
+// Sanitizer runtimes reserve more address space than any limit set below.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+std::uint64_t AddressSpaceInUse() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmSize:")) return std::stoull(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+// Runs in a child process whose address space has room for the run's
+// threads but not for a buffer of the size the board asks for (a read-back
+// just under 2 to the 29th: 4 GB a buffer). Exits 0 only if the run ended
+// with code 8 and its lines, leaving an empty file and an idle window.
+[[noreturn]] void RunWithoutMemoryForItsBuffers() {
+  constexpr std::uint64_t kHeadroom = 512ull << 20;
+  const rlim_t cap = AddressSpaceInUse() + kHeadroom;
+  const rlimit limit{cap, cap};
+  if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(10);
+  sim::SetSizeReadback((1u << 29) - 1);
+  FakeWindow window;
+  window.Format = logging::lfRaw;
+  {
+    RunCommands commands(window);
+    commands.GoButtonClick();
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    const auto ended = [&] {
+      return std::find(window.Log.begin(), window.Log.end(), "Worker thread exiting with 8.") != window.Log.end();
+    };
+    while (!ended()) {
+      if (std::chrono::steady_clock::now() > deadline) std::_Exit(11);
+      window.ProcessMessages();
+      std::this_thread::sleep_for(1ms);
+    }
+    commands.StopButtonClick();
+    if (commands.State() != RunState::Idle) std::_Exit(12);
+  }
+  if (std::find(window.Log.begin(), window.Log.end(), "DMADataSize = FFFFFFF8") == window.Log.end()) std::_Exit(13);
+  const auto files = ScratchDirectory::Files();
+  if (files.size() != 1 || !ScratchDirectory::Contents(files[0]).empty()) std::_Exit(14);
+  std::exit(0);
+}
+
+// A buffer that cannot be had ends the run with code 8, never a crash.
+TEST_F(FaultMatrixTest, ABufferThatCannotBeHadEndsTheRunWithCode8) {
+  if (kSanitized) GTEST_SKIP() << "an address-space limit cannot be set under a sanitizer";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RunWithoutMemoryForItsBuffers(), ::testing::ExitedWithCode(0), "");
 }
 
 // Stop, or closing the window (which ends the run the same way), with 200
