@@ -1,5 +1,6 @@
 #include "logging/FormatBuffer.h"
 
+#include <array>
 #include <cstring>
 
 #include "logging/FastDigits.h"
@@ -52,12 +53,34 @@ bool ChannelOk(std::int32_t refCh, unsigned channel) {
 // Bytes 0-14 of a valid Single Sample line: Ch OK digit, ",\"", the raw
 // word's 8 hex digits, "\",", the channel digit and ","; byte 15 is
 // scratch for the next field.
+#if defined(__SSE2__)
+// Everything but the hex digits, per channel and Ch OK (index 2 * channel
+// + ok): the hex digits are then or-ed in with one operation.
+struct alignas(16) HeadFrame {
+  std::uint8_t Bytes[16];
+};
+constexpr std::array<HeadFrame, 16> MakeHeadFrames() {
+  std::array<HeadFrame, 16> frames{};
+  for (unsigned i = 0; i < 16; ++i) {
+    std::uint8_t* b = frames[i].Bytes;
+    b[0] = static_cast<std::uint8_t>('0' + (i & 1));
+    b[1] = ',';
+    b[2] = '"';
+    b[11] = '"';
+    b[12] = ',';
+    b[13] = static_cast<std::uint8_t>('0' + (i >> 1));
+    b[14] = ',';
+  }
+  return frames;
+}
+constexpr std::array<HeadFrame, 16> kHeadFrames = MakeHeadFrames();
+#endif
+
 void PutSingleSampleHead(std::uint8_t* p, std::uint32_t word, bool channelOk, unsigned channel) {
 #if defined(__SSE2__)
-  const __m128i punctuation = _mm_set_epi8(0, ',', 0, ',', '"', 0, 0, 0, 0, 0, 0, 0, 0, '"', ',', 0);
-  const __m128i digits = _mm_set_epi64x(static_cast<long long>('0' + channel) << 40, '0' + channelOk);
-  const __m128i head = _mm_or_si128(_mm_or_si128(_mm_slli_si128(digits::Hex8Vector(word), 3), punctuation), digits);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), head);
+  const __m128i frame =
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kHeadFrames[2 * channel + channelOk].Bytes));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(_mm_slli_si128(digits::Hex8Vector(word), 3), frame));
 #else
   const std::uint64_t hex = Hex8(word);
   const std::uint64_t first = static_cast<std::uint64_t>('0' + channelOk) | std::uint64_t{','} << 8 |
