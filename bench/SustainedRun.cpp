@@ -291,6 +291,7 @@ int Soak(double seconds, std::uint8_t format, double rate) {
     std::fprintf(stderr, "soak: the run may write %.3g bytes, but only %.3g are free here\n", needed, available);
     return 1;
   }
+  bench::StallProbe probe;
   const RunResult r = Run(format, rate, seconds, kHalt, [&] {
     if (format != logging::lfRaw) return;
     // Markers at fixed stream positions, enough for the whole run.
@@ -299,6 +300,7 @@ int Soak(double seconds, std::uint8_t format, double rate) {
       sim::InjectInvalidWord(k * kMarkerSpacing, 0x80000000u | static_cast<std::uint32_t>(k));
     }
   });
+  const double stall = probe.Stop();
   const std::uint64_t buffers = r.Words / bench::kBufferWords;
   const char* name = "?";
   for (const Format& f : kFormats) {
@@ -309,6 +311,10 @@ int Soak(double seconds, std::uint8_t format, double rate) {
               static_cast<unsigned long long>(buffers), static_cast<unsigned long long>(r.Words),
               static_cast<double>(r.Words) / r.Seconds, static_cast<long>(r.MaxDepth),
               static_cast<unsigned long long>(PeakRssKiB()));
+  // A stall of the whole machine (a host pausing it) lets the paced board
+  // owe that long's buffers at once.
+  std::printf("  longest stall of a ready thread %.1f ms (the backlog limit lasts %.0f ms at this rate)\n", stall,
+              WindowMs(rate, kHalt));
   bool ok = r.MaxDepth < kHalt;
   const std::vector<std::string> expected = {"DMADataSize = 7800", "Start/Stop = 3FCEE/0FCEE",
                                              "Worker thread exiting with 995."};
