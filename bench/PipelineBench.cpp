@@ -22,6 +22,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -86,10 +87,11 @@ void BM_Writer(benchmark::State& state, const FormatRow& row) {
   logging::NotificationQueue window;
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<void*> buffers;
+    std::vector<logging::SampleBuffer> buffers;
     for (int i = 0; i < row.Buffers; ++i) {
-      buffers.push_back(platform::AllocBuffer(source.size()));
-      std::memcpy(buffers.back(), source.data(), source.size());
+      buffers.push_back({platform::BufferPtr(platform::AllocBuffer(source.size())),
+                         static_cast<std::uint32_t>(source.size())});
+      std::memcpy(buffers.back().Data.get(), source.data(), source.size());
     }
     auto writer = std::make_unique<logging::TLogThread>(
         logging::TRunSettings{0, static_cast<std::uint32_t>(source.size()), row.LogFormat, 0});
@@ -98,7 +100,7 @@ void BM_Writer(benchmark::State& state, const FormatRow& row) {
     state.ResumeTiming();
 
     writer->Start();
-    for (void* buffer : buffers) writer->PutItem(buffer);
+    for (logging::SampleBuffer& buffer : buffers) writer->PutItem(std::move(buffer));
     writer.reset();  // drains the queue and closes the file
 
     state.PauseTiming();

@@ -77,13 +77,14 @@ class BenchWindow final : public control::RunWindow {
     for (const logging::Notification& n : queue_.TakeAll()) {
       if (n.Msg == logging::WM_LOGTEXT) {
         Log.push_back(n.Text);
-      } else {
+      } else if (n.Msg == logging::WM_QUEUEDEPTH) {
         Depth = n.Depth;
         MaxDepth = std::max(MaxDepth, n.Depth);
       }
     }
   }
   platform::WindowHandle Handle() override { return queue_.Handle(); }
+  void Close() override {}
   std::int32_t DeviceIndex() override { return 0; }
   std::int32_t RangeIndex() override { return 1; }
   bool Differential() override { return false; }

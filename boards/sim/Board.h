@@ -40,6 +40,7 @@ struct Board {
     streamPosition = 0;
     ordinal = 0;
     flowing = false;
+    wordsInHead = 0;
   }
 
   std::uint32_t Register(std::uint32_t offset) const {
@@ -55,6 +56,9 @@ struct Board {
   std::uint64_t streamPosition = 0;
   std::uint64_t ordinal = 0;
   bool flowing = false;  // data flows, as last worked out by the simulator
+  // Words written into the first pending request when the board stopped
+  // sampling; that request reports them when the stop completes it.
+  std::uint64_t wordsInHead = 0;
   PaceClock pace;
   SampleGenerator generator;
   std::deque<Request> pending;

@@ -18,4 +18,11 @@ PaceClock::Clock::time_point PaceClock::DueAfter(std::uint64_t words, double rat
   return start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
+std::uint64_t PaceClock::SampledSinceDelivery(Clock::time_point now, double rate) const {
+  const double sampled = std::floor(std::chrono::duration<double>(now - start_).count() * rate);
+  if (!(sampled > static_cast<double>(words_))) return 0;
+  if (sampled >= 1e18) return UINT64_MAX;
+  return static_cast<std::uint64_t>(sampled) - words_;
+}
+
 }  // namespace sim

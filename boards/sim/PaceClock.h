@@ -27,6 +27,9 @@ class PaceClock {
   // When the last of the next `words` words has been sampled at `rate`.
   Clock::time_point DueAfter(std::uint64_t words, double rate) const;
 
+  // How many words sampled at `rate` by `now` have not been delivered yet.
+  std::uint64_t SampledSinceDelivery(Clock::time_point now, double rate) const;
+
  private:
   Clock::time_point start_{};
   std::uint64_t words_ = 0;

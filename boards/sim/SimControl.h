@@ -25,6 +25,11 @@
 //   sent; on a non-zero status it leaves *replyLength and the DMA alone.
 //   STOP (and BRD_Reset) complete every outstanding request of the board with
 //   Result 0, Status 995, in order, before returning.
+// - A paced board that stops sampling (REG_RUN_ENABLE or the start bits
+//   cleared, DMA stopped) part-way through the request it is filling keeps
+//   the words received so far in that request's buffer; when a stop or a
+//   cancel then completes the request with 995, its BytesTransferred reports
+//   them (WordsDelivered counts them). A reset discards them.
 // - BRD_Reset stops the DMA, clears the registers, range, rate, stream
 //   position and request ordinal of the board; scripts, injections and the
 //   call record stay.

@@ -1,5 +1,6 @@
 #include "sim/Simulator.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "acquisition/BoardRegisters.h"
@@ -39,7 +40,17 @@ void Simulator::UpdateFlow(Board& board) {
   const bool flowing = board.dmaStarted && (board.Register(REG_RUN_ENABLE) & RUN_ENABLE_START) != 0 &&
                        (board.Register(REG_ACQ_CONTROL) & ACQ_START_BITS) == ACQ_START_BITS &&
                        PacingFor(board.rate, paced_) != Pacing::NoData;
-  if (flowing && !board.flowing) board.pace.Restart(Clock::now());
+  const auto now = Clock::now();
+  if (flowing && !board.flowing) {
+    board.pace.Restart(now);
+    board.wordsInHead = 0;
+  }
+  if (!flowing && board.flowing && !board.pending.empty() && PacingFor(board.rate, paced_) == Pacing::Paced) {
+    // Sampling stops part-way through the request being filled: what it
+    // received so far stays in its buffer.
+    const std::uint64_t capacity = board.pending.front().bytes / sizeof(std::uint32_t);
+    board.wordsInHead = std::min(board.pace.SampledSinceDelivery(now, board.rate), capacity);
+  }
   board.flowing = flowing;
   work_.notify_one();
 }

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <utility>
 
 #include "acquisition/BoardRegisters.h"
 #include "platform/AsyncIo.h"
+#include "platform/StatusCodes.h"
 #include "sim/Simulator.h"
 
 namespace sim {
@@ -65,8 +67,15 @@ bool Simulator::Serve(Board& board, Clock::time_point now, Clock::time_point& wa
 
 void Simulator::Complete(Board& board, const Request& request, const Completion& completion) {
   std::uint32_t bytes = 0;
+  std::size_t words = 0;
   if (completion.Fill) {
-    const std::size_t words = request.bytes / sizeof(std::uint32_t);
+    words = request.bytes / sizeof(std::uint32_t);
+  } else if (completion.Status == platform::kStatusAborted && !board.pending.empty() &&
+             &request == &board.pending.front()) {
+    // A request cut short by a stop reports the words it had received.
+    words = static_cast<std::size_t>(std::exchange(board.wordsInHead, 0));
+  }
+  if (words > 0) {
     board.generator.Configure(SampleGenerator::ChannelsFor(board.Register(acquisition::REG_ACQ_CONTROL)),
                               board.range & 0xFu);
     board.generator.Fill(board.streamPosition, request.buffer, words);
@@ -77,6 +86,7 @@ void Simulator::Complete(Board& board, const Request& request, const Completion&
     bytes = static_cast<std::uint32_t>(words * sizeof(std::uint32_t));
   }
   platform::CompleteOverlapped(request.overlapped, completion.Result != 0, completion.Status, bytes);
+  if (&request == &board.pending.front()) board.wordsInHead = 0;
   --outstanding_;
 }
 

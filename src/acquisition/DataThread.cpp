@@ -10,6 +10,7 @@
 #include "acquisition/DMARequest.h"
 #include "acquisition/Tarnix.h"
 #include "logging/Notifications.h"
+#include "logging/SampleBuffer.h"
 #include "platform/AsyncIo.h"
 #include "platform/FileError.h"
 #include "platform/StatusCodes.h"
@@ -85,16 +86,33 @@ void TDataThread::Retire(platform::DeviceHandle device, DMARequestPtr request) {
   Untrack(&request->Overlapped);
 }
 
-// Takes a request's completion (waiting for it or not) and returns the
-// status it ended with; a failed collection that leaves no code counts as
-// a failed wait. The byte count reported is not used.
-std::uint32_t TDataThread::Collect(platform::DeviceHandle device, TOverlapped* overlapped, bool wait) {
+// Takes a request's completion (waiting for it or not): the status it ended
+// with and the bytes the board reported; a failed collection that leaves no
+// code counts as a failed wait.
+TDataThread::Completion TDataThread::Collect(platform::DeviceHandle device, TOverlapped* overlapped, bool wait) {
   std::uint32_t transferred = 0;
   const bool success = platform::GetOverlappedResult(device, overlapped, &transferred, wait);
   if (platform::IsCollected(overlapped)) Untrack(overlapped);
-  if (success) return platform::kStatusOk;
+  if (success) return {platform::kStatusOk, transferred};
   const std::uint32_t status = platform::LastError();
-  return status == platform::kStatusOk ? platform::kStatusWaitFailed : status;
+  return {status == platform::kStatusOk ? platform::kStatusWaitFailed : status, transferred};
+}
+
+// Hands the request's buffer to the writer if its completion brought words:
+// a whole buffer for a completed transfer (whatever count the board gave),
+// or the whole words of the part the board had filled when a stop ended the
+// request, so that a stop loses nothing that reached the program. The
+// request is left without a buffer then. Returns whether it was handed over.
+bool TDataThread::HandOver(TDMARequest& request, const Completion& completion) {
+  std::uint32_t bytes = 0;
+  if (BringsData(completion.Status)) {
+    bytes = Settings.DMADataSize;
+  } else if (completion.Status == platform::kStatusAborted) {
+    bytes = std::min(completion.Bytes, Settings.DMADataSize) / 4 * 4;
+  }
+  if (bytes == 0) return false;
+  LogThread->PutItem(logging::SampleBuffer{std::move(request.Buffer), bytes});
+  return true;
 }
 
 // The loop: each pass either collects the oldest of four pending requests
@@ -107,11 +125,9 @@ std::uint32_t TDataThread::Transfer(platform::DeviceHandle device, std::deque<DM
     if (pending.size() >= kRequestsInFlight) {
       inHand = std::move(pending.front());
       pending.pop_front();
-      const std::uint32_t status = Collect(device, &inHand->Overlapped, true);
-      if (!BringsData(status)) return status;
-      // The whole buffer goes on; the byte count reported is not used.
-      LogThread->PutItem(inHand->Buffer.get());
-      (void)inHand->Buffer.release();  // the writer's now
+      const Completion completion = Collect(device, &inHand->Overlapped, true);
+      HandOver(*inHand, completion);
+      if (!BringsData(completion.Status)) return completion.Status;
       inHand->Buffer.reset(platform::AllocBuffer(Settings.DMADataSize));
       if (!inHand->Buffer) return kStatusOutOfMemory;
       spare.push_back(std::move(inHand));
@@ -139,9 +155,7 @@ std::uint32_t TDataThread::Transfer(platform::DeviceHandle device, std::deque<DM
 
 void TDataThread::HandOverFilled(platform::DeviceHandle device, std::deque<DMARequestPtr>& pending) {
   while (!pending.empty() && platform::HasCompleted(&pending.front()->Overlapped)) {
-    if (!BringsData(Collect(device, &pending.front()->Overlapped, false))) return;
-    LogThread->PutItem(pending.front()->Buffer.get());
-    (void)pending.front()->Buffer.release();  // the writer's now
+    if (!HandOver(*pending.front(), Collect(device, &pending.front()->Overlapped, false))) return;
     pending.pop_front();
   }
 }

@@ -57,9 +57,14 @@ class TDataThread : public platform::TThread {
   bool IsTracked(TOverlapped* overlapped);
   std::uint32_t Transfer(platform::DeviceHandle device, std::deque<DMARequestPtr>& pending,
                          std::deque<DMARequestPtr>& spare, DMARequestPtr& inHand);
+  struct Completion {
+    std::uint32_t Status;
+    std::uint32_t Bytes;  // as the board reported them
+  };
+  Completion Collect(platform::DeviceHandle device, TOverlapped* overlapped, bool wait);
+  bool HandOver(TDMARequest& request, const Completion& completion);
   // Hands the writer the buffers of pending requests that have already
   // completed with data, oldest first, up to the first that has not.
-  std::uint32_t Collect(platform::DeviceHandle device, TOverlapped* overlapped, bool wait);
   void HandOverFilled(platform::DeviceHandle device, std::deque<DMARequestPtr>& pending);
   // Releases a record once its request can no longer be outstanding.
   void Retire(platform::DeviceHandle device, DMARequestPtr request);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "control/BoardSequences.h"
 #include "platform/TextConversions.h"
@@ -45,6 +46,7 @@ RunCommands::RunCommands(RunWindow& window) : window_(window) {}
 RunCommands::~RunCommands() { Shutdown(); }
 
 void RunCommands::GoButtonClick() {
+  if (state_ != RunState::Idle && state_ != RunState::Stranded) return;
   window_.EnableSettings(false);
   const RunState before = state_;
   state_ = RunState::Preparing;
@@ -103,7 +105,7 @@ void RunCommands::GoButtonClick() {
 
 void RunCommands::StopButtonClick() {
   window_.EnableStop(false);
-  if (!DataThread) return;
+  if (state_ != RunState::Running || !DataThread) return;
   state_ = RunState::Stopping;
   if (!StopAcquisition(window_, runSettings_.BoardIndex, runSettings_.AcqControlWord)) {
     window_.EnableSettings(true);
@@ -111,20 +113,31 @@ void RunCommands::StopButtonClick() {
     return;
   }
   DataThread->Terminate();
+  waiting_ = true;
   do {
     window_.ProcessMessages();
   } while (!DataThread->bDone());
+  waiting_ = false;
   DataThread.reset();
   window_.EnableSettings(true);
   state_ = RunState::Idle;
+  if (std::exchange(closeDeferred_, false)) window_.Close();
 }
 
-void RunCommands::Shutdown() {
+bool RunCommands::Shutdown() {
+  if (waiting_) {
+    if (!shuttingDown_) closeDeferred_ = true;
+    return false;
+  }
+  shuttingDown_ = true;
   if (state_ == RunState::Running) StopButtonClick();
+  shuttingDown_ = false;
+  closeDeferred_ = false;
   // Whatever is left (a stranded run, or one whose board would not stop) is
   // ended; its requests are cancelled, so this does not hang.
   DataThread.reset();
   state_ = RunState::Idle;
+  return true;
 }
 
 }  // namespace control

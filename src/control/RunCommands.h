@@ -32,16 +32,23 @@ class RunCommands {
   // Go: reads and checks the settings, prepares the board, starts the
   // transfer thread and then the board. Throws SettingsError (after
   // re-enabling the settings, with nothing sent to the board) when a
-  // setting is refused.
+  // setting is refused. Does nothing while a run is going or stopping (a
+  // click that reached the window's event loop late).
   void GoButtonClick();
 
   // Stop: stops the board, ends the transfer thread (which lets the writer
   // drain) and returns to Idle; a failed board stop leaves the run Stranded.
+  // Does nothing unless a run is going, so a second Stop reaching the event
+  // loop while one waits cannot end the run under it.
   void StopButtonClick();
 
-  // For closing the window: a running run is stopped as Stop does; a
-  // stranded one is ended. Afterwards no worker thread is left.
-  void Shutdown();
+  // For closing the window. Returns true when the window may close: a
+  // running run has been stopped as Stop does and a stranded one ended, so
+  // no worker thread is left. Returns false, changing nothing, while a Stop
+  // waits for its run further up the stack (a close handled by that Stop's
+  // message processing): that Stop finishes first and then asks the window
+  // to close again (RunWindow::Close).
+  bool Shutdown();
 
   RunState State() const noexcept { return state_; }
   // The current run's settings (filled by Go).
@@ -52,6 +59,13 @@ class RunCommands {
   logging::TRunSettings runSettings_;
   std::unique_ptr<acquisition::TDataThread> DataThread;
   RunState state_ = RunState::Idle;
+  // Stop is processing messages while its run drains: whatever those
+  // messages run must leave DataThread alone.
+  bool waiting_ = false;
+  // Shutdown is stopping the run itself: a close meanwhile needs no repeat.
+  bool shuttingDown_ = false;
+  // A close arrived during the wait; repeated once the Stop is done.
+  bool closeDeferred_ = false;
 };
 
 }  // namespace control

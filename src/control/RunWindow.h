@@ -23,6 +23,9 @@ class RunWindow {
   virtual void ProcessMessages() = 0;
   // The handle the worker threads post their notifications to.
   virtual platform::WindowHandle Handle() = 0;
+  // Closes the window once the current handler has returned (a close that
+  // had to wait for a Stop); never closes it from inside the call.
+  virtual void Close() = 0;
 
   // The settings, as the controls hold them now.
   virtual std::int32_t DeviceIndex() = 0;  // -1: nothing selected

@@ -1,6 +1,7 @@
 #include "logging/LogThread.h"
 
 #include <string>
+#include <utility>
 
 #include "logging/FormatBuffer.h"
 #include "logging/Notifications.h"
@@ -19,7 +20,6 @@ TLogThread::~TLogThread() {
   hItemSem.Release(1);
   TerminateAndWait();
   // Buffers left behind by a writer that ended early are released unwritten.
-  for (void* item : Items) platform::FreeBuffer(item);
   Items.clear();
   try {
     LogFil.Close();
@@ -32,11 +32,11 @@ void TLogThread::OpenFN(std::string_view Suffix) {
   OpenLogFile(LogFil, Suffix, Settings.LogFormat, platform::Now());
 }
 
-void TLogThread::PutItem(void* NewItem) {
+void TLogThread::PutItem(SampleBuffer NewItem) {
   std::size_t n = 0;
   {
     platform::MutexLock lock(hItemMutex);
-    Items.push_back(NewItem);
+    Items.push_back(std::move(NewItem));
     n = Items.size();
   }
   PostQueueDepth(hDepthWnd, n);
@@ -44,52 +44,54 @@ void TLogThread::PutItem(void* NewItem) {
   hItemSem.Release(1);
 }
 
-void* TLogThread::GetItem() {
+SampleBuffer TLogThread::GetItem() {
   hItemSem.Wait();
-  void* item = nullptr;
+  SampleBuffer item;
   std::size_t n = 0;
   {
     platform::MutexLock lock(hItemMutex);
     if (!Items.empty()) {
-      item = Items.front();
+      item = std::move(Items.front());
       Items.pop_front();
       n = Items.size();
     }
   }
-  if (item != nullptr) PostQueueDepth(hDepthWnd, n);
+  if (item) PostQueueDepth(hDepthWnd, n);
   return item;
 }
 
-void TLogThread::WriteBlock(std::span<const std::uint8_t> block, bool& writeFailed) {
-  if (block.empty() || writeFailed || !LogFil) return;
+bool TLogThread::WriteBlock(std::span<const std::uint8_t> block) {
+  if (block.empty() || !LogFil) return true;
   try {
+    // A failed write leaves the file as it was before the block, so the
+    // file never ends in part of a line or part of a buffer.
     LogFil.Write(block);
+    return true;
   } catch (const platform::FileError& e) {
-    // Reported once; from here on buffers are still taken and released so
-    // the depth stays truthful and memory comes back.
-    writeFailed = true;
     PostLogText(hDepthWnd, e.what());
+    PostWriteFailed(hDepthWnd);
+    return false;
   }
 }
 
 void TLogThread::Execute() {
   FormatState state;
-  bool writeFailed = false;
+  bool writing = true;
   const std::uint8_t format = Settings.LogFormat;
-  while (void* item = GetItem()) {
-    platform::BufferPtr buffer(item);
+  while (SampleBuffer item = GetItem()) {
     if (format > lfClearAll) {
       PostLogText(hDepthWnd, "Invalid log format #" + std::to_string(format) + ".");
       Terminate();
       break;
     }
-    const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(buffer.get()),
-                                              Settings.DMADataSize);
-    const std::span<const std::uint8_t> block = FormatBuffer(state, format, bytes);
+    // After a failed write buffers are still taken and released, so the
+    // depth stays truthful and memory comes back until the halt ends the run.
+    if (!writing) continue;
+    const std::span<const std::uint8_t> block = FormatBuffer(state, format, item.View());
     // A text block is built apart from the buffer, so the buffer goes back
     // before the disk is waited for; a Raw block is the buffer itself.
-    if (format != lfRaw) buffer.reset();
-    WriteBlock(block, writeFailed);
+    if (format != lfRaw) item = SampleBuffer{};
+    writing = WriteBlock(block);
   }
 }
 

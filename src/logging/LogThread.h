@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "logging/RunSettings.h"
+#include "logging/SampleBuffer.h"
 #include "platform/File.h"
 #include "platform/Mutex.h"
 #include "platform/Semaphore.h"
@@ -22,6 +23,10 @@ namespace logging {
 // OpenFN, starts it, hands it buffers with PutItem and finally destroys it;
 // destruction writes every buffer still queued, in order, before the thread
 // ends. The writer's own thread runs Execute and GetItem.
+//
+// A failed write is reported with the system's reason and the window is
+// asked to halt the run (WM_WRITEFAILED): nothing after it could be kept, so
+// the board must not run on. Buffers that arrive meanwhile are released.
 class TLogThread : public platform::TThread {
  public:
   static constexpr std::int32_t kMaxQueueCount = 268435455;
@@ -41,25 +46,26 @@ class TLogThread : public platform::TThread {
   // before Start. Throws platform::FileError.
   virtual void OpenFN(std::string_view Suffix);
 
-  // Queues a buffer of DMADataSize bytes from platform::AllocBuffer; the
-  // writer owns it from here on. Owner's thread only.
-  virtual void PutItem(void* NewItem);
+  // Queues a buffer of sample words (from platform::AllocBuffer, any whole
+  // number of words); the writer owns it from here on. Owner's thread only.
+  void PutItem(SampleBuffer NewItem);
 
  protected:
-  // The oldest buffer, waiting for one; null once the queue is closed.
-  // Writer's thread only.
-  virtual void* GetItem();
+  // The oldest buffer, waiting for one; an empty one once the queue is
+  // closed. Writer's thread only.
+  SampleBuffer GetItem();
 
   void Execute() override;
 
  private:
-  void WriteBlock(std::span<const std::uint8_t> block, bool& writeFailed);
+  // Appends `block`; false once a write has failed (reported then).
+  bool WriteBlock(std::span<const std::uint8_t> block);
 
   const TRunSettings Settings;
   platform::Mutex hItemMutex;
   // One count per queued buffer, plus the one the destructor adds.
   platform::Semaphore hItemSem{0, kMaxQueueCount};
-  std::deque<void*> Items;  // GUARDED_BY(hItemMutex)
+  std::deque<SampleBuffer> Items;  // GUARDED_BY(hItemMutex)
   platform::File LogFil;    // the writer's thread's alone once started
 };
 

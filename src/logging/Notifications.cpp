@@ -15,6 +15,10 @@ bool PostQueueDepth(platform::WindowHandle window, std::size_t depth) {
   return platform::PostMessage(window, WM_QUEUEDEPTH, 0, static_cast<std::intptr_t>(depth));
 }
 
+bool PostWriteFailed(platform::WindowHandle window) {
+  return platform::PostMessage(window, WM_WRITEFAILED, 0, 0);
+}
+
 std::unique_ptr<std::string> AdoptLogText(const platform::Message& message) {
   return std::unique_ptr<std::string>(reinterpret_cast<std::string*>(message.LParam));
 }

@@ -36,8 +36,9 @@ class File {
   const std::string& Path() const noexcept { return path_; }
 
   // Writes all of `bytes` at the current position. Throws FileError, whose
-  // message is "Error <code> writing <path>: <reason>."; bytes written
-  // before the failure stay in the file.
+  // message is "Error <code> writing <path>: <reason>."; the file is then
+  // cut back to where this write began (best effort), so it never ends in
+  // part of a block.
   void Write(std::span<const std::uint8_t> bytes);
 
   // Reads up to `into.size()` bytes; returns how many, 0 at the end of file.

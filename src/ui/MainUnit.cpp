@@ -177,13 +177,22 @@ void TMainForm::WMQueueDepth(std::intptr_t count) {
   }
 }
 
+void TMainForm::WMWriteFailed() {
+  // The writer has already said why; nothing more reaches the file, so the
+  // board must not run on. Only a run still going is halted.
+  if (StopButton->isEnabled()) {
+    AppendLog("Log file could not be written. Halting.");
+    StopButton->click();
+  }
+}
+
 void TMainForm::Deliver(const platform::Message& message) {
   // The text becomes the event's at once, so it is freed even if the event
   // is never handled.
   std::unique_ptr<std::string> text;
   if (message.Msg == logging::WM_LOGTEXT) {
     text = logging::AdoptLogText(message);
-  } else if (message.Msg != logging::WM_QUEUEDEPTH) {
+  } else if (message.Msg != logging::WM_QUEUEDEPTH && message.Msg != logging::WM_WRITEFAILED) {
     return;  // nothing else is posted to this window
   }
   auto event = std::make_unique<TPostedMessage>(message.Msg, message.LParam, std::move(text));
@@ -194,8 +203,11 @@ bool TMainForm::event(QEvent* event) {
   if (event->type() != TPostedMessage::EventType()) return QWidget::event(event);
   auto& message = static_cast<TPostedMessage&>(*event);
   Guarded([this, &message] {
-    if (message.Msg == logging::WM_LOGTEXT) WMLogText(std::move(message.Text));
-    else WMQueueDepth(message.LParam);
+    switch (message.Msg) {
+      case logging::WM_LOGTEXT: WMLogText(std::move(message.Text)); break;
+      case logging::WM_QUEUEDEPTH: WMQueueDepth(message.LParam); break;
+      default: WMWriteFailed(); break;
+    }
   });
   return true;
 }
@@ -221,9 +233,20 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   // A run still going is stopped as Stop does (every buffer handed over is
-  // written and the file closed) before the window goes.
-  Guarded([this] { commands_.Shutdown(); });
+  // written and the file closed) before the window goes. A close that
+  // arrives while a Stop waits for its run is refused here; that Stop
+  // closes the window again once it has finished.
+  bool mayClose = true;
+  Guarded([this, &mayClose] { mayClose = commands_.Shutdown(); });
+  if (!mayClose) {
+    event->ignore();
+    return;
+  }
   QWidget::closeEvent(event);
+}
+
+void TMainForm::Close() {
+  QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void TMainForm::EnableSettings(bool on) {

@@ -63,6 +63,7 @@ class TMainForm : public QWidget, public control::RunWindow, public platform::Me
   void AppendLog(const std::string& line) override;
   void ProcessMessages() override;
   platform::WindowHandle Handle() override { return handle_; }
+  void Close() override;
   std::int32_t DeviceIndex() override;
   std::int32_t RangeIndex() override;
   bool Differential() override;
@@ -92,6 +93,7 @@ class TMainForm : public QWidget, public control::RunWindow, public platform::Me
   void DifferentialCheckClick();
   void WMLogText(std::unique_ptr<std::string> text);
   void WMQueueDepth(std::intptr_t count);
+  void WMWriteFailed();
 
   // Runs a handler; an exception that leaves it is shown in the error box
   // and the window carries on.

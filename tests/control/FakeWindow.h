@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ class FakeWindow final : public RunWindow {
   bool StopEnabled = false;
   std::intptr_t LastDepth = 0;
   int MessagePasses = 0;
+  int WriteFailures = 0;  // WM_WRITEFAILED notifications handled
+  int Closes = 0;         // Close() calls
+  // Run at each pass of message processing, after the notifications: what
+  // the operator does while a Stop waits.
+  std::function<void()> DuringMessages;
 
   void EnableSettings(bool on) override { SettingsEnabled = on; }
   void EnableStop(bool on) override { StopEnabled = on; }
@@ -35,10 +41,13 @@ class FakeWindow final : public RunWindow {
     ++MessagePasses;
     for (const logging::Notification& n : queue_.TakeAll()) {
       if (n.Msg == logging::WM_LOGTEXT) Log.push_back(n.Text);
-      else LastDepth = n.Depth;
+      else if (n.Msg == logging::WM_QUEUEDEPTH) LastDepth = n.Depth;
+      else if (n.Msg == logging::WM_WRITEFAILED) ++WriteFailures;
     }
+    if (DuringMessages) DuringMessages();
   }
   platform::WindowHandle Handle() override { return queue_.Handle(); }
+  void Close() override { ++Closes; }
 
   std::int32_t DeviceIndex() override { return Device; }
   std::int32_t RangeIndex() override { return Range; }

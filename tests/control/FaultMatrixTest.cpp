@@ -1,7 +1,6 @@
 // Faults met through the program's own paths (the Go and Stop commands, the
 // transfer thread, the writer) on the simulated board: each gives its
 // run-log line, never hangs, and keeps what was written before it.
-#include <sys/mount.h>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -25,6 +24,7 @@
 #include "platform/LocalTime.h"
 #include "sim/SimControl.h"
 #include "support/ScratchDirectory.h"
+#include "support/Tmpfs.h"
 
 namespace control {
 namespace {
@@ -32,34 +32,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing_support::ScratchDirectory;
+using testing_support::Tmpfs;
 
 constexpr std::uint32_t kBufferBytes = 30720;
-
-// A small tmpfs made the current directory while the object lives.
-class Tmpfs {
- public:
-  Tmpfs(const fs::path& where, const char* options) : where_(where) {
-    fs::create_directory(where_);
-    mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, options) == 0;
-    error_ = errno;
-    if (mounted_) fs::current_path(where_);
-  }
-  ~Tmpfs() {
-    if (!mounted_) return;
-    fs::current_path(where_.parent_path());
-    ::umount(where_.c_str());
-  }
-  Tmpfs(const Tmpfs&) = delete;
-  Tmpfs& operator=(const Tmpfs&) = delete;
-
-  bool Mounted() const { return mounted_; }
-  std::string Error() const { return std::strerror(error_); }
-
- private:
-  fs::path where_;
-  bool mounted_ = false;
-  int error_ = 0;
-};
 
 class FaultMatrixTest : public ::testing::Test {
  protected:
@@ -118,12 +93,17 @@ TEST_F(FaultMatrixTest, TheDiskFillingMidRunIsReportedAndKeepsWhatWasWritten) {
   const std::string& error = *LogLineStartingWith("Error 28 writing ");
   EXPECT_NE(error.find((scratch_.Path() / "small").string()), std::string::npos) << error;
   EXPECT_TRUE(error.ends_with(" Raw.bin: No space left on device.")) << error;
+  // The window is asked to halt the run (it presses Stop; this window only counts).
+  ASSERT_TRUE(Until([&] { return window_.WriteFailures > 0; }));
   commands_.StopButtonClick();
   EXPECT_EQ(commands_.State(), RunState::Idle);
   window_.ProcessMessages();
+  EXPECT_EQ(window_.WriteFailures, 1);
   EXPECT_EQ(window_.LastDepth, 0);  // buffers kept being taken after the failure
   const std::string raw = ScratchDirectory::OnlyFileContents();
   EXPECT_GT(raw.size(), 0u);
+  // The block that did not fit was cut back out: only whole buffers remain.
+  EXPECT_EQ(raw.size() % kBufferBytes, 0u);
   ExpectWholeScansFromTheStart(raw);
 }
 
@@ -201,7 +181,9 @@ TEST_F(FaultMatrixTest, EveryBoardOperationRefusing) {
     window_.ProcessMessages();
     EXPECT_TRUE(LogHas(c.line)) << window_.Log.size() << " lines, the last: "
                                 << (window_.Log.empty() ? "" : window_.Log.back());
-    EXPECT_EQ(ScratchDirectory::Files().size(), c.files);
+    // A stranded run's thread is still going: its file may come later than Stop.
+    EXPECT_TRUE(Until([&] { return ScratchDirectory::Files().size() == c.files; }))
+        << ScratchDirectory::Files().size() << " files";
   }
 }
 

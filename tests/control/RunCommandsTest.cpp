@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "FakeWindow.h"
@@ -212,6 +216,84 @@ TEST_F(RunCommandsTest, AFailedStopStrandsTheRunAndTheNextGoRecovers) {
   for (const std::string& line : window_.Log) exits += line == "Worker thread exiting with 995.";
   EXPECT_EQ(exits, 2);
   EXPECT_EQ(Files().size(), 2u);
+}
+
+// What the operator or the worker threads can bring in through the event
+// loop while Stop waits for its run: none of it may end the run under that
+// Stop. A close is put off until the Stop is done.
+TEST_F(RunCommandsTest, ReEntryDuringStopsWaitLeavesTheRunToThatStop) {
+  const struct {
+    const char* name;
+    std::function<void(RunCommands&)> reEnter;
+    int closes;  // Close() calls asked of the window afterwards
+  } cases[] = {
+      {"close", [](RunCommands& c) { EXPECT_FALSE(c.Shutdown()); }, 1},
+      {"a second Stop", [](RunCommands& c) { c.StopButtonClick(); }, 0},
+      {"Go", [](RunCommands& c) { c.GoButtonClick(); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::ScratchDirectory::RemoveFiles();
+    sim::Reset();
+    window_.Log.clear();
+    window_.Closes = 0;
+    window_.Format = logging::lfRaw;
+    window_.Rate = "2000000";
+    commands_.GoButtonClick();
+    WaitForWords(100000);
+    bool reEntered = false;
+    window_.DuringMessages = [&] {
+      if (!std::exchange(reEntered, true)) c.reEnter(commands_);
+    };
+    commands_.StopButtonClick();
+    window_.DuringMessages = nullptr;
+    ExpectIdle();
+    window_.ProcessMessages();  // the exit line may come after the last pass
+    EXPECT_TRUE(reEntered);
+    EXPECT_EQ(window_.Closes, c.closes);
+    EXPECT_EQ(std::count(window_.Log.begin(), window_.Log.end(), "Worker thread exiting with 995."), 1);
+    ASSERT_EQ(Files().size(), 1u);
+    EXPECT_EQ(TotalFileBytes(), sim::WordsDelivered() * 4);
+    EXPECT_TRUE(commands_.Shutdown());
+  }
+}
+
+// Closing stops the run itself; a second close meanwhile asks for nothing more.
+TEST_F(RunCommandsTest, ACloseDuringTheClosesOwnStopNeedsNoRepeat) {
+  window_.Format = logging::lfRaw;
+  commands_.GoButtonClick();
+  bool nestedResult = true;
+  window_.DuringMessages = [&] { nestedResult = commands_.Shutdown(); };
+  EXPECT_TRUE(commands_.Shutdown());
+  window_.DuringMessages = nullptr;
+  EXPECT_FALSE(nestedResult);
+  EXPECT_EQ(window_.Closes, 0);
+  EXPECT_EQ(commands_.State(), RunState::Idle);
+}
+
+// A Stop part-way through a buffer: the words the board had put into it
+// reach the file as a last, shorter buffer. At 1000 words/s a buffer takes
+// 7.7 s, so a run of 2 s has nothing but that part.
+TEST_F(RunCommandsTest, AStopPartWayThroughABufferKeepsItsWords) {
+  window_.Format = logging::lfRaw;
+  window_.Rate = "1000";
+  commands_.GoButtonClick();
+  const auto until = std::chrono::steady_clock::now() + 2s;
+  while (std::chrono::steady_clock::now() < until) {
+    window_.ProcessMessages();
+    std::this_thread::sleep_for(10ms);
+  }
+  commands_.StopButtonClick();
+  ExpectIdle();
+  EXPECT_GE(sim::WordsDelivered(), 1500u);
+  EXPECT_LT(sim::WordsDelivered(), 7680u);
+  const std::string raw = testing_support::ScratchDirectory::OnlyFileContents();
+  ASSERT_EQ(raw.size(), sim::WordsDelivered() * 4);
+  for (std::size_t i = 0; i < raw.size() / 4; ++i) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, raw.data() + 4 * i, 4);
+    ASSERT_EQ((word >> 20) & 7, i % 8) << "word " << i;
+  }
 }
 
 TEST_F(RunCommandsTest, RunsBackToBackEachKeepTheirFile) {

@@ -26,18 +26,19 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t kBufferBytes = 64;
 
-// A buffer of 16 words, all holding `seed` + their position, channel from the position.
-void* MakeBuffer(std::uint32_t seed) {
-  void* buffer = platform::AllocBuffer(kBufferBytes);
-  auto* words = static_cast<std::uint32_t*>(buffer);
+// A buffer of 16 words (or the first `bytes` of them), all holding `seed` +
+// their position, channel from the position.
+SampleBuffer MakeBuffer(std::uint32_t seed, std::uint32_t bytes = kBufferBytes) {
+  SampleBuffer buffer{platform::BufferPtr(platform::AllocBuffer(kBufferBytes)), bytes};
+  auto* words = static_cast<std::uint32_t*>(buffer.Data.get());
   for (std::uint32_t i = 0; i < kBufferBytes / 4; ++i) words[i] = ((i % 8) << 20) | ((seed * 16 + i) & 0xFFFF);
   return buffer;
 }
 
-std::vector<std::uint8_t> BufferBytes(std::uint32_t seed) {
-  platform::BufferPtr buffer(MakeBuffer(seed));
-  const auto* bytes = static_cast<const std::uint8_t*>(buffer.get());
-  return {bytes, bytes + kBufferBytes};
+std::vector<std::uint8_t> BufferBytes(std::uint32_t seed, std::uint32_t bytes = kBufferBytes) {
+  const SampleBuffer buffer = MakeBuffer(seed, bytes);
+  const auto view = buffer.View();
+  return {view.begin(), view.end()};
 }
 
 // Runs each test in a fresh, empty current directory, with a window.
@@ -147,46 +148,82 @@ TEST_F(LogThreadTest, ProducerOnAnotherThreadWhileTheWriterDrains) {
 
 // Runs in a child process, where a file size limit makes writes past
 // kLimit bytes fail with EFBIG. Exits 0 only if every check holds.
-[[noreturn]] void WriteBeyondAFileSizeLimit() {
+[[noreturn]] void WriteBeyondAFileSizeLimit(std::uint8_t format) {
   constexpr rlim_t kLimit = 1000;
   std::signal(SIGXFSZ, SIG_IGN);
   const rlimit limit{kLimit, kLimit};
   if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(10);
   NotificationQueue window;
-  std::string expected;
+  // What the file holds when every block up to the failing one is whole.
+  FormatState state;
+  std::string whole(HeaderLine(format));
+  bool full = false;
   {
-    TLogThread writer(TRunSettings{0, kBufferBytes, lfRaw, 0});
+    TLogThread writer(TRunSettings{0, kBufferBytes, format, 0});
     writer.hDepthWnd = window.Handle();
     writer.OpenFN("limit");
     writer.Start();
     for (std::uint32_t i = 0; i < 40; ++i) {
       const auto bytes = BufferBytes(i);
-      expected.append(bytes.begin(), bytes.end());
+      const auto block = FormatBuffer(state, format, bytes);
+      if (whole.size() + block.size() > kLimit) full = true;
+      if (!full) whole.append(block.begin(), block.end());
       writer.PutItem(MakeBuffer(i));
     }
   }
   std::vector<std::string> texts;
   std::intptr_t lastDepth = -1;
+  int haltRequests = 0;
   for (const Notification& n : window.TakeAll()) {
     if (n.Msg == WM_LOGTEXT) texts.push_back(n.Text);
-    else lastDepth = n.Depth;
+    else if (n.Msg == WM_QUEUEDEPTH) lastDepth = n.Depth;
+    else if (n.Msg == WM_WRITEFAILED) ++haltRequests;
   }
   if (texts.size() != 1) std::_Exit(11);
-  if (texts[0].rfind("Error 27 writing /", 0) != 0 || texts[0].find(" limit Raw.bin: File too large.") == std::string::npos) {
+  if (texts[0].rfind("Error 27 writing /", 0) != 0 || texts[0].find(" limit") == std::string::npos ||
+      texts[0].find(": File too large.") == std::string::npos) {
     std::fprintf(stderr, "%s\n", texts[0].c_str());
     std::_Exit(12);
   }
-  if (lastDepth != 0) std::_Exit(13);
+  if (haltRequests != 1) std::_Exit(13);
+  if (lastDepth != 0) std::_Exit(14);  // every buffer was still taken and released
   const auto files = testing_support::ScratchDirectory::Files();
-  if (files.size() != 1) std::_Exit(14);
+  if (files.size() != 1) std::_Exit(15);
   const std::string contents = testing_support::ScratchDirectory::Contents(files[0]);
-  if (contents != expected.substr(0, kLimit)) std::_Exit(15);
+  if (contents != whole) {
+    std::fprintf(stderr, "file holds %zu bytes, expected the %zu of the whole blocks\n", contents.size(), whole.size());
+    std::_Exit(16);
+  }
   std::exit(0);  // through exit(), so LeakSanitizer checks the child too
 }
 
-TEST_F(LogThreadTest, WriteFailureIsReportedOnceAndKeepsTheBytesBeforeIt) {
+// The failing block is cut back out of the file, whatever the format; the
+// window is asked once to halt the run.
+TEST_F(LogThreadTest, WriteFailureReportsOnceAsksForTheHaltAndKeepsOnlyWholeBlocks) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(WriteBeyondAFileSizeLimit(), ::testing::ExitedWithCode(0), "");
+  for (const std::uint8_t format : {lfRaw, lfSingleSample, lfClearAll}) {
+    EXPECT_EXIT(WriteBeyondAFileSizeLimit(format), ::testing::ExitedWithCode(0), "") << int{format};
+  }
+}
+
+// A short buffer (the last of a stopped run) is written for the words it
+// holds, in every format; All Channels flushes its row at its end.
+TEST_F(LogThreadTest, ShortBufferIsWrittenForItsWholeWords) {
+  for (const std::uint8_t format : {lfRaw, lfSingleSample, lfAllChannels, lfClearAll}) {
+    for (const fs::path& file : Files()) fs::remove(file);
+    auto writer = MakeWriter(format);
+    writer->Start();
+    FormatState state;
+    std::string expected(HeaderLine(format));
+    for (const std::uint32_t bytes : {kBufferBytes, 12u, 4u}) {
+      const std::vector<std::uint8_t> words = BufferBytes(0, bytes);
+      const auto block = FormatBuffer(state, format, words);
+      expected.append(block.begin(), block.end());
+      writer->PutItem(MakeBuffer(0, bytes));
+    }
+    writer.reset();
+    EXPECT_EQ(OnlyFileContents(), expected) << int{format};
+  }
 }
 
 }  // namespace

@@ -88,13 +88,18 @@ File File::OpenRead(const std::string& name) {
 }
 
 void File::Write(std::span<const std::uint8_t> bytes) {
+  const int fd = Fd(handle_);
+  const off_t start = ::lseek(fd, 0, SEEK_CUR);
   const std::uint8_t* data = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
-    const ssize_t n = ::write(Fd(handle_), data, left);
+    const ssize_t n = ::write(fd, data, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      FailIo("writing", path_, errno);
+      const int err = errno;
+      // A full disk usually takes part of the block first: give it back.
+      if (left < bytes.size() && start >= 0 && ::ftruncate(fd, start) == 0) ::lseek(fd, start, SEEK_SET);
+      FailIo("writing", path_, err);
     }
     data += n;
     left -= static_cast<std::size_t>(n);
