@@ -231,7 +231,8 @@ TEST_F(DataThreadTest, PacedRunWritesTheWholeStreamInOrder) {
   EXPECT_EQ(texts_, std::vector<std::string>{ExitLine("995")});
 
   const std::string file = OnlyFileContents();
-  ASSERT_EQ(file.size() % kBufferBytes, 0u);
+  // Whole buffers, then the part of the one the stop cut short.
+  ASSERT_EQ(file.size() % 4, 0u);
   const std::size_t words = file.size() / 4;
   EXPECT_EQ(words, sim::WordsDelivered());
   EXPECT_GE(words, 1'000'000u);

@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "acquisition/BoardRegisters.h"
@@ -435,6 +437,47 @@ TEST_F(sim_board, StopAndResetCompleteEveryOutstandingRequestBeforeReturning) {
       EXPECT_EQ(sim::WordsDelivered(), 0u);
       EXPECT_FALSE(sim::DmaStarted(0));
     }
+  }
+}
+
+// A paced board stopped part-way through a request keeps what it sampled:
+// the stop's 995 completion of that request reports those words (the
+// stream from its start), the requests behind it nothing; a reset instead
+// discards them.
+TEST_F(sim_board, AStopPartWayThroughARequestReportsTheWordsItHeld) {
+  for (const bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "BRD_Reset" : "run enable cleared, then STOP");
+    sim::Reset();
+    Stream(0, 1000.0);
+    Transfer filling(30720), behind(30720);
+    ASSERT_EQ(filling.Queue(), platform::kStatusPending);
+    ASSERT_EQ(behind.Queue(), platform::kStatusPending);
+    std::this_thread::sleep_for(200ms);
+    if (reset) {
+      ASSERT_EQ(BRD_Reset(0), 0u);
+    } else {
+      ASSERT_EQ(PIO_Out32(0, REG_RUN_ENABLE, 0), 0u);
+      std::this_thread::sleep_for(50ms);  // sampling has stopped: this adds nothing
+      ASSERT_EQ(Dma(0, DMA_CMD_STOP), 0u);
+    }
+    const Collected first = filling.Collect();
+    const Collected second = behind.Collect();
+    EXPECT_FALSE(first.ok);
+    EXPECT_EQ(first.error, platform::kStatusAborted);
+    EXPECT_EQ(second.error, platform::kStatusAborted);
+    EXPECT_EQ(second.bytes, 0u);
+    const std::size_t words = first.bytes / 4;
+    EXPECT_EQ(first.bytes % 4, 0u);
+    EXPECT_EQ(sim::WordsDelivered(), words);
+    if (reset) {
+      EXPECT_EQ(words, 0u);
+      continue;
+    }
+    EXPECT_GE(words, 150u);  // 200 ms at 1000 words/s, give or take the scheduler
+    EXPECT_LT(words, 7680u);
+    const std::vector<std::uint32_t> expected = ExpectedStream(0, 0, 0, words);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), filling.Words().begin()));
+    EXPECT_EQ(filling.Words()[words], kUntouched);
   }
 }
 

@@ -35,6 +35,7 @@
 #include "logging/Notifications.h"
 #include "sim/SimControl.h"
 #include "support/ScratchDirectory.h"
+#include "support/Tmpfs.h"
 #include "ui/Application.h"
 
 // Readable QString values in failure messages.
@@ -697,6 +698,79 @@ TEST_F(MainWindowRun, BacklogOf256HaltsTheRun) {
   form.ProcessMessages();
   EXPECT_EQ(form.DepthLabel->text(), QString());
   EXPECT_EQ(LogFiles().size(), 1u);
+}
+
+// The number of lines (CR LF) of a text log, after checking it ends with one.
+std::size_t WholeLines(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_TRUE(text.ends_with("\r\n")) << file;
+  std::size_t lines = 0;
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
+  return lines;
+}
+
+// A close that arrives while Stop waits for its run (queued when the Stop
+// begins, handled by the Stop's own message processing) lets that Stop
+// finish and then closes the window: for the operator's Stop and for the
+// Stop of the backlog halt, with a real backlog draining.
+TEST_F(MainWindowRun, ACloseDuringAStopLetsItFinishThenCloses) {
+  for (const bool halt : {false, true}) {
+    SCOPED_TRACE(halt ? "the backlog halt's Stop" : "the operator's Stop");
+    sim::Reset();
+    testing_support::ScratchDirectory::RemoveFiles();
+    // Unpaced, a Clear All run outruns the writer at once and halts itself.
+    sim::SetPaced(!halt);
+    TTestForm form;
+    form.RealCommands = true;
+    form.show();
+    Select(form.LogFormatRadios, halt ? logging::lfClearAll : logging::lfRaw);
+    form.OnStop = [&form] { QMetaObject::invokeMethod(&form, [&form] { form.close(); }, Qt::QueuedConnection); };
+    form.GoButton->click();
+    ASSERT_EQ(form.Commands().State(), control::RunState::Running);
+    if (halt) {
+      ASSERT_TRUE(Until([&] { return form.StopClicks > 0; }));
+    } else {
+      ASSERT_TRUE(Until([] { return sim::WordsDelivered() >= 2 * 7680; }));
+      form.StopButton->click();
+    }
+    EXPECT_EQ(form.StopClicks, 1);
+    ASSERT_TRUE(Until([&] { return !form.isVisible(); }));
+    EXPECT_EQ(form.Commands().State(), control::RunState::Idle);
+    EXPECT_FALSE(sim::DmaStarted(0));
+    if (halt) {
+      EXPECT_TRUE(Contains(form.LogMemo, QString::fromStdString(kHaltLine1)));
+      EXPECT_EQ(WholeLines(OnlyLogFile("100000 Hz @ 1", logging::lfClearAll)), 1 + sim::WordsDelivered());
+    } else {
+      ExpectCompleteRawFile(OnlyLogFile("100000 Hz @ 1", logging::lfRaw), 8);
+    }
+  }
+}
+
+// A disk that fills up halts the run: the writer's error, the halt line,
+// Stop pressed; the file ends with the last whole line written.
+TEST_F(MainWindowRun, AFullDiskHaltsTheRunAndKeepsWholeLines) {
+  testing_support::Tmpfs disk(dir_ / "small", "size=2m");  // about three Clear All blocks
+  if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs to be had here: " << disk.Error();
+  sim::SetPaced(false);
+  TMainForm form;
+  Select(form.LogFormatRadios, logging::lfClearAll);
+  form.GoButton->click();
+  ASSERT_EQ(form.Commands().State(), control::RunState::Running);
+  ASSERT_TRUE(Until([&] { return form.Commands().State() == control::RunState::Idle; }));
+  form.ProcessMessages();
+  const std::vector<QString> lines = Lines(form.LogMemo);
+  const auto error = std::find_if(lines.begin(), lines.end(),
+                                  [](const QString& line) { return line.startsWith(QStringLiteral("Error 28 writing ")); });
+  ASSERT_NE(error, lines.end());
+  ASSERT_NE(error + 1, lines.end());
+  EXPECT_EQ(error[1], QStringLiteral("Log file could not be written. Halting."));
+  EXPECT_TRUE(form.GoButton->isEnabled());
+  EXPECT_FALSE(form.StopButton->isEnabled());
+  EXPECT_FALSE(sim::DmaStarted(0));
+  std::vector<fs::path> files{fs::directory_iterator(dir_ / "small"), fs::directory_iterator()};
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_GT(WholeLines(files[0]), 1u);
 }
 
 TEST_F(MainWindowRun, RefusedSettingShowsTheErrorBoxAndSendsNothing) {
