@@ -40,4 +40,4 @@ fuzz: deps
 	@scripts/run-fuzz 1800
 
 clean:
-	rm -rf build build-asan build-tsan build-bench build-fuzz build-package
+	rm -rf build build-asan build-clang build-tsan build-bench build-fuzz build-package

@@ -19,14 +19,14 @@ long long Arg(std::int64_t board) { return static_cast<long long>(board); }
 }  // namespace
 
 std::int32_t Simulator::HighestBoardIndex() {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   const auto highest = static_cast<std::int32_t>(boards_.size()) - 1;
   record_.Add("BRD_GetHighestBoardIndex() -> %d", highest);
   return highest;
 }
 
 std::uint32_t Simulator::GetName(std::int64_t board, std::uint32_t size, char* name, std::uint32_t* length) {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   std::uint32_t status = kStatusNoBoard;
   if (const auto found = Find(board)) {
     const std::string& text = found->info.Name;
@@ -46,7 +46,7 @@ std::uint32_t Simulator::GetName(std::int64_t board, std::uint32_t size, char* n
 }
 
 std::uint32_t Simulator::GetDeviceId(std::int64_t board, std::uint32_t* deviceId) {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   std::uint32_t status = kStatusNoBoard;
   if (const auto found = Find(board)) {
     status = kStatusInvalidParameter;
@@ -60,21 +60,21 @@ std::uint32_t Simulator::GetDeviceId(std::int64_t board, std::uint32_t* deviceId
 }
 
 std::uint32_t Simulator::ResetBoard(std::int64_t board) {
-  Lock lock(mutex_);
+  platform::MutexLock lock(mutex_);
   const auto found = Find(board);
   const std::uint32_t status = found ? 0 : kStatusNoBoard;
   record_.Add("BRD_Reset(%lld) -> %u", Arg(board), status);
   if (found) {
     found->ClearState();
     UpdateFlow(*found);
-    AbortPending(found, lock);
+    AbortPending(found);
   }
   return status;
 }
 
 std::uint32_t Simulator::SetRange(std::int64_t board, std::uint32_t unit, std::int32_t channels,
                                   std::uint32_t range) {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   const auto found = Find(board);
   if (found) found->range = range;
   const std::uint32_t status = found ? 0 : kStatusNoBoard;
@@ -83,7 +83,7 @@ std::uint32_t Simulator::SetRange(std::int64_t board, std::uint32_t unit, std::i
 }
 
 std::uint32_t Simulator::SetRate(std::int64_t board, std::uint32_t unit, double rate) {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   const auto found = Find(board);
   // A new rate starts a new time base; the same rate keeps the old one.
   if (found && !(found->rate == rate)) {
@@ -99,7 +99,7 @@ std::uint32_t Simulator::SetRate(std::int64_t board, std::uint32_t unit, double 
 }
 
 std::uint32_t Simulator::Out32(std::int64_t board, std::uint32_t offset, std::uint32_t value) {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   const auto found = Find(board);
   if (found) {
     found->registers[offset] = value;
@@ -111,7 +111,7 @@ std::uint32_t Simulator::Out32(std::int64_t board, std::uint32_t offset, std::ui
 }
 
 std::uint32_t Simulator::In32(std::int64_t board, std::uint32_t offset) {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   std::uint32_t value = 0;
   if (const auto found = Find(board)) {
     value = offset == acquisition::REG_DMA_SIZE && scripts_.sizeReadback ? *scripts_.sizeReadback
@@ -122,14 +122,14 @@ std::uint32_t Simulator::In32(std::int64_t board, std::uint32_t offset) {
 }
 
 std::uint32_t Simulator::PollForIrq(std::int64_t board, std::uint32_t flags) {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   const std::uint32_t status = Find(board) ? 0 : kStatusNoBoard;
   record_.Add("PIO_PollForIRQ(%lld, 0x%X) -> %u", Arg(board), flags, status);
   return status;
 }
 
 std::uint32_t Simulator::GetDeviceHandle(std::int64_t board, std::uintptr_t* device) {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   std::uint32_t status = kStatusNoBoard;
   if (Find(board)) {
     if (scripts_.deviceHandleStatus != 0) {
@@ -148,7 +148,7 @@ std::uint32_t Simulator::GetDeviceHandle(std::int64_t board, std::uintptr_t* dev
 std::uint32_t Simulator::DmaControl(std::int64_t board, const std::uint8_t* command, std::uint32_t count,
                                     std::uint32_t* replyLength) {
   using namespace acquisition;
-  Lock lock(mutex_);
+  platform::MutexLock lock(mutex_);
   const auto found = Find(board);
   const std::uint8_t* bytes = command;
   const std::uint32_t listed = bytes != nullptr ? count : 0;
@@ -175,14 +175,14 @@ std::uint32_t Simulator::DmaControl(std::int64_t board, const std::uint8_t* comm
   } else {
     found->dmaStarted = false;
     UpdateFlow(*found);
-    AbortPending(found, lock);
+    AbortPending(found);
   }
   return 0;
 }
 
 std::uint32_t Simulator::QueueRequest(std::int64_t board, void* buffer, std::uint32_t count,
                                       TOverlapped* overlapped) {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   std::uint32_t status = kStatusNoBoard;
   if (const auto found = Find(board)) {
     const std::uint64_t ordinal = ++found->ordinal;
@@ -191,8 +191,8 @@ std::uint32_t Simulator::QueueRequest(std::int64_t board, void* buffer, std::uin
     } else if ((status = scripts_.TakeQueueStatus(ordinal)) == 0) {
       found->pending.push_back(Request{nextSequence_++, ordinal, buffer, count, overlapped, std::nullopt});
       ++outstanding_;
-      work_.notify_one();
-      changed_.notify_all();
+      work_.Signal();
+      changed_.SignalAll();
       status = platform::kStatusPending;
     }
   }

@@ -13,16 +13,19 @@ Simulator& Simulator::Instance() {
 }
 
 Simulator::Simulator() {
-  ReplaceBoards(DefaultBoards());
+  {
+    const platform::MutexLock lock(mutex_);
+    ReplaceBoards(DefaultBoards());
+  }
   worker_ = std::jthread([this] { Run(); });
 }
 
 Simulator::~Simulator() {
   {
-    const Lock lock(mutex_);
+    const platform::MutexLock lock(mutex_);
     quit_ = true;
   }
-  work_.notify_all();
+  work_.SignalAll();
 }
 
 std::shared_ptr<Board> Simulator::Find(std::int64_t board) const {
@@ -52,31 +55,31 @@ void Simulator::UpdateFlow(Board& board) {
     board.wordsInHead = std::min(board.pace.SampledSinceDelivery(now, board.rate), capacity);
   }
   board.flowing = flowing;
-  work_.notify_one();
+  work_.Signal();
 }
 
-void Simulator::AbortPending(const std::shared_ptr<Board>& board, Lock& lock) {
+void Simulator::AbortPending(const std::shared_ptr<Board>& board) {
   if (board->pending.empty()) return;
   const std::uint64_t last = board->pending.back().sequence;
   for (Request& request : board->pending) request.forced = Completion::Aborted();
-  work_.notify_one();
-  changed_.wait(lock, [&] { return board->pending.empty() || board->pending.front().sequence > last; });
+  work_.Signal();
+  while (!board->pending.empty() && board->pending.front().sequence <= last) changed_.Wait();
 }
 
-void Simulator::AbortAll(Lock& lock) {
+void Simulator::AbortAll() {
   // Requests queued meanwhile by other threads are aborted too.
   while (outstanding_ > 0) {
     for (const auto& board : boards_) {
       for (Request& request : board->pending) request.forced = Completion::Aborted();
     }
-    work_.notify_one();
-    changed_.wait(lock);
+    work_.Signal();
+    changed_.Wait();
   }
 }
 
 void Simulator::Reset() {
-  Lock lock(mutex_);
-  AbortAll(lock);
+  platform::MutexLock lock(mutex_);
+  AbortAll();
   ReplaceBoards(DefaultBoards());
   scripts_.Clear();
   injections_.Clear();
@@ -88,13 +91,13 @@ void Simulator::Reset() {
 }
 
 void Simulator::SetBoards(std::vector<BoardInfo> boards) {
-  Lock lock(mutex_);
-  AbortAll(lock);
+  platform::MutexLock lock(mutex_);
+  AbortAll();
   ReplaceBoards(std::move(boards));
 }
 
 void Simulator::SetPaced(bool paced) {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   if (paced == paced_) return;
   paced_ = paced;
   for (const auto& board : boards_) {
@@ -104,13 +107,13 @@ void Simulator::SetPaced(bool paced) {
 }
 
 void Simulator::HoldCompletions(bool hold) {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   hold_ = hold;
-  work_.notify_one();
+  work_.Signal();
 }
 
 bool Simulator::CompleteOldest(Completion completion) {
-  Lock lock(mutex_);
+  platform::MutexLock lock(mutex_);
   std::shared_ptr<Board> oldest;
   for (const auto& board : boards_) {
     if (!board->pending.empty() &&
@@ -122,83 +125,87 @@ bool Simulator::CompleteOldest(Completion completion) {
   Request& request = oldest->pending.front();
   if (!request.forced) request.forced = completion;
   const std::uint64_t sequence = request.sequence;
-  work_.notify_one();
-  changed_.wait(lock, [&] { return oldest->pending.empty() || oldest->pending.front().sequence > sequence; });
+  work_.Signal();
+  while (!oldest->pending.empty() && oldest->pending.front().sequence <= sequence) changed_.Wait();
   return true;
 }
 
 void Simulator::ScriptDeviceHandleStatus(std::uint32_t status) {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   scripts_.deviceHandleStatus = status;
 }
 
 void Simulator::ScriptDmaCommandStatus(std::uint8_t command, std::vector<std::uint32_t> statuses) {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   scripts_.SetDmaCommandStatuses(command, std::move(statuses));
 }
 
 void Simulator::ScriptQueueStatus(std::uint64_t ordinal, std::uint32_t status) {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   scripts_.SetQueueStatus(ordinal, status);
 }
 
 void Simulator::ScriptCompletion(std::uint64_t ordinal, Completion completion) {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   scripts_.SetCompletion(ordinal, completion);
 }
 
 void Simulator::SetSizeReadback(std::optional<std::uint32_t> value) {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   scripts_.sizeReadback = value;
 }
 
 void Simulator::InjectInvalidWord(std::uint64_t position, std::uint32_t word) {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   injections_.AddInvalidWord(position, word);
 }
 
 void Simulator::InjectChannelSlip(std::uint64_t position) {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   injections_.AddChannelSlip(position);
 }
 
 std::vector<std::string> Simulator::CallRecordEntries() {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   return record_.Entries();
 }
 
 std::uint64_t Simulator::CallRecordDropped() {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   return record_.Dropped();
 }
 
 void Simulator::ClearCallRecord() {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   record_.Clear();
 }
 
 void Simulator::SetRecording(bool on) {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   record_.SetEnabled(on);
 }
 
 std::uint64_t Simulator::WordsDelivered() {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   return wordsDelivered_;
 }
 
 std::size_t Simulator::OutstandingRequests() {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   return outstanding_;
 }
 
 bool Simulator::WaitForOutstanding(std::size_t count, std::chrono::milliseconds timeout) {
-  Lock lock(mutex_);
-  return changed_.wait_for(lock, timeout, [&] { return outstanding_ == count; });
+  const auto deadline = Clock::now() + timeout;
+  platform::MutexLock lock(mutex_);
+  while (outstanding_ != count) {
+    if (!changed_.WaitUntil(deadline) && outstanding_ != count) return false;
+  }
+  return true;
 }
 
 bool Simulator::DmaStarted(std::int64_t board) {
-  const Lock lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   const auto found = Find(board);
   return found && found->dmaStarted;
 }

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "platform/Mutex.h"
 #include "platform/Overlapped.h"
 #include "sim/Board.h"
 #include "sim/CallLog.h"
@@ -69,40 +68,39 @@ class Simulator {
   bool DmaStarted(std::int64_t board);
 
  private:
-  using Lock = std::unique_lock<std::mutex>;
-
   Simulator();
 
-  std::shared_ptr<Board> Find(std::int64_t board) const;
-  void ReplaceBoards(std::vector<BoardInfo> boards);
+  // The boards and what they hold are only touched with mutex_ held.
+  std::shared_ptr<Board> Find(std::int64_t board) const REQUIRES(mutex_);
+  void ReplaceBoards(std::vector<BoardInfo> boards) REQUIRES(mutex_);
   // Works out whether data flows after a change to the board's registers,
   // DMA, rate or the pacing mode; the time base restarts when it starts.
-  void UpdateFlow(Board& board);
+  void UpdateFlow(Board& board) REQUIRES(mutex_);
   // Has the worker complete every request queued on the board so far with
   // 995 and waits until it has.
-  void AbortPending(const std::shared_ptr<Board>& board, Lock& lock);
+  void AbortPending(const std::shared_ptr<Board>& board) REQUIRES(mutex_);
   // The same for every board, until none is outstanding.
-  void AbortAll(Lock& lock);
+  void AbortAll() REQUIRES(mutex_);
 
   // The worker thread (Worker.cpp).
-  void Run();
+  void Run() EXCLUDES(mutex_);
   // Completes what is due on the board; lowers `wakeAt` to its next deadline.
-  bool Serve(Board& board, Clock::time_point now, Clock::time_point& wakeAt);
-  void Complete(Board& board, const Request& request, const Completion& completion);
+  bool Serve(Board& board, Clock::time_point now, Clock::time_point& wakeAt) REQUIRES(mutex_);
+  void Complete(Board& board, const Request& request, const Completion& completion) REQUIRES(mutex_);
 
-  std::mutex mutex_;
-  std::condition_variable work_;     // wakes the worker
-  std::condition_variable changed_;  // a request was queued or completed
-  std::vector<std::shared_ptr<Board>> boards_;
-  Scripts scripts_;
-  Injections injections_;
-  CallLog record_{kCallRecordCapacity};
-  bool paced_ = true;
-  bool hold_ = false;
-  bool quit_ = false;
-  std::uint64_t nextSequence_ = 0;
-  std::uint64_t wordsDelivered_ = 0;
-  std::size_t outstanding_ = 0;
+  mutable platform::Mutex mutex_;
+  platform::CondVar work_{mutex_};     // wakes the worker
+  platform::CondVar changed_{mutex_};  // a request was queued or completed
+  std::vector<std::shared_ptr<Board>> boards_ GUARDED_BY(mutex_);
+  Scripts scripts_ GUARDED_BY(mutex_);
+  Injections injections_ GUARDED_BY(mutex_);
+  CallLog record_ GUARDED_BY(mutex_){kCallRecordCapacity};
+  bool paced_ GUARDED_BY(mutex_) = true;
+  bool hold_ GUARDED_BY(mutex_) = false;
+  bool quit_ GUARDED_BY(mutex_) = false;
+  std::uint64_t nextSequence_ GUARDED_BY(mutex_) = 0;
+  std::uint64_t wordsDelivered_ GUARDED_BY(mutex_) = 0;
+  std::size_t outstanding_ GUARDED_BY(mutex_) = 0;
   std::jthread worker_;  // last: starts once everything it uses exists, joins first
 };
 

@@ -16,18 +16,18 @@ constexpr auto kCancelPoll = std::chrono::milliseconds(2);
 }  // namespace
 
 void Simulator::Run() {
-  Lock lock(mutex_);
+  platform::MutexLock lock(mutex_);
   while (!quit_) {
     const auto now = Clock::now();
     auto wakeAt = Clock::time_point::max();
     bool completed = false;
     for (const auto& board : boards_) completed = Serve(*board, now, wakeAt) || completed;
-    if (completed) changed_.notify_all();
+    if (completed) changed_.SignalAll();
     if (outstanding_ > 0) wakeAt = std::min(wakeAt, now + kCancelPoll);
     if (wakeAt == Clock::time_point::max()) {
-      work_.wait(lock);
+      work_.Wait();
     } else {
-      work_.wait_until(lock, wakeAt);
+      work_.WaitUntil(wakeAt);
     }
   }
 }

@@ -47,7 +47,7 @@ TDataThread::TDataThread(const logging::TRunSettings& settings) : Settings(setti
 TDataThread::~TDataThread() {
   Terminate();
   {
-    std::lock_guard lock(inFlightMutex_);
+    platform::MutexLock lock(inFlightMutex_);
     for (TOverlapped* overlapped : inFlight_) platform::CancelIo(overlapped);
   }
   WaitFor();
@@ -60,17 +60,17 @@ void TDataThread::PostText(const std::string& line) const {
 }
 
 void TDataThread::Track(TOverlapped* overlapped) {
-  std::lock_guard lock(inFlightMutex_);
+  platform::MutexLock lock(inFlightMutex_);
   inFlight_.push_back(overlapped);
 }
 
 void TDataThread::Untrack(TOverlapped* overlapped) {
-  std::lock_guard lock(inFlightMutex_);
+  platform::MutexLock lock(inFlightMutex_);
   inFlight_.erase(std::find(inFlight_.begin(), inFlight_.end(), overlapped));
 }
 
 bool TDataThread::IsTracked(TOverlapped* overlapped) {
-  std::lock_guard lock(inFlightMutex_);
+  platform::MutexLock lock(inFlightMutex_);
   return std::find(inFlight_.begin(), inFlight_.end(), overlapped) != inFlight_.end();
 }
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "logging/RunSettings.h"
 #include "platform/AsyncIo.h"
 #include "platform/Event.h"
+#include "platform/Mutex.h"
 #include "platform/Overlapped.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
@@ -75,8 +75,8 @@ class TDataThread : public platform::TThread {
 
   // Records whose requests may be outstanding, so the destructor can cancel
   // them from another thread.
-  std::mutex inFlightMutex_;
-  std::vector<TOverlapped*> inFlight_;  // GUARDED_BY(inFlightMutex_)
+  platform::Mutex inFlightMutex_;
+  std::vector<TOverlapped*> inFlight_ GUARDED_BY(inFlightMutex_);
 };
 
 }  // namespace acquisition

@@ -65,7 +65,7 @@ class TLogThread : public platform::TThread {
   platform::Mutex hItemMutex;
   // One count per queued buffer, plus the one the destructor adds.
   platform::Semaphore hItemSem{0, kMaxQueueCount};
-  std::deque<SampleBuffer> Items;  // GUARDED_BY(hItemMutex)
+  std::deque<SampleBuffer> Items GUARDED_BY(hItemMutex);
   platform::File LogFil;    // the writer's thread's alone once started
 };
 

@@ -19,14 +19,14 @@ void NotificationQueue::Deliver(const platform::Message& message) {
   // Texts are adopted on arrival, so nothing is left to free at the end.
   Notification n = Decode(message);
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     pending_.push_back(std::move(n));
   }
-  posted_.notify_all();
+  posted_.SignalAll();
 }
 
 std::vector<Notification> NotificationQueue::TakeAll() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   std::vector<Notification> all(std::make_move_iterator(pending_.begin()),
                                 std::make_move_iterator(pending_.end()));
   pending_.clear();
@@ -34,8 +34,11 @@ std::vector<Notification> NotificationQueue::TakeAll() {
 }
 
 std::optional<Notification> NotificationQueue::Take(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mutex_);
-  if (!posted_.wait_for(lock, timeout, [this] { return !pending_.empty(); })) return std::nullopt;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  platform::MutexLock lock(mutex_);
+  while (pending_.empty()) {
+    if (!posted_.WaitUntil(deadline) && pending_.empty()) return std::nullopt;
+  }
   Notification n = std::move(pending_.front());
   pending_.pop_front();
   return n;

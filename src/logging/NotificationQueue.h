@@ -1,14 +1,13 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/Mutex.h"
 #include "platform/Window.h"
 
 namespace logging {
@@ -43,9 +42,9 @@ class NotificationQueue final : public platform::MessageSink {
  private:
   static Notification Decode(const platform::Message& message);
 
-  std::mutex mutex_;
-  std::condition_variable posted_;
-  std::deque<Notification> pending_;  // GUARDED_BY(mutex_)
+  platform::Mutex mutex_;
+  platform::CondVar posted_{mutex_};
+  std::deque<Notification> pending_ GUARDED_BY(mutex_);
   platform::WindowHandle handle_;
 };
 

@@ -4,15 +4,15 @@ namespace platform {
 
 void Event::Set() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     signalled_ = true;
   }
-  if (mode_ == Mode::ManualReset) changed_.notify_all();
-  else changed_.notify_one();
+  if (mode_ == Mode::ManualReset) changed_.SignalAll();
+  else changed_.Signal();
 }
 
 void Event::Reset() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   signalled_ = false;
 }
 
@@ -23,14 +23,17 @@ bool Event::TakeLocked() {
 }
 
 bool Event::WaitFor(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mutex_);
-  if (!changed_.wait_for(lock, timeout, [this] { return signalled_; })) return false;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  MutexLock lock(mutex_);
+  while (!signalled_) {
+    if (!changed_.WaitUntil(deadline) && !signalled_) return false;
+  }
   return TakeLocked();
 }
 
 void Event::Wait() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return signalled_; });
+  MutexLock lock(mutex_);
+  while (!signalled_) changed_.Wait();
   TakeLocked();
 }
 

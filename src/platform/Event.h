@@ -1,8 +1,8 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+
+#include "platform/Mutex.h"
 
 namespace platform {
 
@@ -27,12 +27,12 @@ class Event {
   void Wait();
 
  private:
-  bool TakeLocked();  // REQUIRES: mutex_ held
+  bool TakeLocked() REQUIRES(mutex_);
 
   const Mode mode_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool signalled_;  // GUARDED_BY(mutex_)
+  Mutex mutex_;
+  CondVar changed_{mutex_};
+  bool signalled_ GUARDED_BY(mutex_);
 };
 
 }  // namespace platform

@@ -4,23 +4,23 @@ namespace platform {
 
 bool Semaphore::Release(std::int32_t count) {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (count <= 0 || count > maximum_ - count_) return false;
     count_ += count;
   }
-  if (count == 1) available_.notify_one();
-  else available_.notify_all();
+  if (count == 1) available_.Signal();
+  else available_.SignalAll();
   return true;
 }
 
 void Semaphore::Wait() {
-  std::unique_lock lock(mutex_);
-  available_.wait(lock, [this] { return count_ > 0; });
+  MutexLock lock(mutex_);
+  while (count_ == 0) available_.Wait();
   --count_;
 }
 
 bool Semaphore::TryWait() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   if (count_ == 0) return false;
   --count_;
   return true;

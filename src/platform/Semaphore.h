@@ -1,8 +1,8 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+
+#include "platform/Mutex.h"
 
 namespace platform {
 
@@ -25,9 +25,9 @@ class Semaphore {
   bool TryWait();
 
  private:
-  std::mutex mutex_;
-  std::condition_variable available_;
-  std::int32_t count_;  // GUARDED_BY(mutex_)
+  Mutex mutex_;
+  CondVar available_{mutex_};
+  std::int32_t count_ GUARDED_BY(mutex_);
   const std::int32_t maximum_;
 };
 

@@ -1,15 +1,16 @@
 #include "platform/Window.h"
 
-#include <mutex>
 #include <unordered_map>
+
+#include "platform/Mutex.h"
 
 namespace platform {
 namespace {
 
 struct Registry {
-  std::mutex mutex;
-  std::unordered_map<WindowHandle, MessageSink*> windows;  // GUARDED_BY(mutex)
-  WindowHandle next = 1;                                   // GUARDED_BY(mutex)
+  Mutex mutex;
+  std::unordered_map<WindowHandle, MessageSink*> windows GUARDED_BY(mutex);
+  WindowHandle next GUARDED_BY(mutex) = 1;
 };
 
 Registry& TheRegistry() {
@@ -21,7 +22,7 @@ Registry& TheRegistry() {
 
 WindowHandle RegisterWindow(MessageSink& sink) {
   Registry& r = TheRegistry();
-  std::lock_guard lock(r.mutex);
+  MutexLock lock(r.mutex);
   const WindowHandle handle = r.next++;
   r.windows.emplace(handle, &sink);
   return handle;
@@ -29,7 +30,7 @@ WindowHandle RegisterWindow(MessageSink& sink) {
 
 void UnregisterWindow(WindowHandle window) {
   Registry& r = TheRegistry();
-  std::lock_guard lock(r.mutex);
+  MutexLock lock(r.mutex);
   r.windows.erase(window);
 }
 
@@ -37,7 +38,7 @@ bool PostMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam, 
   Registry& r = TheRegistry();
   // Delivered under the lock, so a window cannot be unregistered (and go
   // away) while a post to it is in progress.
-  std::lock_guard lock(r.mutex);
+  MutexLock lock(r.mutex);
   const auto it = r.windows.find(window);
   if (it == r.windows.end()) return false;
   it->second->Deliver(Message{msg, wParam, lParam});
