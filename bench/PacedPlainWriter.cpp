@@ -9,7 +9,7 @@
 
 #include "BenchSupport.h"
 #include "logging/FormatBuffer.h"
-#include "platform/AsyncIo.h"
+#include "platform/Thread.h"
 #include "platform/File.h"
 #include "platform/FileError.h"
 

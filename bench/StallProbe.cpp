@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/AsyncIo.h"
+#include "platform/Thread.h"
 
 namespace bench {
 

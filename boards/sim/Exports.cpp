@@ -3,11 +3,11 @@
 #include <new>
 
 #include "acquisition/Tarnix.h"
+#include "platform/StatusCodes.h"
 #include "sim/Simulator.h"
 
 namespace {
 
-constexpr std::uint32_t kStatusNoMemory = 8;
 constexpr std::uint32_t kStatusInternal = 1359;
 
 template <class Call>
@@ -15,7 +15,7 @@ std::uint32_t Status(Call call) noexcept {
   try {
     return call();
   } catch (const std::bad_alloc&) {
-    return kStatusNoMemory;
+    return platform::kStatusOutOfMemory;
   } catch (...) {
     return kStatusInternal;
   }

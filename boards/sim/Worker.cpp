@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "acquisition/BoardRegisters.h"
-#include "platform/AsyncIo.h"
+#include "platform/BoardCompletion.h"
 #include "platform/StatusCodes.h"
 #include "sim/Simulator.h"
 

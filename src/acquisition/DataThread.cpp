@@ -9,6 +9,7 @@
 
 #include "acquisition/DMARequest.h"
 #include "acquisition/Tarnix.h"
+#include "logging/LogThread.h"
 #include "logging/Notifications.h"
 #include "logging/SampleBuffer.h"
 #include "platform/AsyncIo.h"
@@ -17,8 +18,6 @@
 
 namespace acquisition {
 namespace {
-
-constexpr std::uint32_t kStatusOutOfMemory = 8;
 
 std::string SignedDecimal(std::uint32_t code) { return std::to_string(static_cast<std::int32_t>(code)); }
 
@@ -129,12 +128,12 @@ std::uint32_t TDataThread::Transfer(platform::DeviceHandle device, std::deque<DM
       HandOver(*inHand, completion);
       if (!BringsData(completion.Status)) return completion.Status;
       inHand->Buffer.reset(platform::AllocBuffer(Settings.DMADataSize));
-      if (!inHand->Buffer) return kStatusOutOfMemory;
+      if (!inHand->Buffer) return platform::kStatusOutOfMemory;
       spare.push_back(std::move(inHand));
     } else {
       if (spare.empty()) {
         inHand = NewDMARequest(Settings.DMADataSize);
-        if (!inHand) return kStatusOutOfMemory;
+        if (!inHand) return platform::kStatusOutOfMemory;
       } else {
         inHand = std::move(spare.front());
         spare.pop_front();
@@ -187,7 +186,7 @@ void TDataThread::Execute() {
     PostText(e.what());
     code = static_cast<std::uint32_t>(e.code().value());
   } catch (const std::bad_alloc&) {
-    code = kStatusOutOfMemory;
+    code = platform::kStatusOutOfMemory;
   }
 
   if (code == platform::kStatusOk) {
@@ -195,7 +194,7 @@ void TDataThread::Execute() {
     try {
       code = Transfer(device, pending, spare, inHand);
     } catch (const std::bad_alloc&) {  // a list could not grow
-      code = kStatusOutOfMemory;
+      code = platform::kStatusOutOfMemory;
     }
   }
 
@@ -214,6 +213,9 @@ void TDataThread::Execute() {
   }
   while (!spare.empty()) spare.pop_back();
   LogThread.reset();  // writes every buffer already queued first
+  // At least 1 ms between closing the file and announcing the end, as the
+  // end sequence has always had it. Ordering does not rest on it: the writer
+  // has been joined, so its last notifications are already queued ahead.
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
   logging::PostQueueDepth(hDataWnd, 0);
   SetReturnValue(static_cast<std::int32_t>(code));

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "acquisition/DMARequest.h"
-#include "logging/LogThread.h"
 #include "logging/RunSettings.h"
 #include "platform/AsyncIo.h"
 #include "platform/Event.h"
@@ -15,6 +14,10 @@
 #include "platform/Overlapped.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
+
+namespace logging {
+class TLogThread;
+}
 
 namespace acquisition {
 
@@ -42,7 +45,7 @@ class TDataThread : public platform::TThread {
   std::string FNSuffix;
 
   // True once the thread has finished its clean-up; does not wait.
-  virtual bool bDone();
+  bool bDone();
 
  protected:
   void Execute() override;

@@ -16,6 +16,9 @@ using namespace acquisition;
 
 constexpr std::uint32_t kSmallestDMADataSize = 2048;
 
+// At least 1 ms for the board to act on what it was just told: a reset to
+// settle before its registers are written, the run-enable write of a stop
+// to take effect before the acquisition control word changes.
 void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
 // Upper-case hex, zero-padded to at least `width` digits.

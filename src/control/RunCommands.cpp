@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "acquisition/DataThread.h"
 #include "control/BoardSequences.h"
 #include "platform/TextConversions.h"
 
@@ -96,6 +97,10 @@ void RunCommands::GoButtonClick() {
   DataThread->FNSuffix = platform::DoubleToText(rateHz, decimalSeparator) + " Hz @ " +
                          std::to_string(rangeIndex) + (differential ? "D" : "");
   DataThread->Start();
+  // At least 1 ms for the new thread to get going (its device handle, its
+  // file, its first requests) before the board starts sampling. Nothing
+  // waits for it to be ready: a board keeps its first words until a
+  // request takes them.
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
   WriteStartValues(window_, board, runSettings_.AcqControlWord);

@@ -4,9 +4,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "acquisition/DataThread.h"
 #include "control/RunWindow.h"
 #include "logging/RunSettings.h"
+
+namespace acquisition {
+class TDataThread;
+}
 
 namespace control {
 

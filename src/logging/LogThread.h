@@ -44,7 +44,7 @@ class TLogThread : public platform::TThread {
   // Creates the log file named after the local time, `Suffix` and the
   // format, and writes its header; no file for the format None. Call
   // before Start. Throws platform::FileError.
-  virtual void OpenFN(std::string_view Suffix);
+  void OpenFN(std::string_view Suffix);
 
   // Queues a buffer of sample words (from platform::AllocBuffer, any whole
   // number of words); the writer owns it from here on. Owner's thread only.

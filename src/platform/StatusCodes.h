@@ -6,6 +6,7 @@ namespace platform {
 
 // 32-bit status codes with a fixed role in the program; 0 is success.
 inline constexpr std::uint32_t kStatusOk = 0;
+inline constexpr std::uint32_t kStatusOutOfMemory = 8;       // a buffer, record or list could not be had
 inline constexpr std::uint32_t kStatusCompletedShort = 18;   // a completion counted as success
 inline constexpr std::uint32_t kStatusWaitFailed = 31;       // a failed wait that gave no code
 inline constexpr std::uint32_t kStatusCompletedPartly = 757; // a completion counted as success

@@ -65,4 +65,11 @@ class TThread {
   std::exception_ptr fatalException_;  // written by the thread before finished_
 };
 
+enum class ThreadPriority { Normal, TimeCritical };
+
+// Sets the calling thread's priority. TimeCritical is the highest priority
+// of ordinary (not real-time) scheduling that the system allows; failures
+// are silent (the thread runs on at the priority it had).
+void SetCurrentThreadPriority(ThreadPriority priority);
+
 }  // namespace platform

@@ -752,14 +752,15 @@ TEST_F(MainWindowRun, ACloseDuringAStopLetsItFinishThenCloses) {
 TEST_F(MainWindowRun, AFullDiskHaltsTheRunAndKeepsWholeLines) {
   testing_support::Tmpfs disk(dir_ / "small", "size=2m");  // about three Clear All blocks
   if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs to be had here: " << disk.Error();
-  sim::SetPaced(false);
   TMainForm form;
   Select(form.LogFormatRadios, logging::lfClearAll);
+  form.HzEdit->setText(QStringLiteral("200000"));  // a pace the writer holds: no backlog halt first
   form.GoButton->click();
   ASSERT_EQ(form.Commands().State(), control::RunState::Running);
   ASSERT_TRUE(Until([&] { return form.Commands().State() == control::RunState::Idle; }));
   form.ProcessMessages();
   const std::vector<QString> lines = Lines(form.LogMemo);
+  EXPECT_FALSE(Contains(form.LogMemo, QString::fromStdString(kHaltLine1)));
   const auto error = std::find_if(lines.begin(), lines.end(),
                                   [](const QString& line) { return line.startsWith(QStringLiteral("Error 28 writing ")); });
   ASSERT_NE(error, lines.end());

@@ -1,26 +1,20 @@
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <system_error>
 
 #include "platform/AsyncIo.h"
+#include "platform/posix/OverlappedFields.h"
 
 namespace platform {
 namespace {
 
+using posix::Field;
+using posix::Load;
+
 thread_local std::uint32_t lastError = 0;
-
-std::atomic_ref<std::uint32_t> Field(std::uint32_t& field) { return std::atomic_ref<std::uint32_t>(field); }
-
-std::uint32_t Load(const std::uint32_t& field) {
-  // atomic_ref needs a non-const reference; loading does not modify.
-  return Field(const_cast<std::uint32_t&>(field)).load(std::memory_order_acquire);
-}
 
 // Blocks until the eventfd holds a signal, and takes one.
 bool TakeSignal(std::intptr_t handle) {
@@ -72,39 +66,10 @@ bool GetOverlappedResult(DeviceHandle /*device*/, TOverlapped* overlapped, std::
 
 void CancelIo(TOverlapped* overlapped) { Field(overlapped->CancelRequested).store(1, std::memory_order_release); }
 
-void CompleteOverlapped(TOverlapped* overlapped, bool success, std::uint32_t status,
-                        std::uint32_t bytesTransferred) {
-  const std::intptr_t event = overlapped->hEvent;  // the record may go once Completed is seen
-  overlapped->Result = success ? 1u : 0u;
-  overlapped->Status = status;
-  overlapped->BytesTransferred = bytesTransferred;
-  Field(overlapped->Completed).store(1, std::memory_order_release);
-  const std::uint64_t one = 1;
-  // A full counter (2^64 - 2 signals) cannot happen here; nothing to report.
-  (void)!::write(static_cast<int>(event), &one, sizeof one);
-}
-
 bool HasCompleted(const TOverlapped* overlapped) { return Load(overlapped->Completed) != 0; }
 
 bool IsCollected(const TOverlapped* overlapped) { return overlapped->Collected != 0; }
 
-bool IsCancelRequested(const TOverlapped* overlapped) { return Load(overlapped->CancelRequested) != 0; }
-
 std::uint32_t LastError() { return lastError; }
-
-void SetCurrentThreadPriority(ThreadPriority priority) {
-  const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
-  if (priority == ThreadPriority::TimeCritical) {
-    // The highest priority of ordinary scheduling the system allows. Not
-    // real-time scheduling: measured on two cores, a real-time transfer
-    // thread starved the log writer (a backlog of 250-300 buffers at 40M
-    // words/s, where nice -20 kept it under 25).
-    for (int nice = -20; nice < 0; ++nice) {
-      if (::setpriority(PRIO_PROCESS, tid, nice) == 0) return;
-    }
-    return;
-  }
-  ::setpriority(PRIO_PROCESS, tid, 0);
-}
 
 }  // namespace platform
