@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "SnprintfFormatter.h"
+#include "support/ReferenceFormatter.h"
 #include "logging/FormatBuffer.h"
 #include "logging/FormatState.h"
 #include "logging/LogFormat.h"
@@ -51,7 +51,7 @@ void BM_Fast(benchmark::State& state, std::uint8_t logFormat) {
 
 void BM_Snprintf(benchmark::State& state, std::uint8_t logFormat) {
   const std::vector<std::uint8_t>& buffer = RealisticBuffer();
-  bench::SnprintfFormatter formatter(logFormat);
+  testing_support::ReferenceFormatter formatter(logFormat);
   std::int64_t outputBytes = 0;
   for (auto _ : state) {
     std::span<const std::uint8_t> out = formatter.Format(buffer);

@@ -33,7 +33,7 @@
 #include "logging/FormatBuffer.h"
 #include "logging/LogFormat.h"
 #include "logging/LogThread.h"
-#include "logging/NotificationQueue.h"
+#include "support/NotificationQueue.h"
 #include "platform/Buffer.h"
 #include "platform/File.h"
 #include "sim/SimControl.h"
@@ -84,7 +84,7 @@ std::int64_t TotalBytes(const std::vector<std::vector<std::uint8_t>>& blocks) {
 void BM_Writer(benchmark::State& state, const FormatRow& row) {
   const std::vector<std::uint8_t>& source = bench::RealisticBuffer();
   const std::int64_t outputBytes = TotalBytes(Blocks(row));
-  logging::NotificationQueue window;
+  testing_support::NotificationQueue window;
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<logging::SampleBuffer> buffers;
@@ -117,7 +117,7 @@ void BM_Writer(benchmark::State& state, const FormatRow& row) {
 void BM_Transfer(benchmark::State& state, const FormatRow& row) {
   constexpr std::uint32_t kEightChannels = 0xFCEE;
   const std::int64_t outputBytes = TotalBytes(Blocks(row));
-  logging::NotificationQueue window;
+  testing_support::NotificationQueue window;
   for (auto _ : state) {
     sim::Reset();
     sim::SetRecording(false);

@@ -36,7 +36,7 @@
 #include "control/RunCommands.h"
 #include "logging/FormatBuffer.h"
 #include "logging/LogFormat.h"
-#include "logging/NotificationQueue.h"
+#include "support/FakeWindow.h"
 #include "logging/Notifications.h"
 #include "platform/File.h"
 #include "platform/TextConversions.h"
@@ -59,42 +59,6 @@ constexpr Format kFormats[] = {{logging::lfRaw, "Raw"},
                                {logging::lfSingleSample, "Single Sample"},
                                {logging::lfAllChannels, "All Channels"},
                                {logging::lfClearAll, "Clear All"}};
-
-// The window as the commands need it, without a screen: it keeps the run
-// log and the largest backlog seen.
-class BenchWindow final : public control::RunWindow {
- public:
-  std::string Rate;
-  std::int32_t Format = logging::lfClearAll;
-  std::vector<std::string> Log;
-  std::intptr_t Depth = 0;
-  std::intptr_t MaxDepth = 0;
-
-  void EnableSettings(bool) override {}
-  void EnableStop(bool) override {}
-  void AppendLog(const std::string& line) override { Log.push_back(line); }
-  void ProcessMessages() override {
-    for (const logging::Notification& n : queue_.TakeAll()) {
-      if (n.Msg == logging::WM_LOGTEXT) {
-        Log.push_back(n.Text);
-      } else if (n.Msg == logging::WM_QUEUEDEPTH) {
-        Depth = n.Depth;
-        MaxDepth = std::max(MaxDepth, n.Depth);
-      }
-    }
-  }
-  platform::WindowHandle Handle() override { return queue_.Handle(); }
-  void Close() override {}
-  std::int32_t DeviceIndex() override { return 0; }
-  std::int32_t RangeIndex() override { return 1; }
-  bool Differential() override { return false; }
-  std::string ChannelText() override { return "8"; }
-  std::string RateText() override { return Rate; }
-  std::int32_t LogFormatIndex() override { return Format; }
-
- private:
-  logging::NotificationQueue queue_;
-};
 
 struct RunResult {
   bool Held = false;  // never reached the backlog limit
@@ -128,7 +92,7 @@ RunResult Run(std::uint8_t format, double rate, double seconds, std::intptr_t li
   sim::SetRecording(false);
   sim::SetPaced(true);
   prepareBoard();
-  BenchWindow window;
+  testing_support::FakeWindow window;
   window.Format = format;
   window.Rate = platform::DoubleToText(rate, platform::UserDecimalSeparator());
   RunResult result;

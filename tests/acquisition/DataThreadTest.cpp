@@ -14,7 +14,7 @@
 #include "acquisition/DmaCommand.h"
 #include "acquisition/Tarnix.h"
 #include "logging/LogFormat.h"
-#include "logging/NotificationQueue.h"
+#include "support/NotificationQueue.h"
 #include "logging/Notifications.h"
 #include "sim/SimControl.h"
 #include "support/ScratchDirectory.h"
@@ -62,7 +62,7 @@ class DataThreadTest : public ::testing::Test {
   }
 
   void Collect() {
-    for (const logging::Notification& n : window_.TakeAll()) {
+    for (const testing_support::Notification& n : window_.TakeAll()) {
       if (n.Msg == logging::WM_LOGTEXT) texts_.push_back(n.Text);
       else depths_.push_back(n.Depth);
     }
@@ -75,7 +75,7 @@ class DataThreadTest : public ::testing::Test {
 
   testing_support::ScratchDirectory scratch_;
   const fs::path& dir_ = scratch_.Path();
-  logging::NotificationQueue window_;
+  testing_support::NotificationQueue window_;
   std::unique_ptr<TDataThread> thread_;
   std::vector<std::string> texts_;
   std::vector<std::intptr_t> depths_;
@@ -172,7 +172,7 @@ TEST_F(DataThreadTest, RefusedQueueingEndsTheRunWithItsCode) {
 }
 
 TEST_F(DataThreadTest, NoWindowMeansNoTextLines) {
-  logging::NotificationQueue bystander;
+  testing_support::NotificationQueue bystander;
   sim::ScriptCompletion(1, sim::Completion::Error(77));
   StartStreaming(false);
   TDataThread& thread = MakeThread(logging::lfRaw, false);

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeWindow.h"
 #include "sim/SimControl.h"
+#include "support/FakeWindow.h"
 
 namespace control {
 namespace {
+
+using testing_support::FakeWindow;
 
 TEST(ComposeAcqControlWord, ChannelsAndInputMode) {
   const std::uint32_t singleEnded[8] = {0x8CEE, 0x9CEE, 0xACEE, 0xBCEE, 0xCCEE, 0xDCEE, 0xECEE, 0xFCEE};

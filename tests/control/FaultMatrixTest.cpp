@@ -16,18 +16,20 @@
 #include <thread>
 #include <vector>
 
-#include "FakeWindow.h"
 #include "acquisition/BoardRegisters.h"
 #include "control/RunCommands.h"
 #include "logging/LogFormat.h"
 #include "logging/OpenLogFile.h"
 #include "platform/LocalTime.h"
 #include "sim/SimControl.h"
+#include "support/FakeWindow.h"
 #include "support/ScratchDirectory.h"
 #include "support/Tmpfs.h"
 
 namespace control {
 namespace {
+
+using testing_support::FakeWindow;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

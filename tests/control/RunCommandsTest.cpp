@@ -12,14 +12,16 @@
 #include <utility>
 #include <vector>
 
-#include "FakeWindow.h"
 #include "acquisition/BoardRegisters.h"
 #include "logging/LogFormat.h"
 #include "sim/SimControl.h"
+#include "support/FakeWindow.h"
 #include "support/ScratchDirectory.h"
 
 namespace control {
 namespace {
+
+using testing_support::FakeWindow;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

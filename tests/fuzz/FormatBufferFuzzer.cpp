@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ReferenceFormatter.h"
 #include "logging/FormatBuffer.h"
 #include "logging/FormatState.h"
+#include "support/ReferenceFormatter.h"
 
 namespace {
 
@@ -140,8 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   logging::FormatState state;
   state.LineNum = firstLineNum;
-  reference::State expected;
-  expected.LineNum = firstLineNum;
+  testing_support::ReferenceFormatter expected(format, firstLineNum);
 
   std::size_t runOffset = 0;
   for (std::size_t i = 0; i < buffers.size(); ++i) {
@@ -149,15 +148,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // its end is an AddressSanitizer report.
     const std::vector<std::uint8_t>& buffer = buffers[i];
     const auto got = logging::FormatBuffer(state, format, buffer);
-    const std::string want = reference::FormatBuffer(expected, format, buffer);
+    const auto wantBytes = expected.Format(buffer);
+    const std::string want(wantBytes.begin(), wantBytes.end());
     if (format == 1 && (got.data() != buffer.data() || got.size() != buffer.size())) {
       Fail("Raw did not return the buffer itself", format, i, buffer.size());
     }
     CompareBlock(got, want, runOffset, format, i, buffer.size());
     runOffset += want.size();
-    if (state.LineNum != expected.LineNum || state.PrevCh != expected.PrevCh || state.RefCh != expected.RefCh) {
+    if (state.LineNum != expected.LineNum() || state.PrevCh != expected.PrevCh() || state.RefCh != expected.RefCh()) {
       std::fprintf(stderr, "state after buffer: LineNum %d PrevCh %d RefCh %d, expected %d %d %d\n", state.LineNum,
-                   state.PrevCh, state.RefCh, expected.LineNum, expected.PrevCh, expected.RefCh);
+                   state.PrevCh, state.RefCh, expected.LineNum(), expected.PrevCh(), expected.RefCh());
       Fail("state differs", format, i, buffer.size());
     }
   }

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "SnprintfFormatter.h"
+#include "support/ReferenceFormatter.h"
 #include "logging/FormatBuffer.h"
 #include "logging/FormatState.h"
 #include "logging/LogFormat.h"
@@ -128,7 +128,7 @@ std::string FirstDifference(std::string_view left, std::string_view right,
 // Runs `buffers` through both formatters as one run; the first buffer that
 // comes out differently fails the test.
 void ExpectSameRun(std::uint8_t logFormat, logging::FormatState& state,
-                   bench::SnprintfFormatter& baseline, const std::vector<Bytes>& buffers) {
+                   testing_support::ReferenceFormatter& baseline, const std::vector<Bytes>& buffers) {
   for (std::size_t i = 0; i < buffers.size(); ++i) {
     const std::string fast(AsText(logging::FormatBuffer(state, logFormat, buffers[i])));
     const std::string expected(AsText(baseline.Format(buffers[i])));
@@ -166,7 +166,7 @@ TEST_P(FormatBufferMatchesBaseline, OverConsecutiveBuffers) {
   for (const std::size_t size : kBufferSizes) buffers.push_back(words.Buffer(size));
 
   logging::FormatState state;
-  bench::SnprintfFormatter baseline(run.LogFormat);
+  testing_support::ReferenceFormatter baseline(run.LogFormat);
   ExpectSameRun(run.LogFormat, state, baseline, buffers);
 }
 
@@ -215,11 +215,11 @@ TEST(FormatBufferMatchesBaselineWrap, LineNumberWrapsPastInt32Max) {
 
     logging::FormatState state;
     state.LineNum = kStart;
-    bench::SnprintfFormatter baseline(wrap.LogFormat, kStart);
+    testing_support::ReferenceFormatter baseline(wrap.LogFormat, kStart);
     ExpectSameRun(wrap.LogFormat, state, baseline, buffers);
 
     // The run must really have crossed the wrap for the comparison to cover it.
-    bench::SnprintfFormatter again(wrap.LogFormat, kStart);
+    testing_support::ReferenceFormatter again(wrap.LogFormat, kStart);
     std::string all = "\n";
     for (const Bytes& buffer : buffers) all += AsText(again.Format(buffer));
     EXPECT_NE(all.find(wrap.LastBefore), std::string::npos) << Escaped(all);
@@ -229,7 +229,7 @@ TEST(FormatBufferMatchesBaselineWrap, LineNumberWrapsPastInt32Max) {
 
 // The second opinion is only worth having if it is right on its own: check
 // it against hand-written lines for a short run of words.
-TEST(SnprintfFormatterBaseline, WritesKnownLines) {
+TEST(ReferenceFormatter, WritesKnownLines) {
   const std::uint32_t kWords[] = {0x00001234, 0x0011FFFF, 0x00228000, 0x80000005, 0x00307FFF,
                                   0x01400010, 0x00500000, 0x00000001, 0x00300002};
   const auto filler = [](int columns) {
@@ -271,7 +271,7 @@ TEST(SnprintfFormatterBaseline, WritesKnownLines) {
     for (std::size_t i = 0; i < known.Words; ++i) {
       for (int b = 0; b < 4; ++b) buffer.push_back(static_cast<std::uint8_t>(kWords[i] >> (8 * b)));
     }
-    bench::SnprintfFormatter baseline(known.LogFormat);
+    testing_support::ReferenceFormatter baseline(known.LogFormat);
     const std::string difference =
         FirstDifference(AsText(baseline.Format(buffer)), known.Lines, "baseline", "expected");
     EXPECT_TRUE(difference.empty()) << difference;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "logging/FormatBuffer.h"
-#include "logging/NotificationQueue.h"
+#include "support/NotificationQueue.h"
 #include "logging/Notifications.h"
 #include "platform/Buffer.h"
 #include "support/ScratchDirectory.h"
@@ -23,6 +23,8 @@ namespace logging {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::Notification;
+using testing_support::NotificationQueue;
 
 constexpr std::uint32_t kBufferBytes = 64;
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "logging/NotificationQueue.h"
+#include "support/NotificationQueue.h"
 #include "logging/Notifications.h"
 #include "platform/Buffer.h"
 #include "platform/Event.h"
@@ -100,7 +100,7 @@ TEST(Semaphore, CountsAndRefusesToPassItsMaximum) {
 TEST(Window, PostsReachARegisteredWindowOnlyAndAFailedTextPostFreesTheText) {
   WindowHandle gone = 0;
   {
-    logging::NotificationQueue window;
+    testing_support::NotificationQueue window;
     gone = window.Handle();
     EXPECT_TRUE(logging::PostLogText(window.Handle(), "hello"));
     EXPECT_TRUE(logging::PostQueueDepth(window.Handle(), 7));

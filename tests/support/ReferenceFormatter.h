@@ -2,8 +2,9 @@
 
 // The plain way to write the log formats: decode each word field by field and
 // print one line with one std::snprintf. Deliberately shares nothing with
-// logging::FormatBuffer but the format codes, so that it can serve as the
-// benchmarks' baseline and as an independent second opinion in the tests.
+// logging::FormatBuffer but the format codes, so that it serves as the
+// reference the tests and the fuzzer hold the fast formatter to, and as the
+// benchmarks' baseline.
 
 #include <array>
 #include <cstdint>
@@ -11,18 +12,25 @@
 #include <span>
 #include <vector>
 
-namespace bench {
+namespace testing_support {
 
-class SnprintfFormatter {
+class ReferenceFormatter {
  public:
   // `logFormat` is one of the logging::lf* codes. `firstLineNum` is the
   // number of the first All Channels row or Clear All line.
-  explicit SnprintfFormatter(std::uint8_t logFormat, std::int32_t firstLineNum = 0);
+  explicit ReferenceFormatter(std::uint8_t logFormat, std::int32_t firstLineNum = 0);
 
   // The bytes `buffer` adds to the log file, with the same contract as
   // logging::FormatBuffer: lfRaw returns `buffer` itself, text formats a view
   // valid until the next call, other codes nothing.
   std::span<const std::uint8_t> Format(std::span<const std::uint8_t> buffer);
+
+  // What runs on from one buffer to the next.
+  std::int32_t LineNum() const noexcept { return static_cast<std::int32_t>(lineNum_); }
+  // Channel of the previous word and of the one before it; -2 for an
+  // invalid word or none.
+  int PrevCh() const noexcept { return prevCh_; }
+  int RefCh() const noexcept { return refCh_; }
 
  private:
   void FormatWord(std::uint32_t word);
@@ -40,4 +48,4 @@ class SnprintfFormatter {
   std::vector<std::uint8_t> out_;
 };
 
-}  // namespace bench
+}  // namespace testing_support

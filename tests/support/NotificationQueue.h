@@ -10,17 +10,17 @@
 #include "platform/Mutex.h"
 #include "platform/Window.h"
 
-namespace logging {
+namespace testing_support {
 
 // One notification as a window sees it.
 struct Notification {
   std::uint32_t Msg = 0;
   std::string Text;         // WM_LOGTEXT
-  std::intptr_t Depth = 0;  // WM_QUEUEDEPTH
+  std::intptr_t Depth = 0;  // WM_QUEUEDEPTH (and 0 for WM_WRITEFAILED)
 };
 
-// A window without a screen: a registered handle whose posted
-// notifications queue up until taken. It adopts each posted text as it
+// A window without a screen, for tests and benchmarks: a registered handle
+// whose posted notifications queue up until taken. It adopts each posted text as it
 // arrives, so none is leaked. Thread-safe.
 class NotificationQueue final : public platform::MessageSink {
  public:
@@ -48,4 +48,4 @@ class NotificationQueue final : public platform::MessageSink {
   platform::WindowHandle handle_;
 };
 
-}  // namespace logging
+}  // namespace testing_support

@@ -1,20 +1,23 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "control/RunWindow.h"
-#include "logging/NotificationQueue.h"
 #include "logging/Notifications.h"
+#include "support/NotificationQueue.h"
 
-namespace control {
+namespace testing_support {
 
-// The main window as the commands see it, with its settings at their
-// initial values; it keeps the run log and the enabled groups, and handles
-// the worker threads' notifications when asked to process messages.
-class FakeWindow final : public RunWindow {
+// The main window as the commands see it, for tests and benchmarks, with
+// its settings at their initial values; it keeps the run log and the
+// enabled groups, and handles the worker threads' notifications when asked
+// to process messages (it counts a halt request; the real window's halt
+// rules are the window's own).
+class FakeWindow final : public control::RunWindow {
  public:
   std::int32_t Device = 0;
   std::int32_t Range = 1;
@@ -27,6 +30,7 @@ class FakeWindow final : public RunWindow {
   bool SettingsEnabled = true;
   bool StopEnabled = false;
   std::intptr_t LastDepth = 0;
+  std::intptr_t MaxDepth = 0;
   int MessagePasses = 0;
   int WriteFailures = 0;  // WM_WRITEFAILED notifications handled
   int Closes = 0;         // Close() calls
@@ -39,10 +43,15 @@ class FakeWindow final : public RunWindow {
   void AppendLog(const std::string& line) override { Log.push_back(line); }
   void ProcessMessages() override {
     ++MessagePasses;
-    for (const logging::Notification& n : queue_.TakeAll()) {
-      if (n.Msg == logging::WM_LOGTEXT) Log.push_back(n.Text);
-      else if (n.Msg == logging::WM_QUEUEDEPTH) LastDepth = n.Depth;
-      else if (n.Msg == logging::WM_WRITEFAILED) ++WriteFailures;
+    for (const Notification& n : queue_.TakeAll()) {
+      if (n.Msg == logging::WM_LOGTEXT) {
+        Log.push_back(n.Text);
+      } else if (n.Msg == logging::WM_QUEUEDEPTH) {
+        LastDepth = n.Depth;
+        MaxDepth = std::max(MaxDepth, n.Depth);
+      } else if (n.Msg == logging::WM_WRITEFAILED) {
+        ++WriteFailures;
+      }
     }
     if (DuringMessages) DuringMessages();
   }
@@ -57,7 +66,7 @@ class FakeWindow final : public RunWindow {
   std::int32_t LogFormatIndex() override { return Format; }
 
  private:
-  logging::NotificationQueue queue_;
+  NotificationQueue queue_;
 };
 
-}  // namespace control
+}  // namespace testing_support

@@ -1,8 +1,11 @@
-#include "logging/NotificationQueue.h"
+#include "support/NotificationQueue.h"
 
 #include "logging/Notifications.h"
 
-namespace logging {
+namespace testing_support {
+
+using logging::AdoptLogText;
+using logging::WM_LOGTEXT;
 
 NotificationQueue::NotificationQueue() : handle_(platform::RegisterWindow(*this)) {}
 
@@ -44,4 +47,4 @@ std::optional<Notification> NotificationQueue::Take(std::chrono::milliseconds ti
   return n;
 }
 
-}  // namespace logging
+}  // namespace testing_support

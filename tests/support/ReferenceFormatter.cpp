@@ -1,4 +1,4 @@
-#include "SnprintfFormatter.h"
+#include "support/ReferenceFormatter.h"
 
 #include <cassert>
 #include <cstdio>
@@ -6,7 +6,7 @@
 
 #include "logging/LogFormat.h"
 
-namespace bench {
+namespace testing_support {
 namespace {
 
 // One Clear All column that is neither the word's value nor the expected channel.
@@ -27,10 +27,10 @@ bool IsInvalid(std::uint32_t word) { return (word & 0x80000000u) != 0; }
 
 }  // namespace
 
-SnprintfFormatter::SnprintfFormatter(std::uint8_t logFormat, std::int32_t firstLineNum)
+ReferenceFormatter::ReferenceFormatter(std::uint8_t logFormat, std::int32_t firstLineNum)
     : logFormat_(logFormat), lineNum_(static_cast<std::uint32_t>(firstLineNum)) {}
 
-std::span<const std::uint8_t> SnprintfFormatter::Format(std::span<const std::uint8_t> buffer) {
+std::span<const std::uint8_t> ReferenceFormatter::Format(std::span<const std::uint8_t> buffer) {
   if (logFormat_ == logging::lfRaw) return buffer;
   out_.clear();
   if (logFormat_ < logging::lfSingleSample || logFormat_ > logging::lfClearAll) return {};
@@ -46,7 +46,7 @@ std::span<const std::uint8_t> SnprintfFormatter::Format(std::span<const std::uin
   return out_;
 }
 
-void SnprintfFormatter::FormatWord(std::uint32_t word) {
+void ReferenceFormatter::FormatWord(std::uint32_t word) {
   char line[kLineSize];
   int length = 0;
   const int channel = IsInvalid(word) ? -2 : ChannelOf(word);
@@ -117,7 +117,7 @@ void SnprintfFormatter::FormatWord(std::uint32_t word) {
   }
 }
 
-void SnprintfFormatter::FlushRow() {
+void ReferenceFormatter::FlushRow() {
   bool any = false;
   for (const auto& slot : row_) any = any || slot.has_value();
   if (!any) return;
@@ -140,15 +140,15 @@ void SnprintfFormatter::FlushRow() {
   row_.fill(std::nullopt);
 }
 
-void SnprintfFormatter::StepHistory(int channel) {
+void ReferenceFormatter::StepHistory(int channel) {
   refCh_ = prevCh_;
   prevCh_ = channel;
 }
 
-void SnprintfFormatter::Append(const char* line, int length) {
+void ReferenceFormatter::Append(const char* line, int length) {
   assert(length > 0 && static_cast<std::size_t>(length) < kLineSize);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(line);
   out_.insert(out_.end(), bytes, bytes + length);
 }
 
-}  // namespace bench
+}  // namespace testing_support
