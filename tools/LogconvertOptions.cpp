@@ -153,12 +153,15 @@ written it while recording.
                            INPUT with " Raw.bin" replaced by the format's
                            ending (" Single.csv", " All.csv", " Clear All.txt"),
                            or that ending appended
-      --force              replace an existing output file
+      --force              replace an existing output file (a symbolic
+                           link's target; the link stays)
   -h, --help               show this help and exit
   -V, --version            show the version and exit
 
-The output appears under its name only once complete. Exit status: 0 done,
-1 a file could not be read or written, 2 wrong arguments.
+The output appears under its name only once complete. An existing output
+that is not a regular file (a device, a FIFO) is written in place, without
+--force. Exit status: 0 done, 1 a file could not be read or written,
+2 wrong arguments.
 )";
 }
 

@@ -95,6 +95,9 @@ void CheckOutputPath(const std::string& path, const struct stat& input, bool for
   if (::stat(path.c_str(), &st) == 0) {
     if (SameFile(st, input)) throw RunError("output " + Quoted(path) + " is the input file");
     if (S_ISDIR(st.st_mode)) throw RunError("output " + Quoted(path) + " is a directory");
+    // A device or FIFO is written in place, never replaced, so like -o - it
+    // needs no --force.
+    if (!S_ISREG(st.st_mode)) return;
   }
   // lstat: a dangling symbolic link takes the name as well.
   if (!force && ::lstat(path.c_str(), &st) == 0) {

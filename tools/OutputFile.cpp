@@ -66,14 +66,48 @@ class CleanupSignalsBlocked {
   sigset_t old_;
 };
 
+[[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
+  throw RunError(what + " " + Quoted(path) + ": " + SystemReason(err));
+}
+
+// "dir/" for "dir/name", "" for "name".
+std::string DirectoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
 // "dir/.name.XXXXXX" for "dir/name": same directory, so the final rename
 // stays on one file system; the name is shortened to fit NAME_MAX.
 std::string TempTemplate(const std::string& path) {
-  const auto slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string dir = DirectoryOf(path);
+  std::string base = path.substr(dir.size());
   if (base.size() > 200) base.resize(200);
   return dir + "." + base + ".XXXXXX";
+}
+
+// As many links in a row as the kernel follows when opening a name.
+constexpr int kMaxLinks = 40;
+
+// `path` with the symbolic links its last component names followed, as
+// opening it would: the directory entry that holds, or is to hold, the file.
+// Only the last component matters, since the temporary file is made in the
+// same directory as that entry and renamed within it.
+std::string FollowLinks(const std::string& path) {
+  std::string at = path;
+  for (int links = 0;; ++links) {
+    struct stat st {};
+    // Anything but a link (or nothing there) ends the chain; a name that
+    // cannot be looked at fails later with the reason.
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    if (links == kMaxLinks) Fail("cannot create", path, ELOOP);
+    char text[PATH_MAX];
+    const ssize_t n = ::readlink(at.c_str(), text, sizeof text);
+    if (n < 0) Fail("cannot create", path, errno);
+    if (static_cast<std::size_t>(n) == sizeof text) Fail("cannot create", path, ENAMETOOLONG);
+    const std::string target(text, static_cast<std::size_t>(n));
+    // A relative link is relative to the folder the link is in.
+    at = target.starts_with('/') ? target : DirectoryOf(at) + target;
+  }
 }
 
 // Permissions a plainly created file would get.
@@ -81,10 +115,6 @@ mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
-}
-
-[[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
-  throw RunError(what + " " + Quoted(path) + ": " + SystemReason(err));
 }
 
 }  // namespace
@@ -108,7 +138,33 @@ void WriteAll(int fd, std::span<const std::uint8_t> bytes, const std::string& na
 }
 
 OutputFile::OutputFile(std::string path, bool replace) : path_(std::move(path)), replace_(replace) {
-  const std::string pattern = TempTemplate(path_);
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    // Opening a socket fails with a reason that names none of this.
+    if (S_ISSOCK(st.st_mode)) throw RunError("cannot write " + Quoted(path_) + ": it is a socket");
+    OpenInPlace();
+  } else {
+    target_ = FollowLinks(path_);
+    CreateTemporary();
+  }
+}
+
+void OutputFile::OpenInPlace() {
+  // No O_CREAT and no O_TRUNC: the thing is there already, and a device or
+  // FIFO has nothing to truncate.
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) Fail("cannot open", path_, errno);
+  fd_ = UniqueFd(fd);
+  // A regular file put there since the look: written in place it would keep
+  // its old tail behind the new bytes.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) Fail("cannot open", path_, errno);
+  if (S_ISREG(st.st_mode)) throw RunError(Quoted(path_) + " changed while it was being opened");
+  inPlace_ = true;
+}
+
+void OutputFile::CreateTemporary() {
+  const std::string pattern = TempTemplate(target_);
   if (pattern.size() >= sizeof g_tempPath) Fail("cannot create", path_, ENAMETOOLONG);
   if (g_tempArmed) throw std::logic_error("a second OutputFile while one is open");
   InstallSignalHandlers();
@@ -143,6 +199,13 @@ void OutputFile::Discard() noexcept {
 }
 
 void OutputFile::Commit() {
+  if (inPlace_) {
+    // No fsync: a device or FIFO has no file data of its own to flush, and
+    // some refuse the call.
+    if (::close(fd_.Release()) != 0 && errno != EINTR) Fail("error writing", path_, errno);
+    committed_ = true;
+    return;
+  }
   // Without the sync a crash soon after the rename can leave an empty file
   // under the final name on some file systems.
   if (::fsync(fd_.Get()) != 0) Fail("error writing", path_, errno);
@@ -150,7 +213,7 @@ void OutputFile::Commit() {
 
   const CleanupSignalsBlocked blocked;
   if (replace_) {
-    if (::rename(tempPath_.c_str(), path_.c_str()) != 0) Fail("cannot replace", path_, errno);
+    if (::rename(tempPath_.c_str(), target_.c_str()) != 0) Fail("cannot replace", path_, errno);
   } else {
     PlaceWithoutReplacing();
   }
@@ -161,13 +224,13 @@ void OutputFile::Commit() {
 void OutputFile::PlaceWithoutReplacing() {
   // The name was free when we started; a file that has appeared there since
   // must not be clobbered, so the move itself has to refuse a taken name.
-  if (::renameat2(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0) {
+  if (::renameat2(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) {
     return;
   }
   int err = errno;
   if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) {
     // File systems without that flag: a hard link refuses a taken name too.
-    if (::link(tempPath_.c_str(), path_.c_str()) == 0) {
+    if (::link(tempPath_.c_str(), target_.c_str()) == 0) {
       ::unlink(tempPath_.c_str());
       return;
     }
