@@ -9,11 +9,16 @@ all: build
 deps:
 	@scripts/install-deps
 
+CONFIGURE := cmake -S . -B $(BUILD_DIR) -G Ninja -DLOGGER_WERROR=ON >/dev/null
+
 build: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DLOGGER_WERROR=ON >/dev/null
+	@$(CONFIGURE)
 	@cmake --build $(BUILD_DIR)
 
-run: build
+# Builds only what it runs: the program and the simulated board library.
+run: deps
+	@$(CONFIGURE)
+	@cmake --build $(BUILD_DIR) --target logger tarnix
 	@scripts/run-logger $(BUILD_DIR)
 
 test: deps

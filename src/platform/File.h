@@ -22,8 +22,10 @@ class File {
   // Creates `name` (relative to the current directory or absolute) only if
   // no file of that name exists, opens it for writing only and holds an
   // exclusive advisory lock on it until closed, so cooperating programs can
-  // see it is being written; readers are never blocked.
-  // Returns an empty File when the name is taken; throws FileError otherwise.
+  // see it is being written; readers are never blocked. Where the file
+  // system has no locks the file is returned unlocked.
+  // Returns an empty File when the name is taken; throws FileError otherwise
+  // (a lock someone else took first included).
   static File CreateNew(const std::string& name);
 
   // Opens an existing file for reading. Throws FileError.

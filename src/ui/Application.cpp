@@ -1,10 +1,13 @@
 #include "ui/Application.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
 
 #include "ui/MainIcon.h"
+#include "ui/QuitSignals.h"
 
 void ConfigureApplication() {
   // The layout places every control at fixed pixel sizes meant for classic
@@ -14,4 +17,17 @@ void ConfigureApplication() {
   // controls would be clipped.
   if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(classic);
   QApplication::setWindowIcon(MainIcon());
+}
+
+QString ApplicationTitle(const QString& executablePath) { return QFileInfo(executablePath).completeBaseName(); }
+
+QString ApplicationTitle() {
+  const QString title = ApplicationTitle(QCoreApplication::applicationFilePath());
+  return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
+int RunMainWindow(QWidget& window) {
+  const TQuitSignals quitSignals(window);
+  window.show();
+  return QApplication::exec();
 }

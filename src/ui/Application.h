@@ -1,7 +1,25 @@
 #pragma once
 
+#include <QString>
+
+class QWidget;
+
 // What the application object needs before the main window is made: the
 // control style the window's fixed pixel layout was drawn for, and the
 // program's icon for every window and the taskbar. Call once, after the
 // QApplication exists.
 void ConfigureApplication();
+
+// The program's name as its boxes show it: the file name of
+// `executablePath` without its folder and its extension ("/usr/bin/logger"
+// and "C:/Program Files/logger/logger.exe" both give "logger").
+QString ApplicationTitle(const QString& executablePath);
+
+// ApplicationTitle of the running executable (the QApplication must exist);
+// the application's name if the system cannot say which file that is.
+QString ApplicationTitle();
+
+// Shows `window` and runs the event loop until the window is closed, by
+// its close button or because the system asked the program to end (see
+// TQuitSignals); returns the loop's exit code. The program's main loop.
+int RunMainWindow(QWidget& window);

@@ -1,7 +1,8 @@
 #include "ui/ErrorBox.h"
 
-#include <QCoreApplication>
 #include <QMessageBox>
+
+#include "ui/Application.h"
 
 QString ErrorBoxText(const QString& message) {
   if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
@@ -9,7 +10,7 @@ QString ErrorBoxText(const QString& message) {
 }
 
 void ShowErrorBox(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok, parent);
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok, parent);
   box.setWindowModality(Qt::WindowModal);
   box.exec();
 }

@@ -9,6 +9,7 @@ class QWidget;
 // "abc" and "42" get one, "done." and "(x)" do not).
 QString ErrorBoxText(const QString& message);
 
-// The application's error box: title the application's name, critical
-// icon, one OK button, modal to `parent`. Returns when it is closed.
+// The application's error box: titled with the program's file name
+// (ApplicationTitle), critical icon, one OK button, modal to `parent`.
+// Returns when it is closed.
 void ShowErrorBox(QWidget* parent, const QString& text);

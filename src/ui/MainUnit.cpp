@@ -129,10 +129,11 @@ void TMainForm::FormCreate() {
     std::array<char, kNameBufferSize> name{};
     std::uint32_t length = kNameBufferSize;
     const std::uint32_t status = BRD_GetNameA(i, kNameBufferSize, name.data(), &length);
-    // The name is 8-bit text in the board library's code page; a length
-    // beyond the buffer is the library's mistake and is cut to the buffer.
+    // The name is 8-bit text in the system's code page (the locale's
+    // encoding); a length beyond the buffer is the library's mistake and is
+    // cut to the buffer.
     const QString nameText = status == 0
-        ? QString::fromLatin1(name.data(), static_cast<qsizetype>(std::min(length, kNameBufferSize)))
+        ? QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(std::min(length, kNameBufferSize)))
         : QStringLiteral("<Error %1 from BRD_GetName>").arg(status);
     std::uint32_t deviceId = 0;  // shown as 0000 when the query fails
     (void)BRD_GetDeviceID(i, &deviceId);

@@ -1,5 +1,8 @@
 // Start-up: the application object, the main window (whose creation fills
-// the board list), then the event loop until the window is closed.
+// the board list), then the event loop until the window is closed, by the
+// operator or because the system asked the program to end (SIGTERM, SIGINT,
+// SIGHUP: the run is stopped as closing the window stops it, and the
+// program exits with status 0).
 #include <QApplication>
 
 #include <cstdio>
@@ -29,11 +32,9 @@ int main(int argc, char** argv) {
   }
   try {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("logger"));
     ConfigureApplication();
     TMainForm MainForm;
-    MainForm.show();
-    return QApplication::exec();
+    return RunMainWindow(MainForm);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "logger: %s\n", e.what());
     return 1;

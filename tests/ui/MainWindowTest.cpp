@@ -1,5 +1,7 @@
 #include "ui/MainUnit.h"
 
+#include <langinfo.h>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,11 +15,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -135,12 +139,14 @@ struct BoardListCase {
 class BoardListTest : public MainWindowTest, public ::testing::WithParamInterface<BoardListCase> {};
 
 TEST_P(BoardListTest, ListsEveryBoardAndSelectsTheFirst) {
+  // See main.
+  ASSERT_STREQ(::nl_langinfo(CODESET), "UTF-8");
   sim::SetBoards(GetParam().boards);
   TTestForm form;
   std::vector<QString> entries;
   for (int i = 0; i < form.DeviceCombo->count(); ++i) entries.push_back(form.DeviceCombo->itemText(i));
   std::vector<QString> expected;
-  for (const std::string& e : GetParam().entries) expected.push_back(QString::fromLatin1(e.data(), static_cast<qsizetype>(e.size())));
+  for (const std::string& e : GetParam().entries) expected.push_back(QString::fromUtf8(e.data(), static_cast<qsizetype>(e.size())));
   EXPECT_EQ(entries, expected);
   EXPECT_EQ(form.DeviceCombo->currentIndex(), GetParam().selected);
   EXPECT_EQ(form.DeviceIndex(), GetParam().selected);
@@ -152,8 +158,14 @@ INSTANTIATE_TEST_SUITE_P(
         BoardListCase{"NoBoards", {}, {}, -1},
         BoardListCase{"OneBoard", {{"ABC", 0x1A, 0}}, {"[0] ABC - DeviceID: 001A"}, 0},
         BoardListCase{"ThreeBoards",
-                      {{"First", 0x12345, 0}, {"Caf\xE9", 0, 0}, {"", 0xFFFF, 0}},
-                      {"[0] First - DeviceID: 12345", "[1] Caf\xE9 - DeviceID: 0000", "[2]  - DeviceID: FFFF"},
+                      {{"First", 0x12345, 0}, {"Second", 0, 0}, {"", 0xFFFF, 0}},
+                      {"[0] First - DeviceID: 12345", "[1] Second - DeviceID: 0000", "[2]  - DeviceID: FFFF"},
+                      0},
+        // Names are in the locale's encoding, UTF-8 here.
+        BoardListCase{"NamesInTheLocalesEncoding",
+                      {{"Caf\xC3\xA9", 0xCAFE, 0}, {"Me\xC3\x9F" "karte \xE2\x80\x94 \xCE\xB1\xCE\xB2", 0x1608, 0}},
+                      {"[0] Caf\xC3\xA9 - DeviceID: CAFE",
+                       "[1] Me\xC3\x9F" "karte \xE2\x80\x94 \xCE\xB1\xCE\xB2 - DeviceID: 1608"},
                       0},
         BoardListCase{"NameQueryFails",
                       {{"A", 1, 0}, {"B", 2, 0}, {"C %1%3", 3, 0}, {"D", 0x1608, 5}, {"E", 0xBEEF, 0xFFFFFFFF}},
@@ -345,7 +357,29 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, ErrorBoxTest,
                                            ErrorCase{"ends in a dash-", "ends in a dash-"},
                                            ErrorCase{"(parenthesised)", "(parenthesised)"}, ErrorCase{"", ""}));
 
+TEST(ApplicationTitle, IsTheFileNameWithoutFolderAndExtension) {
+  const struct {
+    const char* path;
+    const char* title;
+  } cases[] = {
+      {"/usr/bin/logger", "logger"},
+      {"/opt/logger-1.0/bin/logger", "logger"},
+      {"/home/op/build/src/ui/Logger 2", "Logger 2"},
+      {"C:/Program Files/logger/logger.exe", "logger"},
+      {"C:/tools/logger.v2.exe", "logger.v2"},
+      {"logger", "logger"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ApplicationTitle(QString::fromUtf8(c.path)), QString::fromUtf8(c.title)) << c.path;
+  }
+}
+
 TEST_F(MainWindowTest, ErrorBoxIsAModalCriticalBoxWithOneOkButton) {
+  // The title is the executable's file name, whatever name the application
+  // object was given.
+  const QString name = QCoreApplication::applicationName();
+  QCoreApplication::setApplicationName(QStringLiteral("another name"));
+  const auto restore = qScopeGuard([&] { QCoreApplication::setApplicationName(name); });
   TTestForm form;
   form.RealErrorBox = true;
   form.show();
@@ -371,7 +405,7 @@ TEST_F(MainWindowTest, ErrorBoxIsAModalCriticalBoxWithOneOkButton) {
   });
   form.GoButton->click();
   ASSERT_TRUE(seen);
-  EXPECT_EQ(title, QCoreApplication::applicationName());
+  EXPECT_EQ(title, QStringLiteral(UI_TESTS_FILE_BASE_NAME));
   EXPECT_EQ(text, QStringLiteral("Stop failed."));
   EXPECT_EQ(icon, QMessageBox::Critical);
   EXPECT_EQ(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
@@ -807,6 +841,12 @@ int main(int argc, char** argv) {
   // Listing the tests (test discovery at build time) needs no window system.
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Board names are decoded in the locale's encoding and the tests give
+  // them in UTF-8: run under a UTF-8 locale (QApplication takes the
+  // environment's).
+  if (std::setlocale(LC_ALL, "") == nullptr || std::strcmp(::nl_langinfo(CODESET), "UTF-8") != 0) {
+    qputenv("LC_ALL", "C.UTF-8");
+  }
   QApplication app(argc, argv);
   ConfigureApplication();
   return RUN_ALL_TESTS();

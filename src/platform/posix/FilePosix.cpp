@@ -34,6 +34,19 @@ std::string CannotCreate(const std::string& path, int err) {
   return "Cannot create file \"" + path + "\". " + Reason(err);
 }
 
+// The errors flock gives where the file system cannot lock at all, as
+// opposed to a lock held by someone else (EWOULDBLOCK).
+bool NoLockSupport(int err) {
+  switch (err) {
+    case ENOLCK:
+    case EOPNOTSUPP:
+    case EINVAL:
+      return true;
+    default:
+      return err == ENOTSUP;  // the same as EOPNOTSUPP on Linux, not everywhere
+  }
+}
+
 }  // namespace
 
 std::string FullPath(const std::string& name) {
@@ -71,7 +84,9 @@ File File::CreateNew(const std::string& name) {
   File file(fd, path);
   // The file is new and ours, so the lock is only refused if somebody raced
   // to lock it between create and lock: report that rather than share it.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) Fail(errno, CannotCreate(path, errno));
+  // A file system without locks (some network and FUSE ones) is no reason
+  // to lose the run: the lock only informs cooperating programs.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && !NoLockSupport(errno)) Fail(errno, CannotCreate(path, errno));
   return file;
 }
 

@@ -1,0 +1,27 @@
+#include "ui/QuitSignals.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+TQuitSignals::TQuitSignals(QWidget& window) : window_(&window) {
+  window.installEventFilter(this);
+  watch_ = StartWatch(*this);
+}
+
+TQuitSignals::~TQuitSignals() = default;
+
+void TQuitSignals::Request() {
+  quitting_ = true;
+  // close() runs the window's closeEvent, which stops a run and waits for
+  // its file before the window goes; a refused or deferred close leaves
+  // the loop running until the window does close (see eventFilter).
+  if (window_ == nullptr || window_->close()) QCoreApplication::quit();
+}
+
+bool TQuitSignals::eventFilter(QObject* watched, QEvent* event) {
+  // The window closing later, once whatever deferred the close is done.
+  if (quitting_ && watched == window_ && event->type() == QEvent::Hide && !event->spontaneous()) {
+    QCoreApplication::quit();
+  }
+  return QObject::eventFilter(watched, event);
+}

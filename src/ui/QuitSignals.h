@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+// Ends the program as the operator does when the system asks it to end (on
+// Linux SIGTERM, SIGINT and SIGHUP; a signal inherited as ignored stays
+// ignored): the window is closed as its close button closes it (a run is
+// stopped as Stop stops it, every buffer handed over written) and then the
+// event loop ends, so the program exits normally. A window that defers the
+// close ends the loop once it does close.
+//
+// Lives on the window's thread, which gets the requests from its event
+// loop. One at a time per process; the system's default handling returns
+// with its destruction.
+class TQuitSignals final : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TQuitSignals(QWidget& window);
+  ~TQuitSignals() override;
+  TQuitSignals(const TQuitSignals&) = delete;
+  TQuitSignals& operator=(const TQuitSignals&) = delete;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The system's side, in the file of each system (posix/, later win32/):
+  // catches the requests and calls Request() on this object's thread.
+  struct Watch;
+  struct WatchDeleter {
+    void operator()(Watch* watch) const noexcept;
+  };
+  using WatchPtr = std::unique_ptr<Watch, WatchDeleter>;
+  // Throws std::system_error when the system refuses.
+  static WatchPtr StartWatch(TQuitSignals& owner);
+
+  void Request();
+
+  QPointer<QWidget> window_;
+  bool quitting_ = false;
+  WatchPtr watch_;
+};
