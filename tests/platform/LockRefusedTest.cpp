@@ -21,11 +21,11 @@
 #include "logging/FormatState.h"
 #include "logging/LogFormat.h"
 #include "logging/LogThread.h"
-#include "logging/NotificationQueue.h"
 #include "logging/Notifications.h"
 #include "platform/Buffer.h"
 #include "platform/File.h"
 #include "platform/FileError.h"
+#include "support/NotificationQueue.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -58,10 +58,13 @@ namespace {
 
 constexpr std::uint32_t kBufferBytes = 64;
 
+using testing_support::Notification;
+using testing_support::NotificationQueue;
+
 // 16 words of 8-channel scans, counts from `seed`.
-void* MakeBuffer(std::uint32_t seed) {
-  void* buffer = platform::AllocBuffer(kBufferBytes);
-  auto* words = static_cast<std::uint32_t*>(buffer);
+SampleBuffer MakeBuffer(std::uint32_t seed) {
+  SampleBuffer buffer{platform::BufferPtr(platform::AllocBuffer(kBufferBytes)), kBufferBytes};
+  auto* words = static_cast<std::uint32_t*>(buffer.Data.get());
   for (std::uint32_t i = 0; i < kBufferBytes / 4; ++i) words[i] = ((i % 8) << 20) | ((seed * 16 + i) & 0xFFFF);
   return buffer;
 }
@@ -96,9 +99,8 @@ TEST_P(NoLockSupportTest, TheRunIsRecordedWithoutTheLock) {
     writer.Start();
     FormatState state;
     for (std::uint32_t i = 0; i < 3; ++i) {
-      platform::BufferPtr copy(MakeBuffer(i));
-      const auto block = FormatBuffer(state, lfSingleSample,
-                                      std::span(static_cast<const std::uint8_t*>(copy.get()), kBufferBytes));
+      const SampleBuffer copy = MakeBuffer(i);
+      const auto block = FormatBuffer(state, lfSingleSample, copy.View());
       expected.append(block.begin(), block.end());
       writer.PutItem(MakeBuffer(i));
     }
