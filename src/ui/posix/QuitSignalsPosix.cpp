@@ -97,5 +97,9 @@ TQuitSignals::WatchPtr TQuitSignals::StartWatch(TQuitSignals& owner) {
     if (::sigaction(signal, &action, nullptr) != 0) Fail("Cannot watch for quit signals");
     watch->Replaced.emplace_back(signal, previous);
   }
+  // Past a file-size limit a write then fails with EFBIG, which the writer
+  // reports and which halts the run, instead of the signal ending the
+  // program with the file's last block half written.
+  ::signal(SIGXFSZ, SIG_IGN);
   return watch;
 }
