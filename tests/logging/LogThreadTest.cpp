@@ -71,23 +71,27 @@ class LogThreadTest : public ::testing::Test {
   std::vector<std::string> texts_;
 };
 
+// The last two buffers are short, as the last of a stopped run is: each is
+// written for the words it holds (All Channels flushing its row at its end).
 TEST_F(LogThreadTest, DestroyRightAfterTheLastPutWritesEveryBufferInOrder) {
+  constexpr std::uint32_t kBuffers = 202;
   for (const std::uint8_t format : {lfRaw, lfSingleSample, lfAllChannels, lfClearAll}) {
     for (const fs::path& file : Files()) fs::remove(file);
     auto writer = MakeWriter(format);
     writer->Start();
     FormatState state;
     std::string expected(HeaderLine(format));
-    for (std::uint32_t i = 0; i < 200; ++i) {
-      const std::vector<std::uint8_t> bytes = BufferBytes(i);
+    for (std::uint32_t i = 0; i < kBuffers; ++i) {
+      const std::uint32_t size = i == kBuffers - 2 ? 12u : i == kBuffers - 1 ? 4u : kBufferBytes;
+      const std::vector<std::uint8_t> bytes = BufferBytes(i, size);
       const auto block = FormatBuffer(state, format, bytes);
       expected.append(block.begin(), block.end());
-      writer->PutItem(MakeBuffer(i));
+      writer->PutItem(MakeBuffer(i, size));
     }
     writer.reset();
     EXPECT_EQ(OnlyFileContents(), expected) << int{format};
     const auto depths = Depths();
-    ASSERT_EQ(depths.size(), 400u);
+    ASSERT_EQ(depths.size(), 2 * kBuffers);
     EXPECT_EQ(depths.back(), 0);
   }
   EXPECT_TRUE(texts_.empty());
@@ -205,26 +209,6 @@ TEST_F(LogThreadTest, WriteFailureReportsOnceAsksForTheHaltAndKeepsOnlyWholeBloc
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const std::uint8_t format : {lfRaw, lfSingleSample, lfClearAll}) {
     EXPECT_EXIT(WriteBeyondAFileSizeLimit(format), ::testing::ExitedWithCode(0), "") << int{format};
-  }
-}
-
-// A short buffer (the last of a stopped run) is written for the words it
-// holds, in every format; All Channels flushes its row at its end.
-TEST_F(LogThreadTest, ShortBufferIsWrittenForItsWholeWords) {
-  for (const std::uint8_t format : {lfRaw, lfSingleSample, lfAllChannels, lfClearAll}) {
-    for (const fs::path& file : Files()) fs::remove(file);
-    auto writer = MakeWriter(format);
-    writer->Start();
-    FormatState state;
-    std::string expected(HeaderLine(format));
-    for (const std::uint32_t bytes : {kBufferBytes, 12u, 4u}) {
-      const std::vector<std::uint8_t> words = BufferBytes(0, bytes);
-      const auto block = FormatBuffer(state, format, words);
-      expected.append(block.begin(), block.end());
-      writer->PutItem(MakeBuffer(0, bytes));
-    }
-    writer.reset();
-    EXPECT_EQ(OnlyFileContents(), expected) << int{format};
   }
 }
 

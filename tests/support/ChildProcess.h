@@ -22,6 +22,26 @@ extern char** environ;
 
 namespace testing_support {
 
+// An owned file descriptor, closed on destruction.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() { Reset(); }
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    Reset();
+    fd_ = std::exchange(other.fd_, -1);
+    return *this;
+  }
+  int Get() const { return fd_; }
+  void Reset() {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  }
+
+ private:
+  int fd_;
+};
+
 class ChildProcess {
  public:
   struct Outcome {
@@ -35,9 +55,10 @@ class ChildProcess {
 
   // Starts `args[0]` with `args`; `environment` entries ("NAME=value")
   // replace or add to the test's own. `ignored` signals start ignored, the
-  // others with their default handling, whatever the test inherited.
+  // others with their default handling, whatever the test inherited. It
+  // runs in `directory`, or in the test's current directory when empty.
   ChildProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-               const std::vector<int>& ignored = {}) {
+               const std::vector<int>& ignored = {}, const std::string& directory = {}) {
     std::vector<std::string> strings = args;
     std::vector<std::string> env = environment;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -78,7 +99,8 @@ class ChildProcess {
       sigset_t none;
       ::sigemptyset(&none);
       ::sigprocmask(SIG_SETMASK, &none, nullptr);
-      if (::dup2(devNull.Get(), 0) < 0 || ::dup2(outWrite.Get(), 1) < 0 || ::dup2(errWrite.Get(), 2) < 0) {
+      if (::dup2(devNull.Get(), 0) < 0 || ::dup2(outWrite.Get(), 1) < 0 || ::dup2(errWrite.Get(), 2) < 0 ||
+          (!directory.empty() && ::chdir(directory.c_str()) != 0)) {
         ::_exit(126);
       }
       ::execve(argv[0], argv.data(), envp.data());
@@ -136,25 +158,6 @@ class ChildProcess {
   }
 
  private:
-  class Fd {
-   public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { Reset(); }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-      Reset();
-      fd_ = std::exchange(other.fd_, -1);
-      return *this;
-    }
-    int Get() const { return fd_; }
-    void Reset() {
-      if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-    }
-
-   private:
-    int fd_;
-  };
-
   // Waits for either stream and appends what came; false once both have
   // ended or the deadline has passed.
   bool ReadSome(std::chrono::steady_clock::time_point deadline) {

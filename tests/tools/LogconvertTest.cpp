@@ -38,8 +38,8 @@
 #include "logging/FormatBuffer.h"
 #include "logging/FormatState.h"
 #include "logging/LogFormat.h"
+#include "support/ChildProcess.h"
 
-extern char** environ;
 
 namespace {
 
@@ -50,109 +50,27 @@ using logging::lfSingleSample;
 
 constexpr std::size_t kDefaultBufferSize = 30720;
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Reset(); }
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    Reset();
-    fd_ = std::exchange(other.fd_, -1);
-    return *this;
-  }
-  int Get() const { return fd_; }
-  void Reset() {
-    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  }
+using testing_support::Fd;
+using Outcome = testing_support::ChildProcess::Outcome;
 
- private:
-  int fd_;
-};
-
-struct Outcome {
-  int ExitCode = -1;  // -1: killed by a signal
-  int Signal = 0;
-  std::string Out;
-  std::string Err;
-};
+// Only a guard against a hang; logconvert ends long before.
+constexpr auto kHangGuard = std::chrono::minutes(2);
 
 // logconvert running in `dir` with `args`, standard input from /dev/null.
-class Child {
+class Child : public testing_support::ChildProcess {
  public:
-  Child(const std::vector<std::string>& args, const std::string& dir) {
-    std::vector<std::string> strings{LOGCONVERT_PATH};
-    strings.insert(strings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : strings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    int outPipe[2];
-    int errPipe[2];
-    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) std::abort();
-    out_ = Fd(outPipe[0]);
-    err_ = Fd(errPipe[0]);
-    Fd outWrite(outPipe[1]);
-    Fd errWrite(errPipe[1]);
-    Fd devNull(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      // Only async-signal-safe calls until exec.
-      if (::dup2(devNull.Get(), 0) < 0 || ::dup2(outWrite.Get(), 1) < 0 ||
-          ::dup2(errWrite.Get(), 2) < 0 || ::chdir(dir.c_str()) != 0) {
-        ::_exit(126);
-      }
-      ::execve(argv[0], argv.data(), environ);
-      ::_exit(127);
-    }
-    if (pid_ < 0) std::abort();
-  }
-  ~Child() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  pid_t Pid() const { return pid_; }
+  Child(const std::vector<std::string>& args, const std::string& dir)
+      : ChildProcess(Command(args), {}, {}, dir) {}
 
   // Collects both streams to their end, then the exit status.
-  Outcome Wait() {
-    Outcome result;
-    std::array<pollfd, 2> fds{pollfd{out_.Get(), POLLIN, 0}, pollfd{err_.Get(), POLLIN, 0}};
-    std::array<std::string*, 2> into{&result.Out, &result.Err};
-    int open = 2;
-    while (open > 0) {
-      if (::poll(fds.data(), fds.size(), -1) < 0) {
-        if (errno == EINTR) continue;
-        ADD_FAILURE() << "poll failed";
-        break;
-      }
-      for (std::size_t i = 0; i < fds.size(); ++i) {
-        if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-        char chunk[65536];
-        const ssize_t n = ::read(fds[i].fd, chunk, sizeof chunk);
-        if (n > 0) {
-          into[i]->append(chunk, static_cast<std::size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-          fds[i].fd = -1;
-          --open;
-        }
-      }
-    }
-    int status = 0;
-    ::waitpid(std::exchange(pid_, -1), &status, 0);
-    if (WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) result.Signal = WTERMSIG(status);
-    return result;
-  }
+  Outcome Wait() { return ChildProcess::Wait(kHangGuard); }
 
  private:
-  pid_t pid_ = -1;
-  Fd out_;
-  Fd err_;
+  static std::vector<std::string> Command(const std::vector<std::string>& args) {
+    std::vector<std::string> command{LOGCONVERT_PATH};
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+  }
 };
 
 // Words as the board sends them: channels 0-7 in turn with random gain and
