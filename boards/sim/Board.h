@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/BoardCompletion.h"
 #include "platform/Overlapped.h"
 #include "sim/PaceClock.h"
 #include "sim/SampleGenerator.h"
@@ -20,6 +21,7 @@ struct Request {
   void* buffer;
   std::uint32_t bytes;
   TOverlapped* overlapped;
+  platform::CompletionSignal signal;  // the library's hold on its completion event
   // Set by stop, reset or CompleteOldest: the worker completes it so at once.
   std::optional<Completion> forced;
 };

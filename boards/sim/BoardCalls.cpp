@@ -189,7 +189,8 @@ std::uint32_t Simulator::QueueRequest(std::int64_t board, void* buffer, std::uin
     if (overlapped == nullptr || (buffer == nullptr && count > 0)) {
       status = kStatusInvalidParameter;
     } else if ((status = scripts_.TakeQueueStatus(ordinal)) == 0) {
-      found->pending.push_back(Request{nextSequence_++, ordinal, buffer, count, overlapped, std::nullopt});
+      found->pending.push_back(
+          Request{nextSequence_++, ordinal, buffer, count, overlapped, platform::BeginRequest(overlapped), std::nullopt});
       ++outstanding_;
       work_.Signal();
       changed_.SignalAll();

@@ -85,7 +85,7 @@ void Simulator::Complete(Board& board, const Request& request, const Completion&
     wordsDelivered_ += words;
     bytes = static_cast<std::uint32_t>(words * sizeof(std::uint32_t));
   }
-  platform::CompleteOverlapped(request.overlapped, completion.Result != 0, completion.Status, bytes);
+  platform::CompleteOverlapped(request.overlapped, request.signal, completion.Result != 0, completion.Status, bytes);
   if (&request == &board.pending.front()) board.wordsInHead = 0;
   --outstanding_;
 }

@@ -47,7 +47,7 @@ TDataThread::~TDataThread() {
   Terminate();
   {
     platform::MutexLock lock(inFlightMutex_);
-    for (TOverlapped* overlapped : inFlight_) platform::CancelIo(overlapped);
+    for (TOverlapped* overlapped : inFlight_) platform::CancelIo(device_.load(), overlapped);
   }
   WaitFor();
 }
@@ -75,7 +75,7 @@ bool TDataThread::IsTracked(TOverlapped* overlapped) {
 
 void TDataThread::Retire(platform::DeviceHandle device, DMARequestPtr request) {
   if (!request || !IsTracked(&request->Overlapped)) return;  // never queued, or collected
-  platform::CancelIo(&request->Overlapped);
+  platform::CancelIo(device, &request->Overlapped);
   platform::GetOverlappedResult(device, &request->Overlapped, nullptr, true);
   if (!platform::IsCollected(&request->Overlapped)) {
     // The board may still write into it: better lost than freed.
@@ -168,6 +168,7 @@ void TDataThread::Execute() {
     PostText("Error " + SignedDecimal(code) + " getting device handle.");
     return;
   }
+  device_.store(device);
 
   std::deque<DMARequestPtr> pending;  // queued, oldest first
   std::deque<DMARequestPtr> spare;    // holding a fresh buffer, no request
@@ -205,7 +206,7 @@ void TDataThread::Execute() {
   // Clean-up, in order. The pending requests are cancelled (a no-op once the
   // board has stopped) so that their completions come.
   platform::SetCurrentThreadPriority(platform::ThreadPriority::Normal);
-  for (const DMARequestPtr& request : pending) platform::CancelIo(&request->Overlapped);
+  for (const DMARequestPtr& request : pending) platform::CancelIo(device, &request->Overlapped);
   Retire(device, std::move(inHand));
   while (!pending.empty()) {
     Retire(device, std::move(pending.back()));

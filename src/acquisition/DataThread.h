@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -78,6 +79,9 @@ class TDataThread : public platform::TThread {
 
   // Records whose requests may be outstanding, so the destructor can cancel
   // them from another thread.
+  // The device the requests are collected on, for cancelling them from the
+  // destructor; set once by Execute before the first request.
+  std::atomic<platform::DeviceHandle> device_{0};
   platform::Mutex inFlightMutex_;
   std::vector<TOverlapped*> inFlight_ GUARDED_BY(inFlightMutex_);
 };

@@ -45,7 +45,7 @@ bool GetOverlappedResult(DeviceHandle device, TOverlapped* overlapped, std::uint
 
 // Asks the library to complete the request early (status 995) if it is
 // still outstanding. Any thread; the completion is still to be collected.
-void CancelIo(TOverlapped* overlapped);
+void CancelIo(DeviceHandle device, TOverlapped* overlapped);
 
 // True once the library has completed the request; does not wait. The
 // completion still has to be collected before the record is released.

@@ -2,7 +2,11 @@
 #define PLATFORM_OVERLAPPED_H
 
 /* The record of one asynchronous request, shared between the program and a
- * board library across a C interface.
+ * board library across a C interface: TOverlapped. On Windows it is the
+ * system's own OVERLAPPED, completed as the system completes one (Internal,
+ * InternalHigh, hEvent), so a real board library drops in. On POSIX
+ * systems it is the program's own record (platform/OverlappedRecord.h of
+ * the posix backend), with this protocol:
  *
  * The program zero-fills the record, sets hEvent to a completion event
  * (platform::CompletionEvent) and hands the record to the library with the
@@ -22,25 +26,6 @@
  * handed over); the library leaves it alone.
  */
 
-#ifdef __cplusplus
-#include <cstdint>
-extern "C" {
-#else
-#include <stdint.h>
-#endif
-
-typedef struct TOverlapped {
-  uint32_t Result;
-  uint32_t Status;
-  uint32_t BytesTransferred;
-  uint32_t Completed;
-  uint32_t CancelRequested;
-  uint32_t Collected;
-  intptr_t hEvent;
-} TOverlapped;
-
-#ifdef __cplusplus
-}
-#endif
+#include "platform/OverlappedRecord.h"
 
 #endif /* PLATFORM_OVERLAPPED_H */

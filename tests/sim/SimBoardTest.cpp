@@ -29,6 +29,7 @@ using namespace std::chrono_literals;
 
 constexpr auto kHangGuard = 10s;  // only ever reached when something is broken
 constexpr std::uint32_t kUntouched = 0xAAAAAAAAu;
+constexpr platform::DeviceHandle kDevice = 0x7100;
 constexpr double kUnpaced = std::numeric_limits<double>::infinity();
 constexpr std::uint32_t kSingleEnded = 0x800;
 
@@ -52,7 +53,7 @@ class Transfer {
   // Never leave the library a request whose memory is gone.
   ~Transfer() {
     if (waiting_) {
-      platform::CancelIo(&overlapped_);
+      platform::CancelIo(kDevice, &overlapped_);
       if (WaitSignal()) platform::GetOverlappedResult(0, &overlapped_, nullptr, true);
     }
   }
@@ -68,12 +69,12 @@ class Transfer {
   Collected Collect() {
     EXPECT_TRUE(WaitSignal()) << "request never completed";
     std::uint32_t bytes = 0;
-    const bool ok = platform::GetOverlappedResult(0x7100, &overlapped_, &bytes, true);
+    const bool ok = platform::GetOverlappedResult(kDevice, &overlapped_, &bytes, true);
     return {ok, ok ? 0 : platform::LastError(), bytes};
   }
 
   bool Completed() const { return platform::HasCompleted(&overlapped_); }
-  void Cancel() { platform::CancelIo(&overlapped_); }
+  void Cancel() { platform::CancelIo(kDevice, &overlapped_); }
   const TOverlapped& Record() const { return overlapped_; }
   const std::vector<std::uint32_t>& Words() const { return words_; }
 

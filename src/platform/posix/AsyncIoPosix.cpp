@@ -64,7 +64,7 @@ bool GetOverlappedResult(DeviceHandle /*device*/, TOverlapped* overlapped, std::
   return false;
 }
 
-void CancelIo(TOverlapped* overlapped) { Field(overlapped->CancelRequested).store(1, std::memory_order_release); }
+void CancelIo(DeviceHandle /*device*/, TOverlapped* overlapped) { Field(overlapped->CancelRequested).store(1, std::memory_order_release); }
 
 bool HasCompleted(const TOverlapped* overlapped) { return Load(overlapped->Completed) != 0; }
 

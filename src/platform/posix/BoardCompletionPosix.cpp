@@ -10,9 +10,12 @@ namespace platform {
 using posix::Field;
 using posix::Load;
 
-void CompleteOverlapped(TOverlapped* overlapped, bool success, std::uint32_t status,
+// The eventfd is the program's, and stays open until the program has taken
+// the signal, so the library needs no hold of its own.
+CompletionSignal BeginRequest(TOverlapped* overlapped) { return overlapped->hEvent; }
+
+void CompleteOverlapped(TOverlapped* overlapped, CompletionSignal event, bool success, std::uint32_t status,
                         std::uint32_t bytesTransferred) {
-  const std::intptr_t event = overlapped->hEvent;  // the record may go once Completed is seen
   overlapped->Result = success ? 1u : 0u;
   overlapped->Status = status;
   overlapped->BytesTransferred = bytesTransferred;
