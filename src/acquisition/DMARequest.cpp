@@ -7,7 +7,7 @@ namespace acquisition {
 
 void TDMARequest::Rearm() {
   Overlapped = TOverlapped{};
-  Overlapped.hEvent = Event.Handle();
+  Event.AttachTo(&Overlapped);
 }
 
 DMARequestPtr NewDMARequest(std::uint32_t bytes) {

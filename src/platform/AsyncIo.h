@@ -24,6 +24,9 @@ class CompletionEvent {
   CompletionEvent(const CompletionEvent&) = delete;
   CompletionEvent& operator=(const CompletionEvent&) = delete;
 
+  // Makes this the event the request behind `overlapped` is signalled on.
+  void AttachTo(TOverlapped* overlapped) const noexcept;
+  // The system's handle (an eventfd on Linux, an event HANDLE on Windows).
   std::intptr_t Handle() const noexcept { return handle_; }
 
  private:

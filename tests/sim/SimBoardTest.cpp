@@ -60,7 +60,7 @@ class Transfer {
 
   std::uint32_t Queue(std::int64_t board = 0) {
     overlapped_ = TOverlapped{};
-    overlapped_.hEvent = event_.Handle();
+    event_.AttachTo(&overlapped_);
     const std::uint32_t status = PIO_DMAPiongIn(board, words_.data(), bytes_, &overlapped_);
     waiting_ = status == platform::kStatusPending || status == 0;
     return status;

@@ -42,6 +42,8 @@ CompletionEvent::CompletionEvent() : handle_(::eventfd(0, EFD_CLOEXEC | EFD_NONB
 
 CompletionEvent::~CompletionEvent() { ::close(static_cast<int>(handle_)); }
 
+void CompletionEvent::AttachTo(TOverlapped* overlapped) const noexcept { overlapped->hEvent = handle_; }
+
 bool GetOverlappedResult(DeviceHandle /*device*/, TOverlapped* overlapped, std::uint32_t* bytesTransferred,
                          bool wait) {
   if (overlapped->Collected == 0) {

@@ -1,0 +1,121 @@
+#include <windows.h>
+
+#include <utility>
+
+#include "platform/File.h"
+#include "platform/FileError.h"
+#include "platform/win32/WideText.h"
+
+namespace platform {
+namespace {
+
+HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+[[noreturn]] void Fail(std::uint32_t err, const std::string& message) { throw FileError(err, message); }
+
+// "Error <code> <verb> <path>: <reason>."
+[[noreturn]] void FailIo(const char* verb, const std::string& path, std::uint32_t err) {
+  Fail(err, "Error " + std::to_string(err) + " " + verb + " " + path + ": " + win32::Reason(err) + ".");
+}
+
+std::string CannotCreate(const std::string& path, std::uint32_t err) {
+  return "Cannot create file \"" + path + "\". " + win32::Reason(err);
+}
+
+}  // namespace
+
+std::string FullPath(const std::string& name) {
+  const bool absolute = (name.size() > 1 && name[1] == ':') || name.starts_with("\\\\") || name.starts_with("//");
+  if (absolute) return name;
+  const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+  std::wstring cwd(size, L'\0');
+  const DWORD length = ::GetCurrentDirectoryW(size, cwd.data());
+  if (length == 0 || length >= size) return name;
+  cwd.resize(length);
+  std::string full = win32::Narrow(cwd);
+  if (full.back() != '\\' && full.back() != '/') full += '\\';
+  return full + name;
+}
+
+File::~File() {
+  if (IsOpen()) ::CloseHandle(Handle(handle_));
+}
+
+File::File(File&& other) noexcept
+    : handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (IsOpen()) ::CloseHandle(Handle(handle_));
+    handle_ = std::exchange(other.handle_, kNoHandle);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+// Readers may open the file while it is written; no other writer may.
+File File::CreateNew(const std::string& name) {
+  const std::string path = FullPath(name);
+  const HANDLE handle = ::CreateFileW(win32::Widen(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD err = ::GetLastError();
+    if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return File();
+    Fail(err, CannotCreate(path, err));
+  }
+  return File(reinterpret_cast<std::intptr_t>(handle), path);
+}
+
+File File::OpenRead(const std::string& name) {
+  const std::string path = FullPath(name);
+  const HANDLE handle = ::CreateFileW(win32::Widen(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD err = ::GetLastError();
+    Fail(err, "Cannot open file \"" + path + "\". " + win32::Reason(err));
+  }
+  return File(reinterpret_cast<std::intptr_t>(handle), path);
+}
+
+void File::Write(std::span<const std::uint8_t> bytes) {
+  const HANDLE handle = Handle(handle_);
+  LARGE_INTEGER start{};
+  const bool known = ::SetFilePointerEx(handle, LARGE_INTEGER{}, &start, FILE_CURRENT) != FALSE;
+  const std::uint8_t* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+    DWORD written = 0;
+    if (!::WriteFile(handle, data, chunk, &written, nullptr)) {
+      const DWORD err = ::GetLastError();
+      // A full disk usually takes part of the block first: give it back.
+      if (left < bytes.size() && known && ::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN)) {
+        ::SetEndOfFile(handle);
+      }
+      FailIo("writing", path_, err);
+    }
+    data += written;
+    left -= written;
+  }
+}
+
+std::size_t File::Read(std::span<std::uint8_t> into) {
+  const DWORD chunk = into.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(into.size());
+  DWORD got = 0;
+  if (!::ReadFile(Handle(handle_), into.data(), chunk, &got, nullptr)) FailIo("reading", path_, ::GetLastError());
+  return got;
+}
+
+std::uint64_t File::Size() const {
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(Handle(handle_), &size)) FailIo("reading", path_, ::GetLastError());
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+void File::Close() {
+  if (!IsOpen()) return;
+  const HANDLE handle = Handle(std::exchange(handle_, kNoHandle));
+  if (!::CloseHandle(handle)) FailIo("closing", path_, ::GetLastError());
+}
+
+}  // namespace platform
