@@ -22,14 +22,14 @@ namespace {
 constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The pipe's write end for the handler; -1 while no watch exists.
-std::atomic<int> writeEnd{-1};
+std::atomic<int> signalWriteEnd{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
 extern "C" void OnQuitSignal(int signal) {
   const int savedErrno = errno;
   const auto byte = static_cast<unsigned char>(signal);
   // Non-blocking: with the pipe full a request is already pending.
-  [[maybe_unused]] const ssize_t written = ::write(writeEnd.load(), &byte, 1);
+  [[maybe_unused]] const ssize_t written = ::write(signalWriteEnd.load(), &byte, 1);
   errno = savedErrno;
 }
 
@@ -62,7 +62,7 @@ struct TQuitSignals::Watch {
   ~Watch() {
     // The handlers go before the pipe does.
     for (const auto& [signal, previous] : Replaced) ::sigaction(signal, &previous, nullptr);
-    writeEnd.store(-1);
+    signalWriteEnd.store(-1);
   }
   Watch(const Watch&) = delete;
   Watch& operator=(const Watch&) = delete;
@@ -71,7 +71,7 @@ struct TQuitSignals::Watch {
 void TQuitSignals::WatchDeleter::operator()(Watch* watch) const noexcept { std::default_delete<Watch>()(watch); }
 
 TQuitSignals::WatchPtr TQuitSignals::StartWatch(TQuitSignals& owner) {
-  if (writeEnd.load() >= 0) throw std::logic_error("the quit signals are already watched");
+  if (signalWriteEnd.load() >= 0) throw std::logic_error("the quit signals are already watched");
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) Fail("Cannot watch for quit signals");
   WatchPtr watch(std::make_unique<Watch>(Fd(ends[0]), Fd(ends[1])).release());
@@ -84,7 +84,7 @@ TQuitSignals::WatchPtr TQuitSignals::StartWatch(TQuitSignals& owner) {
     owner.Request();
   });
 
-  writeEnd.store(watch->WriteEnd.Get());
+  signalWriteEnd.store(watch->WriteEnd.Get());
   for (const int signal : kQuitSignals) {
     struct sigaction previous {};
     if (::sigaction(signal, nullptr, &previous) != 0) Fail("Cannot watch for quit signals");
