@@ -8,8 +8,12 @@
 namespace sim {
 
 Simulator& Simulator::Instance() {
-  static Simulator instance;
-  return instance;
+  // Never destroyed: its worker thread runs until the process ends. A
+  // library's static destructor runs while the process is leaving, when a
+  // thread can no longer be joined everywhere (a DLL's would hang the exit
+  // of every program that loads it).
+  static Simulator* const instance = new Simulator();
+  return *instance;
 }
 
 Simulator::Simulator() {

@@ -13,5 +13,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# The programs run under Wine in the tests.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# The programs run under Wine in the tests: its 64-bit loader for 64-bit
+# programs (the plain `wine` starts with the 32-bit one), the plain one for
+# 32-bit programs.
+if(MINGW_ARCH STREQUAL "x86_64")
+  set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+else()
+  set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine)
+endif()

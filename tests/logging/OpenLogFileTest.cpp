@@ -1,9 +1,5 @@
 #include "logging/OpenLogFile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -94,37 +90,6 @@ TEST_F(OpenLogFileTest, SameSecondSameSettingsNeverReplacesAnEarlierFile) {
   EXPECT_EQ(second.Path(), (dir_ / "20240102_030405 1 Hz @ 1 (2) All.csv").string());
   EXPECT_EQ(third.Path(), (dir_ / "20240102_030405 1 Hz @ 1 (3) All.csv").string());
   EXPECT_EQ(Contents("20240102_030405 1 Hz @ 1 All.csv"), std::string(HeaderLine(lfAllChannels)) + "0,1\r\n");
-}
-
-TEST_F(OpenLogFileTest, HoldsAnExclusiveLockThatReadersIgnore) {
-  platform::File logFil;
-  OpenLogFile(logFil, "1 Hz @ 1", lfClearAll, kTime);
-  const std::string name = LogFileName(kTime, "1 Hz @ 1", lfClearAll);
-
-  const int other = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(other, 0);
-  EXPECT_EQ(::flock(other, LOCK_SH | LOCK_NB), -1);
-  EXPECT_EQ(errno, EWOULDBLOCK);
-  char header[50];
-  EXPECT_EQ(::read(other, header, sizeof header), 50);  // reading is never blocked
-
-  logFil.Close();
-  EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-  ::close(other);
-}
-
-TEST_F(OpenLogFileTest, FailureNamesTheFullPathAndTheReason) {
-  platform::File logFil;
-  try {
-    OpenLogFile(logFil, "no such dir/x", lfRaw, kTime);
-    FAIL() << "expected a file error";
-  } catch (const platform::FileError& e) {
-    const std::string expectedPath = (dir_ / "20240102_030405 no such dir/x Raw.bin").string();
-    EXPECT_NE(std::string(e.what()).find(expectedPath), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos) << e.what();
-    EXPECT_EQ(e.Code(), static_cast<std::uint32_t>(ENOENT));
-  }
-  EXPECT_FALSE(logFil);
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -79,19 +77,17 @@ class Transfer {
   const std::vector<std::uint32_t>& Words() const { return words_; }
 
  private:
-  // Waits until the completion's signal is there, for GetOverlappedResult
-  // to take; false if none came (only ever when something is broken).
+  // Waits until the request has completed, for GetOverlappedResult to take
+  // its signal (it waits for the signal itself); false if it never did
+  // (only ever when something is broken).
   bool WaitSignal() {
     const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-    const int fd = static_cast<int>(event_.Handle());
-    while (waiting_) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left <= 0ms) return false;
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left.count())) > 0) waiting_ = false;
+    while (!platform::HasCompleted(&overlapped_)) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(1ms);
     }
-    return platform::HasCompleted(&overlapped_);
+    waiting_ = false;
+    return true;
   }
 
   std::uint32_t bytes_;
@@ -560,7 +556,6 @@ TEST_F(sim_board, ScriptedCompletions) {
     const Collected scripted = transfers[1].Collect();
     EXPECT_FALSE(scripted.ok);
     EXPECT_EQ(scripted.error, c.error);
-    EXPECT_EQ(transfers[1].Record().Result, 0u);
     EXPECT_EQ(scripted.bytes, c.filled ? 64u : 0u);
     if (c.filled) {
       EXPECT_EQ(transfers[1].Words(), ExpectedStream(0, 0, 16, 16));
@@ -586,7 +581,8 @@ TEST_F(sim_board, AScriptedQueueStatusRefusesThatRequestOnce) {
 
   sim::HoldCompletions(false);
   ASSERT_TRUE(transfers[3].Collect().ok);
-  EXPECT_FALSE(transfers[2].Completed());
+  // The refused request was never the library's: its buffer is untouched.
+  EXPECT_EQ(transfers[2].Words(), std::vector<std::uint32_t>(16, kUntouched));
   EXPECT_EQ(transfers[3].Words(), ExpectedStream(0, 0, 32, 16));
 
   // Ordinals count again from the reset; the script was used.

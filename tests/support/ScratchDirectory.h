@@ -1,10 +1,9 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,9 +16,14 @@ namespace testing_support {
 class ScratchDirectory {
  public:
   ScratchDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "logger-test.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    std::random_device seed;
+    std::mt19937_64 names(seed());
+    for (int attempt = 0; path_.empty(); ++attempt) {
+      if (attempt == 100) throw std::runtime_error("no scratch folder could be made");
+      const auto candidate = std::filesystem::temp_directory_path() / ("logger-test." + std::to_string(names()));
+      // Made only if it did not exist: the folder is this object's alone.
+      if (std::filesystem::create_directory(candidate)) path_ = candidate;
+    }
     std::filesystem::current_path(path_);
   }
   ~ScratchDirectory() {
