@@ -1,6 +1,5 @@
 #include "logging/OpenLogFile.h"
 
-#include <cerrno>
 #include <span>
 
 #include "logging/LogFormat.h"
@@ -58,7 +57,7 @@ void OpenLogFile(platform::File& logFil, std::string_view suffix, std::uint8_t l
   }
   if (!logFil) {
     const std::string path = platform::FullPath(LogFileName(time, suffix, logFormat));
-    throw platform::FileError(EEXIST, "Cannot create file \"" + path +
+    throw platform::FileError(platform::FileExistsCode(), "Cannot create file \"" + path +
                                           "\". Every numbered copy of this name is taken");
   }
   const std::string_view header = HeaderLine(logFormat);

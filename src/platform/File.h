@@ -64,4 +64,7 @@ class File {
 // `name` made absolute against the current directory (no normalisation).
 std::string FullPath(const std::string& name);
 
+// The system's code for "a file of that name exists".
+std::uint32_t FileExistsCode() noexcept;
+
 }  // namespace platform

@@ -16,8 +16,11 @@
 #include "logging/LogFormat.h"
 #include "support/NotificationQueue.h"
 #include "logging/Notifications.h"
+#include "platform/File.h"
+#include "platform/FileError.h"
 #include "sim/SimControl.h"
 #include "support/ScratchDirectory.h"
+#include "support/TestPlatform.h"
 
 namespace acquisition {
 namespace {
@@ -71,7 +74,7 @@ class DataThreadTest : public ::testing::Test {
   static std::vector<fs::path> Files() { return testing_support::ScratchDirectory::Files(); }
   static std::string OnlyFileContents() { return testing_support::ScratchDirectory::OnlyFileContents(); }
 
-  static std::string ExitLine(const char* code) { return std::string("Worker thread exiting with ") + code + "."; }
+  static std::string ExitLine(const std::string& code) { return "Worker thread exiting with " + code + "."; }
 
   testing_support::ScratchDirectory scratch_;
   const fs::path& dir_ = scratch_.Path();
@@ -147,6 +150,7 @@ TEST_F(DataThreadTest, CompletionStatusesDecideTheRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.completions.back().Status > 0xFFFFu && !testing_support::kFullWidthCompletionCodes) continue;
     sim::Reset();
     for (const auto& file : Files()) fs::remove(file);
     texts_.clear();
@@ -184,15 +188,29 @@ TEST_F(DataThreadTest, NoWindowMeansNoTextLines) {
 }
 
 TEST_F(DataThreadTest, LogFileThatCannotBeCreatedEndsTheRunWithAClearLine) {
+  // The system's own code and wording for a missing folder, as creating a
+  // file there gives them.
+  std::uint32_t missingFolderCode = 0;
+  std::string missingFolderReason;
+  try {
+    (void)platform::File::CreateNew("no such dir/probe");
+  } catch (const platform::FileError& e) {
+    missingFolderCode = e.Code();
+    const std::string message = e.what();
+    missingFolderReason = message.substr(message.rfind("\". ") + 3);
+  }
+  ASSERT_NE(missingFolderCode, 0u);
+  ASSERT_FALSE(missingFolderReason.empty());
+
   TDataThread& thread = MakeThread(logging::lfRaw);
   thread.FNSuffix = "no such dir/x";
   RunToEnd();
   EXPECT_TRUE(thread.bDone());
   ASSERT_EQ(texts_.size(), 2u);
-  EXPECT_NE(texts_[0].find((dir_ / "").string()), std::string::npos) << texts_[0];
-  EXPECT_NE(texts_[0].find("no such dir/x Raw.bin"), std::string::npos) << texts_[0];
-  EXPECT_NE(texts_[0].find("No such file or directory"), std::string::npos) << texts_[0];
-  EXPECT_EQ(texts_[1], ExitLine("2"));
+  EXPECT_EQ(texts_[0].rfind("Cannot create file \"", 0), 0u) << texts_[0];
+  EXPECT_NE(texts_[0].find(dir_.string()), std::string::npos) << texts_[0];
+  EXPECT_NE(texts_[0].find("no such dir/x Raw.bin\". " + missingFolderReason), std::string::npos) << texts_[0];
+  EXPECT_EQ(texts_[1], ExitLine(std::to_string(missingFolderCode)));
   EXPECT_EQ(sim::OutstandingRequests(), 0u);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/StatusCodes.h"
 #include "sim/SampleGenerator.h"
 #include "sim/SimControl.h"
+#include "support/TestPlatform.h"
 
 namespace {
 
@@ -657,6 +658,7 @@ TEST_F(sim_board, CompleteOldestDrivesTheQueueByHand) {
 // Keeps four requests in flight at 10 MHz for about a second, as the
 // transfer thread does, and compares the words received with the time.
 TEST_F(sim_board, PacedDeliveryKeepsToTheRate) {
+  if (!testing_support::kTimingIsJudged) GTEST_SKIP() << "timing is judged on Linux only";
   constexpr double kRate = 10e6;
   constexpr std::uint32_t kBytes = 30720;
   ASSERT_EQ(ADC_SetRate(0, 0, kRate), 0u);

@@ -49,6 +49,8 @@ bool NoLockSupport(int err) {
 
 }  // namespace
 
+std::uint32_t FileExistsCode() noexcept { return EEXIST; }
+
 std::string FullPath(const std::string& name) {
   if (!name.empty() && name.front() == '/') return name;
   char cwd[4096];

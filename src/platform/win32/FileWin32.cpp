@@ -24,6 +24,8 @@ std::string CannotCreate(const std::string& path, std::uint32_t err) {
 
 }  // namespace
 
+std::uint32_t FileExistsCode() noexcept { return ERROR_FILE_EXISTS; }
+
 std::string FullPath(const std::string& name) {
   const bool absolute = (name.size() > 1 && name[1] == ':') || name.starts_with("\\\\") || name.starts_with("//");
   if (absolute) return name;
