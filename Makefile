@@ -45,4 +45,4 @@ fuzz: deps
 	@scripts/run-fuzz 1800
 
 clean:
-	rm -rf build build-asan build-clang build-tsan build-bench build-fuzz build-package
+	rm -rf build build-asan build-clang build-tsan build-bench build-fuzz build-package build-win64 build-win32
