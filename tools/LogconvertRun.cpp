@@ -47,8 +47,8 @@ class Progress {
     lastDraw_ = now;
     drawn_ = true;
 
-    constexpr std::uint64_t kWidth = 40;
-    const std::uint64_t filled = percent * kWidth / 100;
+    constexpr std::size_t kWidth = 40;
+    const auto filled = static_cast<std::size_t>(percent * kWidth / 100);
     const std::string line = "\r[" + std::string(filled, '#') + std::string(kWidth - filled, ' ') +
                              "] " + std::to_string(percent) + "% " + std::to_string(done >> 20) +
                              " / " + std::to_string(total_ >> 20) + " MiB";
