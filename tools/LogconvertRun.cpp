@@ -1,8 +1,5 @@
 #include "LogconvertRun.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "FileFacts.h"
 #include "OutputFile.h"
+#include "StandardStreams.h"
 #include "ToolError.h"
 #include "logging/FormatBuffer.h"
 #include "logging/FormatState.h"
@@ -26,7 +25,6 @@ namespace {
 // Below this a conversion is over before a progress bar would be read.
 constexpr std::uint64_t kProgressMinBytes = 64ull << 20;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
-constexpr std::string_view kStdoutName = "standard output";
 
 // A one-line progress bar on standard error, redrawn in place when the
 // percentage changes, at most every kProgressInterval.
@@ -49,8 +47,8 @@ class Progress {
     lastDraw_ = now;
     drawn_ = true;
 
-    constexpr std::uint64_t kWidth = 40;
-    const std::uint64_t filled = percent * kWidth / 100;
+    constexpr std::size_t kWidth = 40;
+    const auto filled = static_cast<std::size_t>(percent * kWidth / 100);
     const std::string line = "\r[" + std::string(filled, '#') + std::string(kWidth - filled, ' ') +
                              "] " + std::to_string(percent) + "% " + std::to_string(done >> 20) +
                              " / " + std::to_string(total_ >> 20) + " MiB";
@@ -85,22 +83,15 @@ RunError NotWholeWords(const std::string& input, std::uint64_t size) {
                   " bytes long, not a multiple of 4: it is not a Raw log of 32-bit words");
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Fails before any work if the output cannot or must not be written.
-void CheckOutputPath(const std::string& path, const struct stat& input, bool force) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    if (SameFile(st, input)) throw RunError("output " + Quoted(path) + " is the input file");
-    if (S_ISDIR(st.st_mode)) throw RunError("output " + Quoted(path) + " is a directory");
-    // A device or FIFO is written in place, never replaced, so like -o - it
-    // needs no --force.
-    if (!S_ISREG(st.st_mode)) return;
-  }
-  // lstat: a dangling symbolic link takes the name as well.
-  if (!force && ::lstat(path.c_str(), &st) == 0) {
+void CheckOutputPath(const std::string& path, const FileFacts& input, bool force) {
+  const FileFacts output = FactsOf(path);
+  if (output.IsSameFile(input)) throw RunError("output " + Quoted(path) + " is the input file");
+  if (output.Kind == FileKind::Directory) throw RunError("output " + Quoted(path) + " is a directory");
+  // A device or FIFO is written in place, never replaced, so like -o - it
+  // needs no --force.
+  if (output.Kind == FileKind::Other) return;
+  if (!force && NameTaken(path)) {
     throw RunError(Quoted(path) + " already exists; use --force to replace it");
   }
 }
@@ -132,7 +123,12 @@ platform::File OpenInput(const std::string& name) {
   try {
     return platform::File::OpenRead(name);
   } catch (const platform::FileError& e) {
-    throw RunError("cannot open " + Quoted(name) + ": " + SystemReason(static_cast<int>(e.Code())));
+    // Windows refuses to open a folder as a file with "access denied": say
+    // what it is, in Linux's words.
+    if (FactsOf(name).Kind == FileKind::Directory) {
+      throw RunError("cannot open " + Quoted(name) + ": Is a directory");
+    }
+    throw RunError("cannot open " + Quoted(name) + ": " + SystemReason(e.Code()));
   }
 }
 
@@ -140,37 +136,33 @@ platform::File OpenInput(const std::string& name) {
 
 void Run(const Options& options) {
   platform::File in = OpenInput(options.Input);
-  struct stat inputStat {};
-  if (::stat(options.Input.c_str(), &inputStat) != 0) {
-    throw RunError("cannot open " + Quoted(options.Input) + ": " + SystemReason(errno));
+  const FileFacts input = FactsOf(options.Input);
+  if (input.Kind == FileKind::Missing) {
+    throw RunError("cannot open " + Quoted(options.Input) + ": " + SystemReason(input.Error));
   }
-  // A regular file is converted as far as it reaches now, even if a recording
+  // A disk file is converted as far as it reaches now, even if a recording
   // is still appending to it; other inputs are read to their end.
   std::optional<std::uint64_t> limit;
-  if (S_ISREG(inputStat.st_mode)) {
+  if (input.Kind == FileKind::Disk) {
     limit = in.Size();
     if (*limit % 4 != 0) throw NotWholeWords(options.Input, *limit);
   }
   const bool toStdout = options.Output == kStandardStream;
-  const bool showProgress = limit && *limit >= kProgressMinBytes && ::isatty(STDERR_FILENO) == 1 &&
-                            !(toStdout && ::isatty(STDOUT_FILENO) == 1);
+  const bool showProgress = limit && *limit >= kProgressMinBytes && StandardErrorIsTerminal() &&
+                            !(toStdout && StandardOutputIsTerminal());
 
   if (toStdout) {
-    struct stat st {};
-    if (::fstat(STDOUT_FILENO, &st) == 0 && SameFile(st, inputStat)) {
-      throw RunError("standard output is the input file");
-    }
-    const std::string name(kStdoutName);
+    if (StandardOutputFacts().IsSameFile(input)) throw RunError("standard output is the input file");
     Progress progress(limit.value_or(0), showProgress);
     Convert(in, options.Input, limit, options, progress,
-            [&](std::span<const std::uint8_t> bytes) { WriteAll(STDOUT_FILENO, bytes, name); });
+            [&](std::span<const std::uint8_t> bytes) { WriteStandardOutput(bytes); });
     return;
   }
 
   const std::string outputName = options.Output.empty()
                                      ? DerivedOutputName(options.Input, options.Format)
                                      : options.Output;
-  CheckOutputPath(outputName, inputStat, options.Force);
+  CheckOutputPath(outputName, input, options.Force);
   OutputFile out(outputName, options.Force);
   {
     Progress progress(limit.value_or(0), showProgress);

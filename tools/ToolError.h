@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -17,9 +16,6 @@ class RunError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// The system's text for an error number, e.g. "No such file or directory".
-inline std::string SystemReason(int err) { return std::strerror(err); }
 
 // `name` in double quotes, for messages.
 inline std::string Quoted(const std::string& name) { return "\"" + name + "\""; }

@@ -52,7 +52,14 @@ class ScratchDirectory {
   // The contents of the one file in the folder, or a note of how many there are.
   static std::string OnlyFileContents() {
     const auto files = Files();
-    if (files.size() != 1) return "<" + std::to_string(files.size()) + " files>";
+    if (files.size() != 1) {
+      // Appended piece by piece: "<" + std::string trips GCC 12's -Wrestrict
+      // at -O3 (a false alarm) in the Release build for Windows.
+      std::string note = "<";
+      note += std::to_string(files.size());
+      note += " files>";
+      return note;
+    }
     return Contents(files[0]);
   }
 

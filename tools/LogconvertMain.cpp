@@ -1,24 +1,26 @@
 // logconvert: turns a Raw log file into the text log the logger would have
 // written live for the same buffers.
 
+#include "LogconvertMain.h"
+
 #include <cstdio>
 #include <exception>
 #include <new>
-#include <string_view>
-#include <vector>
+#include <string>
 
 #include "LogconvertOptions.h"
 #include "LogconvertRun.h"
+#include "StandardStreams.h"
 #include "ToolError.h"
-#include "platform/FileError.h"
 
+namespace logconvert {
 namespace {
 
 constexpr int kExitFileError = 1;
 constexpr int kExitUsage = 2;
 
 int Report(const char* message, int status) {
-  std::fprintf(stderr, "logconvert: %s\n", message);
+  WriteStandardError("logconvert: " + std::string(message) + "\n");
   return status;
 }
 
@@ -34,19 +36,17 @@ int Print(std::string_view text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  using logconvert::Options;
+int Main(std::span<const std::string_view> args) {
   try {
-    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const Options options = logconvert::ParseOptions(args);
+    const Options options = ParseOptions(args);
     switch (options.What) {
-      case Options::Action::Help: return Print(logconvert::UsageText());
+      case Options::Action::Help: return Print(UsageText());
       case Options::Action::Version: return Print("logconvert " LOGCONVERT_VERSION "\n");
       case Options::Action::Convert: break;
     }
-    logconvert::Run(options);
+    Run(options);
     return 0;
-  } catch (const logconvert::UsageError& e) {
+  } catch (const UsageError& e) {
     return Report(e.what(), kExitUsage);
   } catch (const std::bad_alloc&) {
     return Report("out of memory", kExitFileError);
@@ -55,3 +55,5 @@ int main(int argc, char** argv) {
     return Report(e.what(), kExitFileError);
   }
 }
+
+}  // namespace logconvert

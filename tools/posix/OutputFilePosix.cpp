@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "FileFacts.h"
 #include "ToolError.h"
+#include "posix/UniqueFd.h"
 
 namespace logconvert {
 namespace {
@@ -67,7 +69,7 @@ class CleanupSignalsBlocked {
 };
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
-  throw RunError(what + " " + Quoted(path) + ": " + SystemReason(err));
+  throw RunError(what + " " + Quoted(path) + ": " + SystemReason(static_cast<std::uint32_t>(err)));
 }
 
 // "dir/" for "dir/name", "" for "name".
@@ -119,25 +121,40 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-void UniqueFd::Reset() noexcept {
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-}
+class OutputFile::Impl {
+ public:
+  Impl(std::string path, bool replace);
+  ~Impl();
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
 
-void WriteAll(int fd, std::span<const std::uint8_t> bytes, const std::string& name) {
-  const std::uint8_t* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail("error writing", name, errno);
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
-}
+  const std::string& Path() const noexcept { return path_; }
+  void Write(std::span<const std::uint8_t> bytes) { WriteAll(fd_.Get(), bytes, path_); }
+  void Commit();
 
-OutputFile::OutputFile(std::string path, bool replace) : path_(std::move(path)), replace_(replace) {
+ private:
+  void OpenInPlace();
+  void CreateTemporary();
+  void PlaceWithoutReplacing();
+  void Discard() noexcept;
+
+  std::string path_;    // as named, for messages
+  std::string target_;  // path_ with symbolic links followed: where the file goes
+  std::string tempPath_;
+  bool replace_;
+  bool inPlace_ = false;
+  bool committed_ = false;
+  UniqueFd fd_;
+};
+
+OutputFile::OutputFile(std::string path, bool replace)
+    : impl_(std::make_unique<Impl>(std::move(path), replace)) {}
+OutputFile::~OutputFile() = default;
+const std::string& OutputFile::Path() const noexcept { return impl_->Path(); }
+void OutputFile::Write(std::span<const std::uint8_t> bytes) { impl_->Write(bytes); }
+void OutputFile::Commit() { impl_->Commit(); }
+
+OutputFile::Impl::Impl(std::string path, bool replace) : path_(std::move(path)), replace_(replace) {
   struct stat st {};
   if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     // Opening a socket fails with a reason that names none of this.
@@ -149,7 +166,7 @@ OutputFile::OutputFile(std::string path, bool replace) : path_(std::move(path)),
   }
 }
 
-void OutputFile::OpenInPlace() {
+void OutputFile::Impl::OpenInPlace() {
   // No O_CREAT and no O_TRUNC: the thing is there already, and a device or
   // FIFO has nothing to truncate.
   const int fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -163,7 +180,7 @@ void OutputFile::OpenInPlace() {
   inPlace_ = true;
 }
 
-void OutputFile::CreateTemporary() {
+void OutputFile::Impl::CreateTemporary() {
   const std::string pattern = TempTemplate(target_);
   if (pattern.size() >= sizeof g_tempPath) Fail("cannot create", path_, ENAMETOOLONG);
   if (g_tempArmed) throw std::logic_error("a second OutputFile while one is open");
@@ -185,11 +202,11 @@ void OutputFile::CreateTemporary() {
   }
 }
 
-OutputFile::~OutputFile() {
+OutputFile::Impl::~Impl() {
   if (!committed_) Discard();
 }
 
-void OutputFile::Discard() noexcept {
+void OutputFile::Impl::Discard() noexcept {
   fd_.Reset();
   if (tempPath_.empty()) return;
   const CleanupSignalsBlocked blocked;
@@ -198,7 +215,7 @@ void OutputFile::Discard() noexcept {
   tempPath_.clear();
 }
 
-void OutputFile::Commit() {
+void OutputFile::Impl::Commit() {
   if (inPlace_) {
     // No fsync: a device or FIFO has no file data of its own to flush, and
     // some refuse the call.
@@ -221,7 +238,7 @@ void OutputFile::Commit() {
   committed_ = true;
 }
 
-void OutputFile::PlaceWithoutReplacing() {
+void OutputFile::Impl::PlaceWithoutReplacing() {
   // The name was free when we started; a file that has appeared there since
   // must not be clobbered, so the move itself has to refuse a taken name.
   if (::renameat2(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) {

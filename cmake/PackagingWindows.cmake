@@ -1,0 +1,63 @@
+# The Windows installer (NSIS) and zip, one of each per architecture, holding
+# logger.exe, tarnix.dll (the simulated board; a real board's DLL of the same
+# name replaces it), logconvert.exe and readme.txt, all in one folder. Built
+# on Linux: Debian's makensis makes the installer.
+#
+#   cpack -G NSIS --config <build>/CPackConfig.cmake   logger-<version>-win64.exe
+#   cpack -G ZIP --config <build>/CPackConfig.cmake    logger-<version>-win64.zip
+#
+# Installed silently with `/S` (and `/D=<folder>`, last), removed silently
+# with `Uninstall.exe /S`, which deletes exactly the files it installed and
+# then the folder if it is empty.
+include_guard(GLOBAL)
+
+# The window program comes from src/ui once it builds for Windows.
+if(TARGET logger)
+  install(TARGETS logger RUNTIME DESTINATION ${LOGGER_INSTALL_APPDIR})
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/docs/windows-readme.txt DESTINATION ${LOGGER_INSTALL_APPDIR} RENAME readme.txt)
+
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(logger_windows_arch win64)
+  # A 64-bit installer, so that it runs where 32-bit programs cannot, and
+  # Program Files is the 64-bit one.
+  set(CPACK_NSIS_EXECUTABLE ${PROJECT_SOURCE_DIR}/packaging/windows/makensis-amd64)
+  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+else()
+  set(logger_windows_arch win32)
+  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES")
+endif()
+
+set(CPACK_GENERATOR NSIS ZIP)
+set(CPACK_PACKAGE_NAME logger)
+set(CPACK_PACKAGE_VENDOR "logger developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "records an acquisition board's sample stream into log files")
+set(CPACK_PACKAGE_FILE_NAME logger-${PROJECT_VERSION}-${logger_windows_arch})
+set(CPACK_PACKAGE_INSTALL_DIRECTORY logger)
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY logger-${logger_windows_arch})
+set(CPACK_STRIP_FILES ON)
+# The zip unpacks into a folder of its name rather than loose files.
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+
+set(CPACK_NSIS_PACKAGE_NAME "logger ${PROJECT_VERSION} (${logger_windows_arch})")
+set(CPACK_NSIS_DISPLAY_NAME "logger ${PROJECT_VERSION} (${logger_windows_arch})")
+set(CPACK_NSIS_UNINSTALL_NAME Uninstall)
+# A second installation replaces the first instead of mixing with it.
+set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+set(CPACK_NSIS_MODIFY_PATH OFF)
+set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+if(TARGET logger)
+  set(CPACK_NSIS_INSTALLED_ICON_NAME logger.exe)
+  # The program writes its logs into the folder it starts in; Program Files
+  # is not writable, so the Start menu entry starts it in the shared
+  # Documents folder (the installer runs for all users).
+  set(CPACK_NSIS_CREATE_ICONS_EXTRA "
+    SetOutPath \"$DOCUMENTS\"
+    CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\logger.lnk\" \"$INSTDIR\\logger.exe\"
+    SetOutPath \"$INSTDIR\"")
+  set(CPACK_NSIS_DELETE_ICONS_EXTRA "
+    Delete \"$SMPROGRAMS\\$MUI_TEMP\\logger.lnk\"")
+endif()
+
+include(CPack)

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace logconvert {
+
+// The whole program for the arguments after its name (UTF-8): help,
+// version or a conversion, errors reported on standard error. Returns the
+// exit status: 0 done, 1 a file could not be read or written, 2 wrong
+// arguments. Each system's main() (tools/posix, tools/win32) gets the
+// arguments to it.
+int Main(std::span<const std::string_view> args);
+
+}  // namespace logconvert
