@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <exception>
 
-#include "ui/Application.h"
-#include "ui/MainUnit.h"
+#include "ui/qt/Application.h"
+#include "ui/qt/MainUnit.h"
 
 namespace {
 
