@@ -44,23 +44,23 @@ soak: bench-build
 fuzz: deps
 	@scripts/run-fuzz 1800
 
-# The Windows installers and zips, 64- and 32-bit, cross-built in Release.
-# build-win64 is also the tree whose tests run under Wine, so its choice of
-# tests is left as it is (on in a new tree); nothing 32-bit runs here, so
-# build-win32 builds no tests. scripts/check-windows-package checks what
-# this leaves.
-WINDOWS_CONFIGURE = cmake -S . -B build-$(1) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-$(2).cmake \
-	-DCMAKE_BUILD_TYPE=Release -DLOGGER_WERROR=ON -DLOGGER_BUILD_BENCH=OFF $(3) >/dev/null
+# The Windows installers and zips, 64- and 32-bit, cross-built in Release
+# in trees of their own (build-win64 and build-win32 are the test trees that
+# make test builds, packs and checks). scripts/check-windows-package
+# checks these too: scripts/check-windows-package build-release-win64 build-release-win32
+WINDOWS_CONFIGURE = cmake -S . -B build-release-$(1) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-$(2).cmake \
+	-DCMAKE_BUILD_TYPE=Release -DLOGGER_WERROR=ON -DLOGGER_BUILD_BENCH=OFF -DLOGGER_BUILD_TESTS=OFF >/dev/null
 
 windows: deps
 	@$(call WINDOWS_CONFIGURE,win64,x86_64)
-	@cmake --build build-win64 -j2
-	@cd build-win64 && cpack -G "NSIS;ZIP" >/dev/null
-	@$(call WINDOWS_CONFIGURE,win32,i686,-DLOGGER_BUILD_TESTS=OFF)
-	@cmake --build build-win32 -j2
-	@cd build-win32 && cpack -G "NSIS;ZIP" >/dev/null
+	@cmake --build build-release-win64
+	@cd build-release-win64 && cpack -G "NSIS;ZIP" >/dev/null
+	@$(call WINDOWS_CONFIGURE,win32,i686)
+	@cmake --build build-release-win32
+	@cd build-release-win32 && cpack -G "NSIS;ZIP" >/dev/null
 	@echo "Windows packages:"
-	@realpath build-win64/logger-*-win64.exe build-win64/logger-*-win64.zip build-win32/logger-*-win32.exe build-win32/logger-*-win32.zip
+	@realpath build-release-win64/logger-*-win64.exe build-release-win64/logger-*-win64.zip \
+	  build-release-win32/logger-*-win32.exe build-release-win32/logger-*-win32.zip
 
 clean:
-	rm -rf build build-asan build-clang build-tsan build-bench build-fuzz build-package build-win64 build-win32
+	rm -rf build build-asan build-clang build-tsan build-bench build-fuzz build-package build-win64 build-win32 build-release-win64 build-release-win32

@@ -12,9 +12,13 @@ set(LOGGER_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(LOGGER_WINE_ENVIRONMENT WINEPREFIX=${LOGGER_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
 find_program(LOGGER_WINESERVER wineserver PATHS /usr/lib/wine REQUIRED)
 
+# The prefix uses Wine's null graphics driver: the window's tests make real
+# windows, and need no display for them. The desktop takes its driver when
+# it starts, so the server that ran the setting's change is restarted.
+set(wine_null_graphics "${CMAKE_CROSSCOMPILING_EMULATOR} reg add 'HKCU\\Software\\Wine\\Drivers' /v Graphics /d null /f")
 add_test(NAME wine_server_start
   COMMAND ${CMAKE_COMMAND} -E env ${LOGGER_WINE_ENVIRONMENT}
-          sh -c "{ mkdir -p '${LOGGER_WINEPREFIX}' && { ${LOGGER_WINESERVER} -p || true; } && ${CMAKE_CROSSCOMPILING_EMULATOR} cmd /c exit 0; } </dev/null >/dev/null 2>&1")
+          sh -c "{ mkdir -p '${LOGGER_WINEPREFIX}' && ${wine_null_graphics} && ${LOGGER_WINESERVER} -k; ${LOGGER_WINESERVER} -w; { ${LOGGER_WINESERVER} -p || true; } && ${CMAKE_CROSSCOMPILING_EMULATOR} cmd /c exit 0; } </dev/null >/dev/null 2>&1")
 set_tests_properties(wine_server_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
 add_test(NAME wine_server_stop
   COMMAND ${CMAKE_COMMAND} -E env ${LOGGER_WINE_ENVIRONMENT} sh -c "${LOGGER_WINESERVER} -k || true")

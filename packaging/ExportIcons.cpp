@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/MainIcon.h"
+#include "ui/qt/MainIcon.h"
 
 namespace {
 

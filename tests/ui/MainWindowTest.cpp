@@ -1,4 +1,4 @@
-#include "ui/MainUnit.h"
+#include "ui/qt/MainUnit.h"
 
 #include <langinfo.h>
 
@@ -40,7 +40,7 @@
 #include "sim/SimControl.h"
 #include "support/ScratchDirectory.h"
 #include "support/Tmpfs.h"
-#include "ui/Application.h"
+#include "ui/qt/Application.h"
 
 // Readable QString values in failure messages.
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

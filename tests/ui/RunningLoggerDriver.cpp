@@ -17,8 +17,8 @@
 #include "control/RunCommands.h"
 #include "logging/LogFormat.h"
 #include "sim/SimControl.h"
-#include "ui/Application.h"
-#include "ui/MainUnit.h"
+#include "ui/qt/Application.h"
+#include "ui/qt/MainUnit.h"
 
 namespace {
 

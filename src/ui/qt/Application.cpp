@@ -1,13 +1,13 @@
-#include "ui/Application.h"
+#include "ui/qt/Application.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
 
-#include "ui/MainIcon.h"
-#include "ui/QuitSignals.h"
+#include "ui/common/ErrorBoxRules.h"
+#include "ui/qt/MainIcon.h"
+#include "ui/qt/QuitSignals.h"
 
 void ConfigureApplication() {
   // The layout places every control at fixed pixel sizes meant for classic
@@ -19,7 +19,9 @@ void ConfigureApplication() {
   QApplication::setWindowIcon(MainIcon());
 }
 
-QString ApplicationTitle(const QString& executablePath) { return QFileInfo(executablePath).completeBaseName(); }
+QString ApplicationTitle(const QString& executablePath) {
+  return QString::fromStdString(ui::ApplicationTitle(executablePath.toStdString()));
+}
 
 QString ApplicationTitle() {
   const QString title = ApplicationTitle(QCoreApplication::applicationFilePath());

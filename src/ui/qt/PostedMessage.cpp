@@ -1,4 +1,4 @@
-#include "ui/PostedMessage.h"
+#include "ui/qt/PostedMessage.h"
 
 QEvent::Type TPostedMessage::EventType() {
   static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());

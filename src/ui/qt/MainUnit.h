@@ -9,6 +9,7 @@
 #include "control/RunCommands.h"
 #include "control/RunWindow.h"
 #include "platform/Window.h"
+#include "ui/common/NotificationHandlers.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -25,7 +26,10 @@ class QPushButton;
 // handles them on its own thread.
 //
 // Everything but Deliver() runs on the window's thread.
-class TMainForm : public QWidget, public control::RunWindow, public platform::MessageSink {
+class TMainForm : public QWidget,
+                  public control::RunWindow,
+                  public platform::MessageSink,
+                  public ui::NotificationTarget {
   Q_OBJECT
 
  public:
@@ -57,7 +61,7 @@ class TMainForm : public QWidget, public control::RunWindow, public platform::Me
   QPushButton* StopButton = nullptr;
   QLabel* DepthLabel = nullptr;
 
-  // control::RunWindow
+  // control::RunWindow (AppendLog also for ui::NotificationTarget)
   void EnableSettings(bool on) override;
   void EnableStop(bool on) override;
   void AppendLog(const std::string& line) override;
@@ -81,7 +85,7 @@ class TMainForm : public QWidget, public control::RunWindow, public platform::Me
   // test can stand in for the commands.
   virtual void GoButtonClick();
   virtual void StopButtonClick();
-  // Shows `text` (already final, see ErrorBoxText) in the error box.
+  // Shows `text` (already final, see ui::ErrorBoxText) in the error box.
   virtual void ShowError(const QString& text);
 
   bool event(QEvent* event) override;
@@ -91,9 +95,11 @@ class TMainForm : public QWidget, public control::RunWindow, public platform::Me
  private:
   void FormCreate();
   void DifferentialCheckClick();
-  void WMLogText(std::unique_ptr<std::string> text);
-  void WMQueueDepth(std::intptr_t count);
-  void WMWriteFailed();
+
+  // ui::NotificationTarget
+  void ShowDepth(const std::string& text) override;
+  bool StopEnabled() override;
+  void PressStop() override;
 
   // Runs a handler; an exception that leaves it is shown in the error box
   // and the window carries on.

@@ -1,4 +1,4 @@
-#include "ui/QuitSignals.h"
+#include "ui/qt/QuitSignals.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "ui/MainUnit.h"
+#include "ui/qt/MainUnit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,26 +16,21 @@
 #include <QRadioButton>
 #include <QTextCursor>
 
-#include <algorithm>
-#include <array>
-#include <exception>
-#include <optional>
 #include <utility>
 
-#include "acquisition/Tarnix.h"
-#include "logging/Notifications.h"
-#include "platform/TextConversions.h"
-#include "ui/ErrorBox.h"
-#include "ui/MainIcon.h"
-#include "ui/PostedMessage.h"
-#include "ui/SideAnchors.h"
+#include "ui/common/BoardList.h"
+#include "ui/common/ChannelRule.h"
+#include "ui/common/ErrorBoxRules.h"
+#include "ui/common/NotificationHandlers.h"
+#include "ui/qt/ErrorBox.h"
+#include "ui/qt/MainIcon.h"
+#include "ui/qt/PostedMessage.h"
+#include "ui/qt/SideAnchors.h"
 #include "ui_MainUnit.h"
 
 namespace {
 
 constexpr int kControlPanelWidth = 294;
-constexpr std::uint32_t kNameBufferSize = 260;
-constexpr std::intptr_t kHaltDepth = 256;
 
 // The window's font where it is installed, otherwise a plain sans-serif of
 // the same pixel height.
@@ -67,14 +62,7 @@ QString FromProgramText(const std::string& text) {
 
 template <typename Handler>
 void TMainForm::Guarded(Handler&& handler) {
-  try {
-    std::forward<Handler>(handler)();
-  } catch (const std::exception& e) {
-    ShowError(ErrorBoxText(QString::fromUtf8(e.what())));
-  } catch (...) {
-    // Nothing may leave an event handler into Qt.
-    ShowError(ErrorBoxText(QStringLiteral("Unknown exception")));
-  }
+  ui::RunGuarded(std::forward<Handler>(handler), [this](const std::string& text) { ShowError(FromProgramText(text)); });
 }
 
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
@@ -124,35 +112,16 @@ TMainForm::~TMainForm() {
 
 void TMainForm::FormCreate() {
   DeviceCombo->clear();
-  const std::int32_t highest = BRD_GetHighestBoardIndex();
-  for (std::int32_t i = 0; i <= highest; ++i) {
-    std::array<char, kNameBufferSize> name{};
-    std::uint32_t length = kNameBufferSize;
-    const std::uint32_t status = BRD_GetNameA(i, kNameBufferSize, name.data(), &length);
-    // The name is 8-bit text in the system's code page (the locale's
-    // encoding); a length beyond the buffer is the library's mistake and is
-    // cut to the buffer.
-    const QString nameText = status == 0
-        ? QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(std::min(length, kNameBufferSize)))
-        : QStringLiteral("<Error %1 from BRD_GetName>").arg(status);
-    std::uint32_t deviceId = 0;  // shown as 0000 when the query fails
-    (void)BRD_GetDeviceID(i, &deviceId);
-    const QString idText = QString::number(deviceId, 16).toUpper().rightJustified(4, QLatin1Char('0'));
-    // One pass of arg(), so a "%" in a board's name stays as it is.
-    DeviceCombo->addItem(QStringLiteral("[%1] %2 - DeviceID: %3").arg(QString::number(i), nameText, idText));
+  // A board's name is in the system's 8-bit encoding, the locale's.
+  for (const std::string& entry : ui::ReadBoardEntries()) {
+    DeviceCombo->addItem(QString::fromLocal8Bit(entry.data(), static_cast<qsizetype>(entry.size())));
   }
   if (DeviceCombo->count() > 0) DeviceCombo->setCurrentIndex(0);
 }
 
 void TMainForm::DifferentialCheckClick() {
-  // The same conversion as Go's for the channel count.
-  const std::optional<std::int32_t> count = platform::TextToInt32(ChannelText());
-  if (!count) return;
-  if (DifferentialCheck->isChecked()) {
-    // A negative count reads as a large unsigned one and so is cut as well.
-    if (static_cast<std::uint32_t>(*count) > 4) ChEdit->setText(QStringLiteral("4"));
-  } else if (*count == 4) {
-    ChEdit->setText(QStringLiteral("8"));
+  if (const auto text = ui::ChannelTextForDifferential(DifferentialCheck->isChecked(), ChannelText())) {
+    ChEdit->setText(FromProgramText(*text));
   }
 }
 
@@ -162,54 +131,25 @@ void TMainForm::StopButtonClick() { commands_.StopButtonClick(); }
 
 void TMainForm::ShowError(const QString& text) { ShowErrorBox(this, text); }
 
-void TMainForm::WMLogText(std::unique_ptr<std::string> text) {
-  AppendLog(*text);
-  // The text is freed on return; the run log keeps its own copy.
-}
+void TMainForm::ShowDepth(const std::string& text) { DepthLabel->setText(FromProgramText(text)); }
 
-void TMainForm::WMQueueDepth(std::intptr_t count) {
-  DepthLabel->setText(count == 0 ? QString() : QStringLiteral("Backed Up %1").arg(static_cast<qlonglong>(count)));
-  // Stop is enabled exactly while a run goes and no Stop has begun, so a
-  // backlog reported during the halt starts no second one.
-  if (count >= kHaltDepth && StopButton->isEnabled()) {
-    AppendLog("Logging too backed up, risk of memory overflow. Halting.");
-    AppendLog("May need to use a smaller log format(raw is smallest), or log to a faster drive.");
-    StopButton->click();
-  }
-}
+bool TMainForm::StopEnabled() { return StopButton->isEnabled(); }
 
-void TMainForm::WMWriteFailed() {
-  // The writer has already said why; nothing more reaches the file, so the
-  // board must not run on. Only a run still going is halted.
-  if (StopButton->isEnabled()) {
-    AppendLog("Log file could not be written. Halting.");
-    StopButton->click();
-  }
-}
+void TMainForm::PressStop() { StopButton->click(); }
 
 void TMainForm::Deliver(const platform::Message& message) {
+  if (!ui::IsNotification(message.Msg)) return;
   // The text becomes the event's at once, so it is freed even if the event
   // is never handled.
-  std::unique_ptr<std::string> text;
-  if (message.Msg == logging::WM_LOGTEXT) {
-    text = logging::AdoptLogText(message);
-  } else if (message.Msg != logging::WM_QUEUEDEPTH && message.Msg != logging::WM_WRITEFAILED) {
-    return;  // nothing else is posted to this window
-  }
-  auto event = std::make_unique<TPostedMessage>(message.Msg, message.LParam, std::move(text));
+  auto event = std::make_unique<TPostedMessage>(message.Msg, message.LParam, ui::AdoptNotificationText(message));
   QCoreApplication::postEvent(this, event.release());  // Qt owns it now
 }
 
 bool TMainForm::event(QEvent* event) {
   if (event->type() != TPostedMessage::EventType()) return QWidget::event(event);
   auto& message = static_cast<TPostedMessage&>(*event);
-  Guarded([this, &message] {
-    switch (message.Msg) {
-      case logging::WM_LOGTEXT: WMLogText(std::move(message.Text)); break;
-      case logging::WM_QUEUEDEPTH: WMQueueDepth(message.LParam); break;
-      default: WMWriteFailed(); break;
-    }
-  });
+  // The text is freed on return; the run log keeps its own copy.
+  Guarded([this, &message] { ui::HandleNotification(*this, message.Msg, message.LParam, std::move(message.Text)); });
   return true;
 }
 

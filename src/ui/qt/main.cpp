@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <exception>
 
-#include "ui/Application.h"
-#include "ui/MainUnit.h"
+#include "ui/qt/Application.h"
+#include "ui/qt/MainUnit.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   // to do instead.
   if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && std::getenv("QT_QPA_PLATFORM") == nullptr) {
     std::fputs("logger: no display (DISPLAY and WAYLAND_DISPLAY are unset); run it under a virtual display, "
-               "e.g. `xvfb-run -a build/src/ui/logger`, or with QT_QPA_PLATFORM=offscreen\n",
+               "e.g. `xvfb-run -a build/src/ui/qt/logger`, or with QT_QPA_PLATFORM=offscreen\n",
                stderr);
     return 2;
   }

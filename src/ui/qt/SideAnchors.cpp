@@ -1,4 +1,4 @@
-#include "ui/SideAnchors.h"
+#include "ui/qt/SideAnchors.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/QuitSignals.h"
+#include "ui/qt/QuitSignals.h"
 
 namespace {
 

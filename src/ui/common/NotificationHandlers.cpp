@@ -1,0 +1,57 @@
+#include "ui/common/NotificationHandlers.h"
+
+#include "logging/Notifications.h"
+
+namespace ui {
+namespace {
+
+constexpr std::intptr_t kHaltDepth = 256;
+
+void WMQueueDepth(NotificationTarget& window, std::intptr_t count) {
+  // The label first, so it shows the count that halted the run.
+  window.ShowDepth(DepthLabelText(count));
+  // Stop is enabled exactly while a run goes and no Stop has begun, so a
+  // backlog reported during the halt starts no second one.
+  if (count >= kHaltDepth && window.StopEnabled()) {
+    window.AppendLog("Logging too backed up, risk of memory overflow. Halting.");
+    window.AppendLog("May need to use a smaller log format(raw is smallest), or log to a faster drive.");
+    window.PressStop();
+  }
+}
+
+void WMWriteFailed(NotificationTarget& window) {
+  // The writer has already said why; nothing more reaches the file, so the
+  // board must not run on. Only a run still going is halted.
+  if (window.StopEnabled()) {
+    window.AppendLog("Log file could not be written. Halting.");
+    window.PressStop();
+  }
+}
+
+}  // namespace
+
+bool IsNotification(std::uint32_t msg) {
+  return msg == logging::WM_LOGTEXT || msg == logging::WM_QUEUEDEPTH || msg == logging::WM_WRITEFAILED;
+}
+
+std::unique_ptr<std::string> AdoptNotificationText(const platform::Message& message) {
+  return message.Msg == logging::WM_LOGTEXT ? logging::AdoptLogText(message) : nullptr;
+}
+
+std::string DepthLabelText(std::intptr_t count) {
+  return count == 0 ? std::string() : "Backed Up " + std::to_string(count);
+}
+
+void HandleNotification(NotificationTarget& window, std::uint32_t msg, std::intptr_t lParam,
+                        std::unique_ptr<std::string> text) {
+  switch (msg) {
+    case logging::WM_LOGTEXT:
+      if (text) window.AppendLog(*text);
+      break;
+    case logging::WM_QUEUEDEPTH: WMQueueDepth(window, lParam); break;
+    case logging::WM_WRITEFAILED: WMWriteFailed(window); break;
+    default: break;
+  }
+}
+
+}  // namespace ui

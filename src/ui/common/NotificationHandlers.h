@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Window.h"
+
+namespace ui {
+
+// What the handlers of the worker threads' notifications need of a window.
+// All calls come on the window's own thread.
+class NotificationTarget {
+ public:
+  // Appends one line to the run log.
+  virtual void AppendLog(const std::string& line) = 0;
+  // Sets the text of the backlog label (DepthLabel).
+  virtual void ShowDepth(const std::string& text) = 0;
+  // Whether StopButton is enabled: from the end of a Go that started a run
+  // until the next Stop begins.
+  virtual bool StopEnabled() = 0;
+  // Presses Stop as the operator would: StopButtonClick runs, through the
+  // window's error box guard.
+  virtual void PressStop() = 0;
+
+ protected:
+  ~NotificationTarget() = default;
+};
+
+// The backlog label's text for a queue of `count` buffers: empty for 0,
+// otherwise "Backed Up " and the count.
+std::string DepthLabelText(std::intptr_t count);
+
+// Whether `msg` is one of the notifications a window takes; a window's
+// MessageSink drops any other message.
+bool IsNotification(std::uint32_t msg);
+
+// The receiving side of a post, on the posting thread: the text of a
+// WM_LOGTEXT, adopted (from here on its owner frees it on every path);
+// null for the other notifications.
+std::unique_ptr<std::string> AdoptNotificationText(const platform::Message& message);
+
+// Handles one notification (logging/Notifications.h) on the window's
+// thread: WM_LOGTEXT appends `text` (adopted from the message, freed on
+// return); WM_QUEUEDEPTH shows `lParam` as the backlog and halts a run at
+// 256 or more; WM_WRITEFAILED halts a run. Other messages are ignored.
+void HandleNotification(NotificationTarget& window, std::uint32_t msg, std::intptr_t lParam,
+                        std::unique_ptr<std::string> text);
+
+}  // namespace ui

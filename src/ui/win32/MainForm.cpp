@@ -1,0 +1,387 @@
+#include "ui/win32/MainForm.h"
+
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "logging/Notifications.h"
+#include "platform/win32/WideText.h"
+#include "ui/common/BoardList.h"
+#include "ui/common/ChannelRule.h"
+#include "ui/common/ErrorBoxRules.h"
+#include "ui/win32/ErrorBox.h"
+#include "ui/win32/MainFormLayout.h"
+#include "ui/win32/MainFormResources.h"
+
+using platform::win32::Narrow;
+using platform::win32::Widen;
+
+namespace {
+
+// Sent when the window moves to a display of another resolution (Windows
+// 8.1 and later; the program still runs on 7).
+constexpr UINT kDpiChanged = 0x02E0;
+constexpr int kFontHeight = 11;  // pixels at 96 dpi
+// The height of a closed drop-down list beyond its item height: its frame.
+constexpr int kComboFrame = 6;
+
+// The window's resolution: its display's where the system can tell (10
+// and later), otherwise the system's.
+int WindowDpi(HWND window) {
+  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (getDpiForWindow != nullptr) {
+    if (const UINT dpi = getDpiForWindow(window); dpi != 0) return static_cast<int>(dpi);
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+// A board list entry is in the system's 8-bit code page.
+std::wstring FromSystemCodePage(const std::string& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::wstring WindowText(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// The position of the checked item of a radio group; -1 when none is.
+std::int32_t CheckedItem(HWND dialog, int firstItem, int items) {
+  for (int k = 0; k < items; ++k) {
+    if (IsDlgButtonChecked(dialog, firstItem + k) == BST_CHECKED) return k;
+  }
+  return -1;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(HINSTANCE instance) : instance_(instance) {
+  const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  if (CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_MAINFORM), nullptr, &DialogProc,
+                         reinterpret_cast<LPARAM>(this)) == nullptr) {
+    throw std::runtime_error("The main window could not be made (error " + std::to_string(GetLastError()) + ")");
+  }
+  handle_ = platform::RegisterWindow(*this);
+  try {
+    FormCreate();
+  } catch (...) {
+    Destroy();
+    throw;
+  }
+}
+
+TMainForm::~TMainForm() {
+  // A run still going posts to this window: end it while the window can
+  // still take its notifications; then the handle refuses posts before the
+  // window goes, and the texts still queued for it are freed (OnDestroy).
+  ui::RunGuarded([this] { commands_.Shutdown(); }, [this](const std::string& text) { ShowErrorBox(hwnd_, text); });
+  Destroy();
+}
+
+INT_PTR CALLBACK TMainForm::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // A posted text belongs to the window from here on, whatever follows.
+  std::unique_ptr<std::string> text;
+  if (msg == logging::WM_LOGTEXT) {
+    text = logging::AdoptLogText(platform::Message{msg, static_cast<std::uintptr_t>(wParam), lParam});
+  }
+  if (msg == WM_INITDIALOG) SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
+  auto* form = reinterpret_cast<TMainForm*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+  if (form == nullptr) return FALSE;
+  if (msg == WM_INITDIALOG) form->OnInitDialog(hwnd);
+  // Nothing may leave a dialog procedure into the system: an exception
+  // ends the handler and is shown in the error box; the window carries on.
+  INT_PTR result = FALSE;
+  ui::RunGuarded([&] { result = form->OnMessage(msg, wParam, lParam, std::move(text)); },
+                 [form](const std::string& message) { form->ShowError(message); });
+  return result;
+}
+
+INT_PTR TMainForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, std::unique_ptr<std::string> text) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      return TRUE;  // the focus goes to the first control of the tab order
+    case logging::WM_LOGTEXT:
+    case logging::WM_QUEUEDEPTH:
+    case logging::WM_WRITEFAILED:
+      SetResult(0);
+      ui::HandleNotification(*this, msg, lParam, std::move(text));
+      return TRUE;
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam), HIWORD(wParam));
+      return TRUE;
+    case WM_CLOSE:
+      // Handled here: the dialog manager would turn it into Stop's IDCANCEL.
+      OnClose();
+      return TRUE;
+    case WM_QUERYENDSESSION:
+      // The session may end once the run is stopped as closing stops it.
+      SetResult(StopForClosing() ? TRUE : FALSE);
+      return TRUE;
+    case WM_ENDSESSION:
+      // The process ends after this returns; a Stop waiting further up (its
+      // run's end refused the query above) cannot finish first.
+      if (wParam != FALSE && StopForClosing()) Destroy();
+      SetResult(0);
+      return TRUE;
+    case WM_SIZE:
+      ui::win32::PlaceControls(hwnd_, dpi_);
+      return TRUE;
+    case kDpiChanged: {
+      const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+      OnDpiChanged(HIWORD(wParam), suggested);
+      return TRUE;
+    }
+    case WM_DESTROY:
+      OnDestroy();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void TMainForm::OnInitDialog(HWND hwnd) {
+  hwnd_ = hwnd;
+  const auto item = [hwnd](int id) { return GetDlgItem(hwnd, id); };
+  GroupBox1 = item(IDC_GROUPBOX1);
+  RangeRadios = item(IDC_RANGERADIOS);
+  LogMemo = item(IDC_LOGMEMO);
+  DeviceCombo = item(IDC_DEVICECOMBO);
+  DifferentialCheck = item(IDC_DIFFERENTIALCHECK);
+  LogFormatRadios = item(IDC_LOGFORMATRADIOS);
+  ChEdit = item(IDC_CHEDIT);
+  Label3 = item(IDC_LABEL3);
+  Label1 = item(IDC_LABEL1);
+  HzEdit = item(IDC_HZEDIT);
+  GoButton = item(IDC_GOBUTTON);
+  StopButton = item(IDC_STOPBUTTON);
+  DepthLabel = item(IDC_DEPTHLABEL);
+
+  // Initial values the resource script cannot state.
+  CheckRadioButton(hwnd, IDC_RANGEITEM0, IDC_RANGEITEM0 + IDC_RANGEITEMS - 1, IDC_RANGEITEM0 + 1);
+  CheckRadioButton(hwnd, IDC_LOGFORMATITEM0, IDC_LOGFORMATITEM0 + IDC_LOGFORMATITEMS - 1, IDC_LOGFORMATITEM0 + 3);
+  // The run log grows without the edit control's default limit.
+  SendMessageW(LogMemo, EM_SETLIMITTEXT, 0, 0);
+
+  const auto icon = [this](int sizeMetric) {
+    return IconHandle(static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_MAINICON), IMAGE_ICON,
+                                                    GetSystemMetrics(sizeMetric), GetSystemMetrics(sizeMetric), 0)));
+  };
+  bigIcon_ = icon(SM_CXICON);
+  smallIcon_ = icon(SM_CXSMICON);
+  SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
+  SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
+
+  dpi_ = WindowDpi(hwnd);
+  ApplyFont(dpi_);
+  ui::win32::SizeToLayout(hwnd, dpi_);
+  ui::win32::PlaceControls(hwnd, dpi_);
+}
+
+void TMainForm::OnCommand(int id, int code) {
+  if (code != BN_CLICKED) return;
+  // Enter and Escape reach here through the dialog manager also while
+  // their button is disabled.
+  switch (id) {
+    case IDC_GOBUTTON:
+      if (IsWindowEnabled(GoButton)) GoButtonClick();
+      break;
+    case IDC_STOPBUTTON:
+      if (IsWindowEnabled(StopButton)) StopButtonClick();
+      break;
+    case IDC_DIFFERENTIALCHECK: DifferentialCheckClick(); break;
+    default: break;
+  }
+}
+
+void TMainForm::OnClose() {
+  if (StopForClosing()) Destroy();
+}
+
+bool TMainForm::StopForClosing() {
+  // A run still going is stopped as Stop does (every buffer handed over is
+  // written and the file closed). While a Stop waits for its run further
+  // up the stack, the close is refused here; that Stop closes the window
+  // again once it has finished. A failed stop is shown and the window goes.
+  bool mayClose = true;
+  ui::RunGuarded([this, &mayClose] { mayClose = commands_.Shutdown(); },
+                 [this](const std::string& text) { ShowError(text); });
+  return mayClose;
+}
+
+void TMainForm::Destroy() {
+  platform::UnregisterWindow(handle_);
+  if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+}
+
+void TMainForm::OnDestroy() {
+  // No post reaches the window from here on; the texts already queued for
+  // it are freed, as the window would after showing them.
+  platform::UnregisterWindow(handle_);
+  MSG queued;
+  while (PeekMessageW(&queued, hwnd_, logging::WM_LOGTEXT, logging::WM_LOGTEXT, PM_REMOVE)) {
+    (void)logging::AdoptLogText(platform::Message{queued.message, queued.wParam, queued.lParam});
+  }
+  SetWindowLongPtrW(hwnd_, DWLP_USER, 0);
+  hwnd_ = nullptr;
+  for (HWND* control : {&GroupBox1, &RangeRadios, &LogMemo, &DeviceCombo, &DifferentialCheck, &LogFormatRadios,
+                        &ChEdit, &Label3, &Label1, &HzEdit, &GoButton, &StopButton, &DepthLabel}) {
+    *control = nullptr;
+  }
+}
+
+void TMainForm::OnDpiChanged(int dpi, const RECT& suggested) {
+  dpi_ = dpi;
+  ApplyFont(dpi_);
+  // Resizing places the controls anew.
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  ui::win32::PlaceControls(hwnd_, dpi_);
+}
+
+void TMainForm::ApplyFont(int dpi) {
+  FontHandle font(CreateFontW(-ui::win32::Scaled(kFontHeight, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                              DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                              DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif"));
+  if (!font) return;  // the dialog's own font stays
+  for (HWND child = GetWindow(hwnd_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+  }
+  // The closed board list is as tall as a text field, whatever the font.
+  SendMessageW(DeviceCombo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
+               ui::win32::Scaled(ui::win32::kComboHeight, dpi) - kComboFrame);
+  font_ = std::move(font);  // the previous font is deleted only now that no control uses it
+}
+
+void TMainForm::FormCreate() {
+  SendMessageW(DeviceCombo, CB_RESETCONTENT, 0, 0);
+  for (const std::string& entry : ui::ReadBoardEntries()) {
+    SendMessageW(DeviceCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FromSystemCodePage(entry).c_str()));
+  }
+  if (SendMessageW(DeviceCombo, CB_GETCOUNT, 0, 0) > 0) SendMessageW(DeviceCombo, CB_SETCURSEL, 0, 0);
+}
+
+void TMainForm::DifferentialCheckClick() {
+  if (const auto text = ui::ChannelTextForDifferential(Differential(), ChannelText())) {
+    SetWindowTextW(ChEdit, Widen(*text).c_str());
+  }
+}
+
+void TMainForm::GoButtonClick() { commands_.GoButtonClick(); }
+
+void TMainForm::StopButtonClick() { commands_.StopButtonClick(); }
+
+void TMainForm::ShowError(const std::string& text) { ShowErrorBox(hwnd_, text); }
+
+void TMainForm::SetResult(LRESULT result) { SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, result); }
+
+void TMainForm::ShowDepth(const std::string& text) { SetWindowTextW(DepthLabel, Widen(text).c_str()); }
+
+bool TMainForm::StopEnabled() { return IsWindowEnabled(StopButton) != FALSE; }
+
+void TMainForm::PressStop() {
+  ui::RunGuarded([this] { StopButtonClick(); }, [this](const std::string& text) { ShowError(text); });
+}
+
+void TMainForm::Deliver(const platform::Message& message) {
+  if (!ui::IsNotification(message.Msg)) return;
+  // The text is freed here if the post fails, by the window otherwise.
+  std::unique_ptr<std::string> text = ui::AdoptNotificationText(message);
+  if (PostMessageW(hwnd_, message.Msg, 0, message.LParam)) (void)text.release();
+}
+
+void TMainForm::Close() {
+  if (hwnd_ != nullptr) PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+}
+
+void TMainForm::EnableSettings(bool on) {
+  const HWND focus = GetFocus();
+  for (HWND control : {DeviceCombo, RangeRadios, DifferentialCheck, HzEdit, GoButton}) EnableWindow(control, on);
+  for (int k = 0; k < IDC_RANGEITEMS; ++k) EnableWindow(GetDlgItem(hwnd_, IDC_RANGEITEM0 + k), on);
+  KeepFocus(focus);
+}
+
+void TMainForm::EnableStop(bool on) {
+  const HWND focus = GetFocus();
+  EnableWindow(StopButton, on);
+  KeepFocus(focus);
+}
+
+void TMainForm::KeepFocus(HWND focusBefore) {
+  // A control disabled while it had the focus would leave the keyboard
+  // with nowhere to go: the focus moves on in the tab order.
+  if (focusBefore != nullptr && IsChild(hwnd_, focusBefore) && !IsWindowEnabled(focusBefore)) {
+    SendMessageW(hwnd_, WM_NEXTDLGCTL, 0, FALSE);
+  }
+}
+
+void TMainForm::AppendLog(const std::string& line) {
+  const std::wstring text = (logHasLines_ ? L"\r\n" : L"") + Widen(line);
+  const auto end = static_cast<WPARAM>(GetWindowTextLengthW(LogMemo));
+  SendMessageW(LogMemo, EM_SETSEL, end, static_cast<LPARAM>(end));
+  SendMessageW(LogMemo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+  logHasLines_ = true;
+  // The caret follows the new line, which brings it into view.
+  SendMessageW(LogMemo, EM_SCROLLCARET, 0, 0);
+}
+
+void TMainForm::Dispatch(MSG& msg) {
+  // Escape in the run log would make the edit control close the dialog;
+  // there, as everywhere in the window, it presses Stop.
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && msg.hwnd == LogMemo && LogMemo != nullptr) {
+    SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(IDC_STOPBUTTON, BN_CLICKED), reinterpret_cast<LPARAM>(StopButton));
+    return;
+  }
+  // The dialog manager: Tab, the arrow keys in radio groups, Enter and
+  // Escape for the default and cancel buttons, access keys.
+  if (hwnd_ != nullptr && IsDialogMessageW(hwnd_, &msg)) return;
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+}
+
+void TMainForm::ProcessMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop that ends on it
+      return;
+    }
+    Dispatch(msg);
+  }
+}
+
+std::int32_t TMainForm::DeviceIndex() { return static_cast<std::int32_t>(SendMessageW(DeviceCombo, CB_GETCURSEL, 0, 0)); }
+
+std::int32_t TMainForm::RangeIndex() { return CheckedItem(hwnd_, IDC_RANGEITEM0, IDC_RANGEITEMS); }
+
+bool TMainForm::Differential() { return IsDlgButtonChecked(hwnd_, IDC_DIFFERENTIALCHECK) == BST_CHECKED; }
+
+std::string TMainForm::ChannelText() { return Narrow(WindowText(ChEdit)); }
+
+std::string TMainForm::RateText() { return Narrow(WindowText(HzEdit)); }
+
+std::int32_t TMainForm::LogFormatIndex() { return CheckedItem(hwnd_, IDC_LOGFORMATITEM0, IDC_LOGFORMATITEMS); }
+
+int RunMainWindow(TMainForm& form) {
+  ShowWindow(form.Hwnd(), SW_SHOWDEFAULT);
+  UpdateWindow(form.Hwnd());
+  MSG msg;
+  while (form.IsOpen()) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) return static_cast<int>(msg.wParam);  // WM_QUIT
+    if (got == -1) return 1;
+    form.Dispatch(msg);
+  }
+  return 0;
+}

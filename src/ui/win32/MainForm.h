@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "control/RunCommands.h"
+#include "control/RunWindow.h"
+#include "platform/Window.h"
+#include "ui/common/NotificationHandlers.h"
+#include "ui/win32/SystemHeaders.h"
+
+// The program's one window on Windows: a dialog made from the resource
+// IDD_MAINFORM (MainForm.rc), with the same controls, texts, initial values
+// and handlers as the Qt window. The worker threads' notifications reach it
+// as the posted window messages of logging/Notifications.h.
+//
+// Everything but Deliver() runs on the window's thread.
+class TMainForm : public control::RunWindow, public platform::MessageSink, public ui::NotificationTarget {
+ public:
+  // Makes the dialog (hidden) from the resources of `instance`, registers
+  // its window handle and fills the board list (FormCreate). Throws
+  // std::runtime_error when the system cannot make the dialog.
+  explicit TMainForm(HINSTANCE instance);
+  // Ends a run that is still going, then destroys the window if it is
+  // still open (see Close()).
+  virtual ~TMainForm();
+  TMainForm(const TMainForm&) = delete;
+  TMainForm& operator=(const TMainForm&) = delete;
+
+  // The dialog; null once it has been destroyed.
+  HWND Hwnd() const noexcept { return hwnd_; }
+  bool IsOpen() const noexcept { return hwnd_ != nullptr; }
+
+  // The controls, children of the dialog; valid while it is open. The
+  // layout's panels have no border and no caption: they are only offsets of
+  // the layout (MainFormLayout.cpp), not windows.
+  HWND GroupBox1 = nullptr;
+  HWND RangeRadios = nullptr;
+  HWND LogMemo = nullptr;
+  HWND DeviceCombo = nullptr;
+  HWND DifferentialCheck = nullptr;
+  HWND LogFormatRadios = nullptr;
+  HWND ChEdit = nullptr;
+  HWND Label3 = nullptr;
+  HWND Label1 = nullptr;
+  HWND HzEdit = nullptr;
+  HWND GoButton = nullptr;
+  HWND StopButton = nullptr;
+  HWND DepthLabel = nullptr;
+
+  // control::RunWindow (AppendLog also for ui::NotificationTarget)
+  void EnableSettings(bool on) override;
+  void EnableStop(bool on) override;
+  void AppendLog(const std::string& line) override;
+  void ProcessMessages() override;
+  platform::WindowHandle Handle() override { return handle_; }
+  void Close() override;
+  std::int32_t DeviceIndex() override;
+  std::int32_t RangeIndex() override;
+  bool Differential() override;
+  std::string ChannelText() override;
+  std::string RateText() override;
+  std::int32_t LogFormatIndex() override;
+
+  // platform::MessageSink: runs on the posting thread and only posts.
+  void Deliver(const platform::Message& message) override;
+
+  const control::RunCommands& Commands() const noexcept { return commands_; }
+
+  // Hands one message of the thread's queue to the dialog manager (the
+  // keyboard of the dialog) or dispatches it. For the message loops.
+  void Dispatch(MSG& msg);
+
+ protected:
+  // The button handlers, run through the error box guard. Virtual so a
+  // test can stand in for the commands.
+  virtual void GoButtonClick();
+  virtual void StopButtonClick();
+  // Shows `text` (UTF-8, already final, see ui::ErrorBoxText) in the error
+  // box: the application's title, an error icon, one OK button, modal to
+  // the window. Virtual so a test can record instead of showing a box.
+  virtual void ShowError(const std::string& text);
+
+ private:
+  struct FontDeleter {
+    void operator()(HFONT font) const noexcept { DeleteObject(font); }
+  };
+  struct IconDeleter {
+    void operator()(HICON icon) const noexcept { DestroyIcon(icon); }
+  };
+  using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
+  using IconHandle = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
+
+  static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  INT_PTR OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, std::unique_ptr<std::string> text);
+  void OnInitDialog(HWND hwnd);
+  void OnCommand(int id, int code);
+  void OnClose();
+  void OnDpiChanged(int dpi, const RECT& suggested);
+  void OnDestroy();
+  void FormCreate();
+  void DifferentialCheckClick();
+  void ApplyFont(int dpi);
+  void KeepFocus(HWND focusBefore);
+  // Stops the run as closing does; false while a Stop waits further up.
+  bool StopForClosing();
+  // Refuses posts from now on and destroys the dialog.
+  void Destroy();
+  void SetResult(LRESULT result);
+
+  // ui::NotificationTarget
+  void ShowDepth(const std::string& text) override;
+  bool StopEnabled() override;
+  void PressStop() override;
+
+  HINSTANCE instance_;
+  HWND hwnd_ = nullptr;
+  int dpi_ = 96;
+  FontHandle font_;
+  IconHandle bigIcon_;
+  IconHandle smallIcon_;
+  // Whether the run log has a line, possibly an empty one: an empty text
+  // cannot tell.
+  bool logHasLines_ = false;
+  control::RunCommands commands_{*this};
+  platform::WindowHandle handle_ = platform::kNoWindow;
+};
+
+// Shows `form` and runs the message loop until it is closed, by the
+// operator or because the session ends; returns the program's exit code.
+int RunMainWindow(TMainForm& form);
