@@ -28,6 +28,9 @@ else()
   set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES")
 endif()
 
+# Values reach CPack as written here, backslashes and quotes of the NSIS
+# lines included.
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_GENERATOR NSIS ZIP)
 set(CPACK_PACKAGE_NAME logger)
 set(CPACK_PACKAGE_VENDOR "logger developers")
