@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QFile>
-#include <QString>
-
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace viewer {
 
@@ -14,7 +12,7 @@ namespace viewer {
 class MappedFile {
  public:
   // Throws RecordingError naming the reason when the file cannot be opened.
-  explicit MappedFile(const QString& path);
+  explicit MappedFile(const std::string& path);
   ~MappedFile();
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
@@ -28,8 +26,8 @@ class MappedFile {
  private:
   void Unmap();
 
-  QFile file_;
-  std::uint8_t* map_ = nullptr;
+  int fd_ = -1;
+  const std::uint8_t* map_ = nullptr;
   std::size_t mapped_ = 0;
 };
 

@@ -31,6 +31,11 @@ Sample Decode(std::uint32_t word) {
   return Sample{SampleWord::Counts(word), static_cast<std::uint8_t>(SampleWord::Channel(word)), false};
 }
 
+// "a Raw log", "an All Channels log".
+std::string ALog(RecordingForm form) {
+  return (form == RecordingForm::AllChannels ? "an " : "a ") + std::string(FormName(form)) + " log";
+}
+
 std::string ExpectedEndings() {
   std::string endings;
   for (auto form : {RecordingForm::Raw, RecordingForm::SingleSample, RecordingForm::AllChannels,
@@ -45,7 +50,7 @@ std::string ExpectedEndings() {
 
 }  // namespace
 
-Recording::Recording(const QString& path) : path_(path), file_(path) {
+Recording::Recording(const QString& path) : path_(path), file_(path.toStdString()) {
   const std::string name = QFileInfo(path).fileName().toStdString();
   const auto form = FormFromFileName(name);
   if (!form) {
@@ -61,8 +66,7 @@ Recording::Recording(const QString& path) : path_(path), file_(path) {
   if (form_ == RecordingForm::Raw) {
     // A text log renamed to .bin would otherwise show as noise.
     if (const auto text = TextFormFromHeader(AsText(file_.Bytes()))) {
-      throw RecordingError("It is named as a Raw log but holds a " + std::string(FormName(*text)) +
-                           " log's header.");
+      throw RecordingError("It is named as a Raw log but holds the header of " + ALog(*text) + ".");
     }
     IndexRaw(file_.Bytes());
   } else if (headerComplete_) {
@@ -81,9 +85,9 @@ void Recording::CheckHeader() {
     parsedEnd_ = start.size();
     return;
   }
-  std::string message = "It is named as a " + std::string(FormName(form_)) + " log but ";
+  std::string message = "It is named as " + ALog(form_) + " but ";
   if (const auto other = TextFormFromHeader(contents)) {
-    message += "holds a " + std::string(FormName(*other)) + " log's header.";
+    message += "holds the header of " + ALog(*other) + ".";
   } else {
     message += "does not begin with that log's header line.";
   }
@@ -184,8 +188,8 @@ void Recording::IndexText(std::span<const std::uint8_t> bytes) {
     }
     if (problem != nullptr) {
       // The header is the file's line 1.
-      damage_ = "Line " + std::to_string(lines_ + 2) + " is not a " + std::string(FormName(form_)) +
-                " line (" + problem + "); reading stopped there.";
+      damage_ = "Line " + std::to_string(lines_ + 2) + " is not " + ALog(form_) + "'s line (" + problem +
+                "); reading stopped there.";
       break;
     }
     SampleBlock& block = BlockForNext(at, kTextBlockWords);
