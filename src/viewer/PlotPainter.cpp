@@ -6,22 +6,39 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace viewer {
 
 namespace {
 
 constexpr int kLeftMargin = 64;
+constexpr int kTicks = 6;
 constexpr int kRightMargin = 12;
 constexpr int kTopMargin = 10;
 constexpr int kBottomMargin = 42;
 // Height of the strip under the traces where invalid words are marked.
 constexpr int kMarkHeight = 6;
-constexpr int kTicks = 5;
 
 double YOf(double counts, const QRect& area, const CountsRange& range) {
   const double share = (counts - range.Low) / (range.High - range.Low);
   return area.bottom() - share * (area.height() - 1);
+}
+
+// Tick values at a 1, 2 or 5 times a power of ten step that puts about
+// `wanted` ticks between `low` and `high`.
+std::vector<double> NiceTicks(double low, double high, int wanted) {
+  std::vector<double> ticks;
+  if (!(high > low)) return ticks;
+  const double rough = (high - low) / wanted;
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  double step = power;
+  for (double factor : {1.0, 2.0, 5.0, 10.0}) {
+    step = factor * power;
+    if (step >= rough) break;
+  }
+  for (double tick = std::ceil(low / step) * step; tick <= high; tick += step) ticks.push_back(tick);
+  return ticks;
 }
 
 QString TimeText(double seconds) {
@@ -66,8 +83,7 @@ void PaintPlot(QPainter& painter, const QRect& bounds, const DecimatedView& view
   // Grid and labels.
   painter.setPen(QColor(225, 225, 225));
   const QFontMetrics metrics = painter.fontMetrics();
-  for (int i = 0; i <= kTicks; ++i) {
-    const double value = counts.Low + (counts.High - counts.Low) * i / kTicks;
+  for (const double value : NiceTicks(counts.Low, counts.High, kTicks)) {
     const int y = static_cast<int>(std::lround(YOf(value, area, counts)));
     painter.setPen(QColor(225, 225, 225));
     painter.drawLine(area.left(), y, area.right(), y);
@@ -77,18 +93,21 @@ void PaintPlot(QPainter& painter, const QRect& bounds, const DecimatedView& view
                      Qt::AlignRight | Qt::AlignVCenter, label);
   }
   const double span = static_cast<double>(view.Last - view.First);
-  for (int i = 0; i <= kTicks && view.Last > view.First; ++i) {
-    const int x = area.left() + (area.width() - 1) * i / kTicks;
-    const auto word = static_cast<std::uint64_t>(static_cast<double>(view.First) + span * i / kTicks);
+  const double wordsPerPixel = span / std::max(1, area.width() - 1);
+  for (const double word : NiceTicks(static_cast<double>(view.First), static_cast<double>(view.Last), kTicks)) {
+    const int x = area.left() + static_cast<int>(std::lround((word - static_cast<double>(view.First)) / wordsPerPixel));
+    if (x > area.right()) continue;
     painter.setPen(QColor(225, 225, 225));
     painter.drawLine(x, area.top(), x, area.bottom());
     painter.setPen(Qt::black);
-    const int align = i == 0 ? Qt::AlignLeft : (i == kTicks ? Qt::AlignRight : Qt::AlignHCenter);
-    const QRect box(x - 80 + (i == 0 ? 80 : 0) - (i == kTicks ? 80 : 0), area.bottom() + 4, 160, metrics.height());
-    painter.drawText(box, align, QString::number(word));
-    if (rate) {
-      painter.drawText(box.translated(0, metrics.height()), align, TimeText(static_cast<double>(word) / *rate));
-    }
+    const QRect box(x - 80, area.bottom() + 4, 160, metrics.height());
+    painter.drawText(box, Qt::AlignHCenter, QString::number(static_cast<std::uint64_t>(word)));
+    if (rate) painter.drawText(box.translated(0, metrics.height()), Qt::AlignHCenter, TimeText(word / *rate));
+  }
+  painter.drawText(QRect(0, area.bottom() + 4, area.left() - 4, metrics.height()), Qt::AlignRight, "sample");
+  if (rate) {
+    painter.drawText(QRect(0, area.bottom() + 4 + metrics.height(), area.left() - 4, metrics.height()),
+                     Qt::AlignRight, "time");
   }
   painter.setPen(Qt::black);
   painter.drawRect(area.adjusted(0, 0, -1, -1));

@@ -48,6 +48,7 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent) {
   connect(channels_, &QListWidget::itemChanged, this, &ViewerWindow::ChannelToggled);
   auto* dock = new QDockWidget("Channels", this);
   dock->setObjectName("ChannelsDock");
+  channels_->setMaximumWidth(150);
   dock->setWidget(channels_);
   dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
   addDockWidget(Qt::LeftDockWidgetArea, dock);
