@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kLeftMargin = 64;
 constexpr int kTicks = 6;
-constexpr int kRightMargin = 12;
+constexpr int kRightMargin = 20;
 constexpr int kTopMargin = 10;
 constexpr int kBottomMargin = 42;
 // Height of the strip under the traces where invalid words are marked.
@@ -100,9 +100,19 @@ void PaintPlot(QPainter& painter, const QRect& bounds, const DecimatedView& view
     painter.setPen(QColor(225, 225, 225));
     painter.drawLine(x, area.top(), x, area.bottom());
     painter.setPen(Qt::black);
-    const QRect box(x - 80, area.bottom() + 4, 160, metrics.height());
-    painter.drawText(box, Qt::AlignHCenter, QString::number(static_cast<std::uint64_t>(word)));
-    if (rate) painter.drawText(box.translated(0, metrics.height()), Qt::AlignHCenter, TimeText(word / *rate));
+    // Labels centred on their tick, but kept between the axis titles and
+    // the right edge.
+    QRect box(x - 80, area.bottom() + 4, 160, metrics.height());
+    int align = Qt::AlignHCenter;
+    if (box.left() < area.left()) {
+      box.moveLeft(area.left());
+      align = Qt::AlignLeft;
+    } else if (box.right() > bounds.right() - 2) {
+      box.moveRight(bounds.right() - 2);
+      align = Qt::AlignRight;
+    }
+    painter.drawText(box, align, QString::number(static_cast<std::uint64_t>(word)));
+    if (rate) painter.drawText(box.translated(0, metrics.height()), align, TimeText(word / *rate));
   }
   painter.drawText(QRect(0, area.bottom() + 4, area.left() - 4, metrics.height()), Qt::AlignRight, "sample");
   if (rate) {
