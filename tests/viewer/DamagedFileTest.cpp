@@ -78,7 +78,7 @@ TEST_P(DamagedForm, GarbledBytesNeverCrash) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, DamagedForm, ::testing::ValuesIn(kAllForms));
+INSTANTIATE_TEST_SUITE_P(Forms, DamagedForm, ::testing::ValuesIn(kAllForms), FormTestName);
 
 // A damaged line stops the reading there; the lines before it stay.
 TEST(DamagedLine, StopsReadingWithTheLineAndTheReason) {

@@ -72,6 +72,6 @@ TEST_P(DecimationForm, MatchesEverySampleLookedAtOneByOne) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, DecimationForm, ::testing::ValuesIn(kAllForms));
+INSTANTIATE_TEST_SUITE_P(Forms, DecimationForm, ::testing::ValuesIn(kAllForms), FormTestName);
 
 }  // namespace

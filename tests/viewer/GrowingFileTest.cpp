@@ -98,6 +98,6 @@ TEST_P(GrowingForm, AFileThatShrinksStopsReadingWithoutTouchingTheLostPart) {
   EXPECT_TRUE(std::equal(samples.begin(), samples.end(), ExpectedSamples(GetParam(), words, 100).begin()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, GrowingForm, ::testing::ValuesIn(kAllForms));
+INSTANTIATE_TEST_SUITE_P(Forms, GrowingForm, ::testing::ValuesIn(kAllForms), FormTestName);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -113,5 +114,12 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
 inline constexpr viewer::RecordingForm kAllForms[] = {
     viewer::RecordingForm::Raw, viewer::RecordingForm::SingleSample, viewer::RecordingForm::AllChannels,
     viewer::RecordingForm::ClearAll};
+
+// Test names that say the form: Forms/EachForm.Case/AllChannels.
+inline std::string FormTestName(const ::testing::TestParamInfo<viewer::RecordingForm>& info) {
+  std::string name(viewer::FormName(info.param));
+  std::erase(name, ' ');
+  return name;
+}
 
 }  // namespace viewer_test

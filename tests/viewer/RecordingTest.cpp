@@ -53,7 +53,7 @@ TEST_P(EachForm, AnEmptyRunHasNoSamples) {
   EXPECT_EQ(recording.Damage(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, EachForm, ::testing::ValuesIn(kAllForms));
+INSTANTIATE_TEST_SUITE_P(Forms, EachForm, ::testing::ValuesIn(kAllForms), FormTestName);
 
 TEST(RateFromFileName, ReadsTheRateAsTheLoggerWritesIt) {
   const struct {

@@ -45,7 +45,7 @@ TEST_P(WindowForm, OpensAndTellsTheFormTheSamplesAndTheRate) {
   EXPECT_TRUE(window.windowTitle().contains(QString::fromStdString(LogName(GetParam()))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, WindowForm, ::testing::ValuesIn(kAllForms));
+INSTANTIATE_TEST_SUITE_P(Forms, WindowForm, ::testing::ValuesIn(kAllForms), FormTestName);
 
 TEST(ViewerWindow, SaysWhyAFileCannotBeShownAndStaysUsable) {
   testing_support::ScratchDirectory scratch;
