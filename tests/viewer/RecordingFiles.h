@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -17,6 +18,11 @@
 #include "logging/SampleWord.h"
 #include "viewer/RecordingForm.h"
 #include "viewer/Sample.h"
+
+namespace viewer {
+// The form's name in test names and failure messages.
+inline void PrintTo(RecordingForm form, std::ostream* out) { *out << FormName(form); }
+}  // namespace viewer
 
 namespace viewer_test {
 
