@@ -26,7 +26,9 @@ QIcon Swatch(const QColor& color) {
   return QIcon(pixmap);
 }
 
-const char* const kFilter = "Log files (*Raw.bin *Single.csv *All.csv *Clear\\ All.txt);;All files (*)";
+// Name filters are split at spaces, so " Clear All.txt" cannot be one:
+// the endings' extensions stand for them.
+const char* const kFilter = "Log files (*.bin *.csv *.txt);;All files (*)";
 
 }  // namespace
 
