@@ -1,5 +1,6 @@
 #include "viewer/PlotView.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -47,7 +48,13 @@ void PlotView::RecordingGrew() {
     last_ = Words();
     first_ = showingAll || span >= last_ ? 0 : last_ - span;
   }
+  ViewChanged();
+}
+
+void PlotView::ViewChanged() {
   update();
+  // What lies under a pointer that stays put changes with the view.
+  if (underMouse()) emit Readout(ReadoutAt(mapFromGlobal(QCursor::pos()).toPointF()));
 }
 
 void PlotView::SetShownChannels(std::uint8_t channels) {
@@ -63,7 +70,7 @@ void PlotView::ShowAll() {
   first_ = 0;
   last_ = Words();
   following_ = true;
-  update();
+  ViewChanged();
 }
 
 void PlotView::ClampAndUpdate(double first, double span) {
@@ -73,7 +80,7 @@ void PlotView::ClampAndUpdate(double first, double span) {
   first_ = static_cast<std::uint64_t>(std::llround(first));
   last_ = std::min(Words(), first_ + static_cast<std::uint64_t>(std::llround(span)));
   following_ = last_ == Words();
-  update();
+  ViewChanged();
 }
 
 void PlotView::ZoomAround(double fraction, double factor) {

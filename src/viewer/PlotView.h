@@ -60,6 +60,8 @@ class PlotView : public QWidget {
 
  private:
   void Draw(QPainter& painter, const QRect& bounds) const;
+  // Repaints, and renews the readout for a pointer that did not move.
+  void ViewChanged();
   std::uint64_t Words() const;
   void ClampAndUpdate(double first, double span);
   QString ReadoutAt(const QPointF& position) const;

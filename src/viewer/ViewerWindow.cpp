@@ -37,6 +37,7 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent) {
   setAcceptDrops(true);
   resize(1000, 600);
 
+  // Widgets and list items belong to their Qt parent, which deletes them.
   plot_ = new PlotView(this);
   plot_->SetMessage("Open a log file (File > Open, or drop it here).");
   setCentralWidget(plot_);
