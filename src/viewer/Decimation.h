@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "viewer/Sample.h"
+
+namespace viewer {
+
+class Recording;
+
+// What one channel holds within one pixel column.
+struct ColumnExtent {
+  std::int16_t Min = 0;
+  std::int16_t Max = 0;
+  bool Present = false;
+
+  friend bool operator==(const ColumnExtent&, const ColumnExtent&) = default;
+};
+
+// Samples [First, Last) reduced to `Columns` pixel columns: per channel the
+// least and greatest counts in each column, and the invalid words per
+// column. Column j holds the samples w with (w - First) * Columns /
+// (Last - First) == j.
+struct DecimatedView {
+  std::uint64_t First = 0;
+  std::uint64_t Last = 0;
+  unsigned Columns = 0;
+  std::array<std::vector<ColumnExtent>, kChannels> Channels;
+  std::vector<std::uint32_t> Invalid;
+
+  unsigned ColumnOf(std::uint64_t word) const {
+    return static_cast<unsigned>((word - First) * Columns / (Last - First));
+  }
+};
+
+// Reduces a span of the recording to screen columns. Blocks that fall into
+// one column whole are taken from the index; only blocks that straddle a
+// column border (or the span's ends) are decoded, so the cost follows the
+// number of columns, not the number of samples.
+DecimatedView Decimate(const Recording& recording, std::uint64_t first, std::uint64_t last, unsigned columns);
+
+}  // namespace viewer

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+
+#include "viewer/Sample.h"
+
+namespace viewer {
+
+// A run of consecutive samples of a recording with where it starts in the
+// file and what it holds per channel: the compact index that lets a whole
+// recording be drawn without reading it again.
+struct SampleBlock {
+  std::uint64_t Offset = 0;     // file offset of its first word or line
+  std::uint64_t FirstWord = 0;  // sample number of its first word
+  std::uint64_t FirstLine = 0;  // text forms: index of its first data line
+  std::uint32_t Words = 0;
+  std::uint32_t Invalid = 0;
+  std::uint8_t Present = 0;     // bit c: channel c has a sample here
+  std::array<std::int16_t, kChannels> Min{};
+  std::array<std::int16_t, kChannels> Max{};
+
+  std::uint64_t EndWord() const { return FirstWord + Words; }
+
+  void Add(const Sample& sample) {
+    ++Words;
+    if (sample.Invalid) {
+      ++Invalid;
+      return;
+    }
+    const unsigned c = sample.Channel;
+    const auto bit = static_cast<std::uint8_t>(1u << c);
+    if ((Present & bit) == 0) {
+      Present = static_cast<std::uint8_t>(Present | bit);
+      Min[c] = Max[c] = sample.Counts;
+    } else if (sample.Counts < Min[c]) {
+      Min[c] = sample.Counts;
+    } else if (sample.Counts > Max[c]) {
+      Max[c] = sample.Counts;
+    }
+  }
+};
+
+}  // namespace viewer

@@ -1,0 +1,175 @@
+#include "viewer/TextLineParsers.h"
+
+#include <charconv>
+#include <limits>
+
+#include "logging/SampleWord.h"
+
+namespace viewer {
+
+namespace {
+
+namespace SampleWord = logging::SampleWord;
+
+// Upper-case hexadecimal digit, or -1.
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Exactly `digits` upper-case hexadecimal digits.
+bool FixedHex(std::string_view text, std::size_t digits, std::uint32_t& value) {
+  if (text.size() != digits) return false;
+  value = 0;
+  for (char c : text) {
+    const int d = HexDigit(c);
+    if (d < 0) return false;
+    value = (value << 4) | static_cast<std::uint32_t>(d);
+  }
+  return true;
+}
+
+// 1 to 8 upper-case hexadecimal digits without leading zeros.
+bool PlainHex(std::string_view text, std::uint32_t& value) {
+  if (text.empty() || text.size() > 8 || (text.size() > 1 && text[0] == '0')) return false;
+  return FixedHex(text, text.size(), value);
+}
+
+// Decimal as the logger writes it: an optional "-", no leading zeros.
+template <typename Int>
+bool PlainDecimal(std::string_view text, Int& value) {
+  const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+  if (digits.empty() || (digits.size() > 1 && digits[0] == '0') || digits[0] == '+') return false;
+  const char* end = text.data() + text.size();
+  const auto [at, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc() && at == end;
+}
+
+// Splits off the text up to `separator`; false when it does not occur.
+bool Field(std::string_view& rest, std::string_view separator, std::string_view& field) {
+  const auto at = rest.find(separator);
+  if (at == std::string_view::npos) return false;
+  field = rest.substr(0, at);
+  rest.remove_prefix(at + separator.size());
+  return true;
+}
+
+Sample FromWord(std::uint32_t word) {
+  if (SampleWord::IsInvalid(word)) return Sample{0, 0, true};
+  return Sample{SampleWord::Counts(word), static_cast<std::uint8_t>(SampleWord::Channel(word)), false};
+}
+
+constexpr std::string_view kFiller = " \x97\x97\x97\x97";
+constexpr std::string_view kMissing = " ????";
+constexpr std::size_t kColumns = 16;
+constexpr std::size_t kColumnWidth = 5;
+
+}  // namespace
+
+const char* ParseSingleSampleLine(std::string_view line, LineSamples& out) {
+  std::string_view chOk;
+  std::string_view rawText;
+  std::uint32_t word = 0;
+  if (!Field(line, ",\"", chOk) || (chOk != "0" && chOk != "1")) return "the Ch OK field is not 0 or 1";
+  if (!Field(line, "\",", rawText) || !FixedHex(rawText, 8, word)) {
+    return "the raw word is not 8 hexadecimal digits in quotes";
+  }
+  out.Count = 1;
+  out.Items[0] = FromWord(word);
+  if (SampleWord::IsInvalid(word)) {
+    if (chOk != "0" || line != "-1") return "an invalid word's line does not end in ,-1";
+    return nullptr;
+  }
+  std::string_view channel;
+  std::string_view gain;
+  std::string_view top;
+  int number = 0;
+  if (!Field(line, ",", channel) || !PlainDecimal(channel, number) ||
+      number != static_cast<int>(SampleWord::Channel(word))) {
+    return "the channel field does not match the raw word";
+  }
+  if (!Field(line, ",\"", gain) || !PlainDecimal(gain, number) ||
+      number != static_cast<int>(SampleWord::Gain(word))) {
+    return "the gain field does not match the raw word";
+  }
+  std::uint32_t topByte = 0;
+  if (!Field(line, "\",", top) || !FixedHex(top, 2, topByte) || topByte != SampleWord::TopByte(word)) {
+    return "the top byte field does not match the raw word";
+  }
+  if (!PlainDecimal(line, number) || number != SampleWord::Counts(word)) {
+    return "the counts field does not match the raw word";
+  }
+  return nullptr;
+}
+
+const char* ParseClearAllLine(std::string_view line, std::uint32_t lineNumber, LineSamples& out) {
+  std::string_view numberText;
+  std::uint32_t number = 0;
+  if (!Field(line, "\t", numberText) || !PlainHex(numberText, number)) {
+    return "the line does not begin with a hexadecimal line number and a tab";
+  }
+  if (number != lineNumber) return "the line number does not follow the previous line's";
+  out.Count = 1;
+  if (line.empty()) {
+    out.Items[0] = Sample{0, 0, true};
+    return nullptr;
+  }
+  if (line.size() != kColumns * kColumnWidth) return "the line does not hold 16 columns of 5 characters";
+  int valueColumn = -1;
+  int missingColumns = 0;
+  for (std::size_t j = 0; j < kColumns; ++j) {
+    const std::string_view column = line.substr(j * kColumnWidth, kColumnWidth);
+    if (column == kFiller) continue;
+    if (j < kChannels && column == kMissing && ++missingColumns == 1) continue;
+    std::uint32_t magnitude = 0;
+    if (j >= kChannels || valueColumn >= 0 || (column[0] != ' ' && column[0] != '-') ||
+        !FixedHex(column.substr(1), 4, magnitude)) {
+      return "a column is neither a value, ???? nor filler";
+    }
+    const bool negative = column[0] == '-';
+    if (negative ? (magnitude == 0 || magnitude > 0x8000u) : magnitude > 0x7FFFu) {
+      return "a value column is out of the 16-bit range";
+    }
+    valueColumn = static_cast<int>(j);
+    const int counts = negative ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
+    out.Items[0] = Sample{static_cast<std::int16_t>(counts), static_cast<std::uint8_t>(j), false};
+  }
+  if (valueColumn < 0) return "the line has no value column";
+  return nullptr;
+}
+
+const char* ParseAllChannelsLine(std::string_view line, std::int32_t rowNumber, LineSamples& out) {
+  std::string_view numberText;
+  std::int32_t number = 0;
+  if (!Field(line, ",", numberText) || !PlainDecimal(numberText, number)) {
+    return "the line does not begin with a row number";
+  }
+  if (number != rowNumber) return "the row number does not follow the previous line's";
+  out.Count = 0;
+  if (line.starts_with("INVALID,")) {
+    std::uint32_t payload = 0;
+    if (!PlainHex(line.substr(8), payload) || payload > 0x7FFFFFFFu) {
+      return "an INVALID line's payload is not hexadecimal of 31 bits";
+    }
+    out.Count = 1;
+    out.Items[0] = Sample{0, 0, true};
+    return nullptr;
+  }
+  for (unsigned channel = 0; channel < kChannels; ++channel) {
+    std::string_view value = line;
+    if (channel + 1 < kChannels) {
+      if (!Field(line, ",", value)) return "a row does not hold 8 channel fields";
+    } else if (line.find(',') != std::string_view::npos) {
+      return "a row holds more than 8 channel fields";
+    }
+    if (value.empty()) continue;
+    std::int16_t counts = 0;
+    if (!PlainDecimal(value, counts)) return "a channel field is not a 16-bit decimal number";
+    out.Items[out.Count++] = Sample{counts, static_cast<std::uint8_t>(channel), false};
+  }
+  if (out.Count == 0) return "a row holds no value";
+  return nullptr;
+}
+
+}  // namespace viewer

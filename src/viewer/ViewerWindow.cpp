@@ -1,0 +1,174 @@
+#include "viewer/ViewerWindow.h"
+
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPixmap>
+#include <QStatusBar>
+
+#include "viewer/PlotView.h"
+#include "viewer/Recording.h"
+#include "viewer/RecordingError.h"
+
+namespace viewer {
+
+namespace {
+
+QIcon Swatch(const QColor& color) {
+  QPixmap pixmap(12, 12);
+  pixmap.fill(color);
+  return QIcon(pixmap);
+}
+
+// Name filters are split at spaces, so " Clear All.txt" cannot be one:
+// the endings' extensions stand for them.
+const char* const kFilter = "Log files (*.bin *.csv *.txt);;All files (*)";
+
+}  // namespace
+
+ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent) {
+  setWindowTitle("logview");
+  setAcceptDrops(true);
+  resize(1000, 600);
+
+  // Widgets and list items belong to their Qt parent, which deletes them.
+  plot_ = new PlotView(this);
+  plot_->SetMessage("Open a log file (File > Open, or drop it here).");
+  setCentralWidget(plot_);
+
+  channels_ = new QListWidget(this);
+  for (unsigned c = 0; c < kChannels; ++c) {
+    auto* item = new QListWidgetItem(Swatch(ChannelColor(c)), QString("Channel %1").arg(c), channels_);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+    item->setCheckState(Qt::Checked);
+  }
+  connect(channels_, &QListWidget::itemChanged, this, &ViewerWindow::ChannelToggled);
+  auto* dock = new QDockWidget("Channels", this);
+  dock->setObjectName("ChannelsDock");
+  channels_->setMaximumWidth(150);
+  dock->setWidget(channels_);
+  dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+  addDockWidget(Qt::LeftDockWidgetArea, dock);
+
+  readout_ = new QLabel(this);
+  fileState_ = new QLabel(this);
+  statusBar()->addWidget(readout_, 1);
+  statusBar()->addPermanentWidget(fileState_);
+  connect(plot_, &PlotView::Readout, readout_, &QLabel::setText);
+
+  BuildMenus();
+  connect(&poll_, &QTimer::timeout, this, &ViewerWindow::Poll);
+}
+
+ViewerWindow::~ViewerWindow() {
+  // The plot refers to the recording: let it go first.
+  plot_->SetRecording(nullptr);
+}
+
+void ViewerWindow::BuildMenus() {
+  QMenu* file = menuBar()->addMenu("&File");
+  file->addAction("&Open...", QKeySequence::Open, this, &ViewerWindow::ChooseAndOpen);
+  file->addAction("&Export View as PNG...", QKeySequence(Qt::CTRL | Qt::Key_E), this,
+                  &ViewerWindow::ChooseAndExport);
+  file->addSeparator();
+  file->addAction("&Quit", QKeySequence::Quit, this, &QWidget::close);
+  QMenu* view = menuBar()->addMenu("&View");
+  view->addAction("Show &All", QKeySequence(Qt::Key_F), plot_, &PlotView::ShowAll);
+  view->addAction("Zoom &In", QKeySequence(Qt::Key_Plus), plot_, [this] { plot_->ZoomAround(0.5, 1.25); });
+  view->addAction("Zoom &Out", QKeySequence(Qt::Key_Minus), plot_, [this] { plot_->ZoomAround(0.5, 0.8); });
+  // The actions' keys are the plot's own; the menu only tells them.
+  for (QAction* action : view->actions()) action->setShortcutContext(Qt::WidgetShortcut);
+}
+
+bool ViewerWindow::OpenFile(const QString& path) {
+  poll_.stop();
+  plot_->SetRecording(nullptr);
+  recording_.reset();
+  const QString name = QFileInfo(path).fileName();
+  try {
+    recording_ = std::make_unique<Recording>(QFileInfo(path).absoluteFilePath());
+  } catch (const RecordingError& error) {
+    const QString message = QString("%1 cannot be shown. %2").arg(name, QString::fromStdString(error.what()));
+    setWindowTitle("logview");
+    plot_->SetMessage(message);
+    fileState_->setText(message);
+    return false;
+  } catch (const std::bad_alloc&) {
+    const QString message = QString("%1 cannot be shown: not enough memory for its index.").arg(name);
+    plot_->SetMessage(message);
+    fileState_->setText(message);
+    return false;
+  }
+  setWindowTitle(QString("%1 - logview").arg(name));
+  plot_->SetMessage({});
+  plot_->SetRecording(recording_.get());
+  ShowFileState();
+  poll_.start(kPollMs);
+  return true;
+}
+
+void ViewerWindow::Poll() {
+  if (!recording_) return;
+  try {
+    if (recording_->Refresh()) plot_->RecordingGrew();
+  } catch (const RecordingError& error) {
+    plot_->SetMessage(QString::fromStdString(error.what()));
+  }
+  ShowFileState();
+}
+
+void ViewerWindow::ShowFileState() {
+  if (!recording_) return;
+  QString state = QString("%1   %2 samples").arg(QString::fromStdString(std::string(FormName(recording_->Form()))))
+                      .arg(recording_->WordCount());
+  if (const auto rate = recording_->Rate()) state += QString("   %1 Hz").arg(*rate, 0, 'g', 15);
+  else state += "   rate unknown (not in the file's name)";
+  if (!recording_->Damage().empty()) state += "   " + QString::fromStdString(recording_->Damage());
+  fileState_->setText(state);
+}
+
+QString ViewerWindow::StatusText() const { return fileState_->text(); }
+
+bool ViewerWindow::ExportView(const QString& path) {
+  return plot_->Render(plot_->size()).save(path, "PNG");
+}
+
+void ViewerWindow::ChooseAndOpen() {
+  const QString path = QFileDialog::getOpenFileName(this, "Open Log File", {}, kFilter);
+  if (!path.isEmpty()) OpenFile(path);
+}
+
+void ViewerWindow::ChooseAndExport() {
+  QString path = QFileDialog::getSaveFileName(this, "Export View as PNG", "view.png", "PNG images (*.png)");
+  if (path.isEmpty()) return;
+  if (!path.endsWith(".png", Qt::CaseInsensitive)) path += ".png";
+  if (!ExportView(path)) fileState_->setText(QString("%1 could not be written.").arg(path));
+}
+
+void ViewerWindow::ChannelToggled(QListWidgetItem*) {
+  std::uint8_t shown = 0;
+  for (int c = 0; c < channels_->count(); ++c) {
+    if (channels_->item(c)->checkState() == Qt::Checked) shown = static_cast<std::uint8_t>(shown | (1u << c));
+  }
+  plot_->SetShownChannels(shown);
+}
+
+void ViewerWindow::dragEnterEvent(QDragEnterEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (!urls.isEmpty() && urls.front().isLocalFile()) event->acceptProposedAction();
+}
+
+void ViewerWindow::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.front().isLocalFile()) return;
+  event->acceptProposedAction();
+  OpenFile(urls.front().toLocalFile());
+}
+
+}  // namespace viewer

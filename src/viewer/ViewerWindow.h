@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+
+namespace viewer {
+
+class PlotView;
+class Recording;
+
+// logview's main window: the plot, the list of channels to show or hide, a
+// status bar with the pointer's readout and the file's state, File > Open
+// and Export, and files dropped onto it. A recording still being written is
+// polled and the plot keeps up with it.
+class ViewerWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr int kPollMs = 250;
+
+  explicit ViewerWindow(QWidget* parent = nullptr);
+  ~ViewerWindow() override;
+
+  // Opens `path` in place of the recording shown; on failure the window
+  // says why (in the plot and the status bar) and returns false.
+  bool OpenFile(const QString& path);
+  // Saves the plot as shown as a PNG image.
+  bool ExportView(const QString& path);
+  // Reads what the file gained since the last poll.
+  void Poll();
+
+  PlotView* Plot() const { return plot_; }
+  QListWidget* ChannelList() const { return channels_; }
+  // What the window last said about the file (a failure or its state).
+  QString StatusText() const;
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void ChooseAndOpen();
+  void ChooseAndExport();
+  void ChannelToggled(QListWidgetItem* item);
+  void ShowFileState();
+
+  std::unique_ptr<Recording> recording_;
+  PlotView* plot_ = nullptr;
+  QListWidget* channels_ = nullptr;
+  QLabel* readout_ = nullptr;
+  QLabel* fileState_ = nullptr;
+  QTimer poll_;
+};
+
+}  // namespace viewer

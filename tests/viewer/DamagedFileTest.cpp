@@ -1,0 +1,140 @@
+// Files cut short or garbled: never a crash, whole samples only, and a
+// message that says where reading stopped.
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "RecordingFiles.h"
+#include "ReadSamples.h"
+#include "support/ScratchDirectory.h"
+#include "viewer/Recording.h"
+#include "viewer/RecordingError.h"
+
+namespace {
+
+using viewer::Recording;
+using viewer::RecordingForm;
+using namespace viewer_test;
+
+class DamagedForm : public ::testing::TestWithParam<RecordingForm> {
+ protected:
+  testing_support::ScratchDirectory scratch_;
+  QString path_ = QString::fromStdString((scratch_.Path() / LogName(GetParam())).string());
+};
+
+// Any prefix of a log is what a reader sees of a run still going, or of a
+// run cut off: it opens, shows exactly the whole samples in it, and keeps
+// the rest as pending bytes.
+TEST_P(DamagedForm, EveryPrefixShowsItsWholeSamplesOnly) {
+  const auto words = ScanWords(24, 7);
+  const std::string full = LogBytes(GetParam(), words, 16);
+  const auto expected = ExpectedSamples(GetParam(), words, 16);
+  for (std::size_t cut = 0; cut <= full.size(); ++cut) {
+    WriteFile(LogName(GetParam()), full.substr(0, cut));
+    const Recording recording(path_);
+    const auto samples = ReadAll(recording);
+    ASSERT_EQ(recording.Damage(), "") << "cut at " << cut;
+    ASSERT_LE(samples.size(), expected.size());
+    ASSERT_TRUE(std::equal(samples.begin(), samples.end(), expected.begin())) << "cut at " << cut;
+    // What is pending is less than one word or one line.
+    const std::string pending = full.substr(cut - recording.PendingBytes(), recording.PendingBytes());
+    if (GetParam() == RecordingForm::Raw) {
+      EXPECT_LT(pending.size(), 4u) << "cut at " << cut;
+      EXPECT_EQ(samples.size(), cut / 4);
+    } else {
+      EXPECT_EQ(pending.find('\n'), std::string::npos) << "cut at " << cut;
+    }
+  }
+}
+
+// Random bytes overwritten anywhere: the file is refused or shows what it
+// can, and every sample it shows decodes.
+TEST_P(DamagedForm, GarbledBytesNeverCrash) {
+  const auto words = ScanWords(600, 11);
+  const std::string full = LogBytes(GetParam(), words, 64);
+  std::mt19937 random(GetParam() == RecordingForm::Raw ? 1u : 2u);
+  for (int trial = 0; trial < 200; ++trial) {
+    std::string garbled = full;
+    const int changes = 1 + trial % 4;
+    for (int i = 0; i < changes; ++i) {
+      garbled[random() % garbled.size()] = static_cast<char>(random() % 256);
+    }
+    if (trial % 5 == 0) garbled.resize(random() % garbled.size());
+    WriteFile(LogName(GetParam()), garbled);
+    try {
+      const Recording recording(path_);
+      const auto samples = ReadAll(recording);
+      ASSERT_EQ(samples.size(), recording.WordCount());
+      for (const auto& sample : samples) ASSERT_LT(sample.Channel, viewer::kChannels);
+      if (recording.WordCount() > 0) (void)recording.At(recording.WordCount() - 1);
+    } catch (const viewer::RecordingError&) {
+      // Refused as a whole, with a message: as good as reading it.
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, DamagedForm, ::testing::ValuesIn(kAllForms), FormTestName);
+
+// A damaged line stops the reading there; the lines before it stay.
+TEST(DamagedLine, StopsReadingWithTheLineAndTheReason) {
+  testing_support::ScratchDirectory scratch;
+  const auto words = ScanWords(8, 0);
+  const struct {
+    RecordingForm Form;
+    std::string From;  // text of the third data line (file line 4) ...
+    std::string To;    // ... replaced by this
+    std::string Reason;
+  } cases[] = {
+      {RecordingForm::SingleSample, ",2,", ",3,", "the channel field does not match the raw word"},
+      {RecordingForm::SingleSample, "\r\n0,\"003", "\n0,\"003", "does not end in CR LF"},
+      {RecordingForm::ClearAll, "\r\n2\t", "\r\n3\t", "the line number does not follow"},
+      {RecordingForm::ClearAll, "\r\n2\t \x97\x97\x97\x97 ????", "\r\n2\t \x97\x97\x97\x97 !!!!",
+       "neither a value, ???? nor filler"},
+      {RecordingForm::SingleSample, ",\"00\",", ",\"0\",", "top byte"},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = LogBytes(c.Form, words);
+    // Damage the first match after the header and the first two lines.
+    std::size_t at = bytes.find("\r\n");
+    for (int line = 0; line < 2; ++line) at = bytes.find("\r\n", at + 2);
+    at = bytes.find(c.From, at);
+    ASSERT_NE(at, std::string::npos) << c.From;
+    bytes.replace(at, c.From.size(), c.To);
+    WriteFile(LogName(c.Form), bytes);
+    const Recording recording(QString::fromStdString((scratch.Path() / LogName(c.Form)).string()));
+    EXPECT_NE(recording.Damage().find("Line 4 is not"), std::string::npos) << recording.Damage();
+    EXPECT_NE(recording.Damage().find(c.Reason), std::string::npos) << recording.Damage();
+    EXPECT_EQ(recording.WordCount(), 2u) << c.From;
+  }
+}
+
+TEST(DamagedLine, AllChannelsRowsMustHoldEightFields) {
+  testing_support::ScratchDirectory scratch;
+  const std::string name = LogName(RecordingForm::AllChannels);
+  const std::string header(logging::HeaderLine(logging::lfAllChannels));
+  const struct {
+    std::string Lines;
+    std::uint64_t Words;
+    std::string Reason;
+  } cases[] = {
+      {"0,1,2,3,4,5,6,7,8\r\n1,1,,,,,,,,\r\n", 8, "more than 8 channel fields"},
+      {"0,1,2,3,4,5,6,7,8\r\n1,1,2\r\n", 8, "does not hold 8 channel fields"},
+      {"0,,,,,,,,\r\n", 0, "holds no value"},
+      {"0,1,,,,,,,32768\r\n", 0, "not a 16-bit decimal"},
+      {"0,INVALID,80000000\r\n", 0, "31 bits"},
+      {"0,INVALID,7FFFFFFF\r\n2,1,,,,,,,\r\n", 1, "row number does not follow"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(name, header + c.Lines);
+    const Recording recording(QString::fromStdString((scratch.Path() / name).string()));
+    EXPECT_NE(recording.Damage().find(c.Reason), std::string::npos) << c.Lines << ": " << recording.Damage();
+    EXPECT_EQ(recording.WordCount(), c.Words) << c.Lines;
+  }
+}
+
+}  // namespace

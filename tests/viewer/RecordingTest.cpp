@@ -1,0 +1,108 @@
+// Opening each form, the rate from the name, and files that are not
+// recordings or not the recording their name claims.
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "RecordingFiles.h"
+#include "ReadSamples.h"
+#include "support/ScratchDirectory.h"
+#include "viewer/FileNameRate.h"
+#include "viewer/Recording.h"
+#include "viewer/RecordingError.h"
+
+namespace {
+
+using viewer::Recording;
+using viewer::RecordingForm;
+using namespace viewer_test;
+
+QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+class EachForm : public ::testing::TestWithParam<RecordingForm> {};
+
+TEST_P(EachForm, ReadsEveryWordAsTheLoggerWroteIt) {
+  testing_support::ScratchDirectory scratch;
+  // Several blocks' worth, buffers that cut scans, invalid words throughout.
+  const auto words = ScanWords(3000);
+  WriteFile(LogName(GetParam()), LogBytes(GetParam(), words, 100));
+  const Recording recording(Q(scratch.Path() / LogName(GetParam())));
+  EXPECT_EQ(recording.Form(), GetParam());
+  EXPECT_EQ(recording.Damage(), "");
+  EXPECT_EQ(recording.PendingBytes(), 0u);
+  ASSERT_EQ(recording.WordCount(), words.size());
+  const auto expected = ExpectedSamples(GetParam(), words, 100);
+  EXPECT_EQ(ReadAll(recording), expected);
+  for (std::uint64_t word : {0u, 1u, 255u, 256u, 1023u, 1024u, 2999u}) {
+    EXPECT_EQ(recording.At(word), expected[word]) << "sample " << word;
+  }
+  ASSERT_TRUE(recording.Rate().has_value());
+  EXPECT_EQ(*recording.Rate(), 1000.0);
+}
+
+TEST_P(EachForm, AnEmptyRunHasNoSamples) {
+  testing_support::ScratchDirectory scratch;
+  WriteFile(LogName(GetParam()), LogBytes(GetParam(), {}));
+  const Recording recording(Q(scratch.Path() / LogName(GetParam())));
+  EXPECT_EQ(recording.WordCount(), 0u);
+  EXPECT_EQ(recording.Damage(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, EachForm, ::testing::ValuesIn(kAllForms), FormTestName);
+
+TEST(RateFromFileName, ReadsTheRateAsTheLoggerWritesIt) {
+  const struct {
+    const char* Name;
+    std::optional<double> Rate;
+  } cases[] = {
+      {"20240102_030405 100000 Hz @ 1D All.csv", 100000.0},
+      {"/runs/a Hz @ b/20240102_030405 2,5 Hz @ 0 Raw.bin", 2.5},
+      {"20240102_030405 2.5 Hz @ 6 Single.csv", 2.5},
+      {"20240102_030405 1.5E-7 Hz @ 6 (2) Raw.bin", 1.5e-7},
+      {"20240102_030405 0 Hz @ 6 Raw.bin", std::nullopt},
+      {"20240102_030405 -5 Hz @ 6 Raw.bin", std::nullopt},
+      {"20240102_030405 fast Hz @ 6 Raw.bin", std::nullopt},
+      {"samples Raw.bin", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(viewer::RateFromFileName(c.Name), c.Rate) << c.Name;
+}
+
+// Files that are refused at once, with the words that say why.
+TEST(Recording, RefusesFilesThatAreNotTheRecordingTheirNameClaims) {
+  testing_support::ScratchDirectory scratch;
+  const auto words = ScanWords(40);
+  const struct {
+    std::string Name;
+    std::string Contents;
+    std::string Message;
+  } cases[] = {
+      {"notes.txt", "hello\r\n", "name does not end like a log file's"},
+      {"20240102_030405 1000 Hz @ 1 Raw.bin", LogBytes(RecordingForm::SingleSample, words),
+       "named as a Raw log but holds the header of a Single Sample log"},
+      {"20240102_030405 1000 Hz @ 1 Single.csv", LogBytes(RecordingForm::AllChannels, words),
+       "named as a Single Sample log but holds the header of an All Channels log"},
+      {"20240102_030405 1000 Hz @ 1 Clear All.txt", LogBytes(RecordingForm::Raw, words),
+       "named as a Clear All log but does not begin with that log's header line"},
+      {"20240102_030405 1000 Hz @ 1 All.csv", "\"Row#\",\"Ch0\"\r\n0,1\r\n",
+       "named as an All Channels log but does not begin with that log's header line"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(c.Name, c.Contents);
+    try {
+      Recording recording(Q(scratch.Path() / c.Name));
+      ADD_FAILURE() << c.Name << " was opened";
+    } catch (const viewer::RecordingError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.Message), std::string::npos) << error.what();
+    }
+  }
+  EXPECT_THROW(Recording(Q(scratch.Path() / "missing Raw.bin")), viewer::RecordingError);
+  std::filesystem::create_directory(scratch.Path() / "folder Raw.bin");
+  EXPECT_THROW(Recording(Q(scratch.Path() / "folder Raw.bin")), viewer::RecordingError);
+}
+
+}  // namespace
