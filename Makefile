@@ -15,10 +15,11 @@ build: deps
 	@$(CONFIGURE)
 	@cmake --build $(BUILD_DIR)
 
-# Builds only what it runs: the program and the simulated board library.
+# Builds only what it runs: the program and the simulated board library, and
+# beside them the viewer and logconvert for its recordings.
 run: deps
 	@$(CONFIGURE)
-	@cmake --build $(BUILD_DIR) --target logger tarnix
+	@cmake --build $(BUILD_DIR) --target logger tarnix logview logconvert
 	@scripts/run-logger $(BUILD_DIR)
 
 test: deps

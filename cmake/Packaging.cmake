@@ -35,7 +35,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 sample words by DMA and appends them to a log file in one of four formats:
 the raw buffers, one line per sample, one row per scan of all channels, or
 a fixed-column listing. logconvert turns a raw log into any of the text
-formats, byte for byte as the logger would have written it.
+formats, byte for byte as the logger would have written it. logview plots
+a recording in any of the four formats, also while a run is still writing it.
 .
 The package includes libtarnix, a simulated board library with two boards,
 which a real board's library of the same name can replace.")
