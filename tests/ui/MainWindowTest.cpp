@@ -40,6 +40,7 @@
 #include "sim/SimControl.h"
 #include "support/ScratchDirectory.h"
 #include "support/Tmpfs.h"
+#include "ui/BoardListCases.h"
 #include "ui/qt/Application.h"
 
 // Readable QString values in failure messages.
@@ -129,12 +130,7 @@ class MainWindowTest : public ::testing::Test {
 
 // ---------------------------------------------------------------- board list
 
-struct BoardListCase {
-  const char* name;
-  std::vector<sim::BoardInfo> boards;
-  std::vector<std::string> entries;
-  int selected;
-};
+using testing_support::BoardListCase;
 
 class BoardListTest : public MainWindowTest, public ::testing::WithParamInterface<BoardListCase> {};
 
@@ -154,30 +150,13 @@ TEST_P(BoardListTest, ListsEveryBoardAndSelectsTheFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     MainWindow, BoardListTest,
-    ::testing::Values(
-        BoardListCase{"NoBoards", {}, {}, -1},
-        BoardListCase{"OneBoard", {{"ABC", 0x1A, 0}}, {"[0] ABC - DeviceID: 001A"}, 0},
-        BoardListCase{"ThreeBoards",
-                      {{"First", 0x12345, 0}, {"Second", 0, 0}, {"", 0xFFFF, 0}},
-                      {"[0] First - DeviceID: 12345", "[1] Second - DeviceID: 0000", "[2]  - DeviceID: FFFF"},
-                      0},
+    ::testing::ValuesIn(testing_support::BoardListCasesWith(
         // Names are in the locale's encoding, UTF-8 here.
-        BoardListCase{"NamesInTheLocalesEncoding",
-                      {{"Caf\xC3\xA9", 0xCAFE, 0}, {"Me\xC3\x9F" "karte \xE2\x80\x94 \xCE\xB1\xCE\xB2", 0x1608, 0}},
-                      {"[0] Caf\xC3\xA9 - DeviceID: CAFE",
-                       "[1] Me\xC3\x9F" "karte \xE2\x80\x94 \xCE\xB1\xCE\xB2 - DeviceID: 1608"},
-                      0},
-        BoardListCase{"NameQueryFails",
-                      {{"A", 1, 0}, {"B", 2, 0}, {"C %1%3", 3, 0}, {"D", 0x1608, 5}, {"E", 0xBEEF, 0xFFFFFFFF}},
-                      {"[0] A - DeviceID: 0001", "[1] B - DeviceID: 0002", "[2] C %1%3 - DeviceID: 0003",
-                       "[3] <Error 5 from BRD_GetName> - DeviceID: 1608",
-                       "[4] <Error 4294967295 from BRD_GetName> - DeviceID: BEEF"},
-                      0},
-        // The library reports 300 bytes but the buffer holds 260.
-        BoardListCase{"NameLongerThanTheBuffer",
-                      {{std::string(300, 'n'), 7, 0}},
-                      {"[0] " + std::string(260, 'n') + " - DeviceID: 0007"},
-                      0}),
+        {"NamesInTheLocalesEncoding",
+         {{"Caf\xC3\xA9", 0xCAFE, 0}, {"Me\xC3\x9F" "karte \xE2\x80\x94 \xCE\xB1\xCE\xB2", 0x1608, 0}},
+         {"[0] Caf\xC3\xA9 - DeviceID: CAFE",
+          "[1] Me\xC3\x9F" "karte \xE2\x80\x94 \xCE\xB1\xCE\xB2 - DeviceID: 1608"},
+         0})),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------- Differential rule

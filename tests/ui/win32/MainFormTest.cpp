@@ -21,6 +21,7 @@
 #include "platform/win32/WideText.h"
 #include "sim/SimControl.h"
 #include "support/ScratchDirectory.h"
+#include "ui/BoardListCases.h"
 #include "ui/win32/MainFormResources.h"
 
 namespace {
@@ -277,12 +278,7 @@ TEST_F(MainFormTest, TabOrder) {
 
 // ---------------------------------------------------------------- board list
 
-struct BoardListCase {
-  const char* name;
-  std::vector<sim::BoardInfo> boards;
-  std::vector<std::string> entries;
-  int selected;
-};
+using testing_support::BoardListCase;
 
 class BoardListTest : public MainFormTest, public ::testing::WithParamInterface<BoardListCase> {};
 
@@ -303,27 +299,9 @@ TEST_P(BoardListTest, ListsEveryBoardAndSelectsTheFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     MainForm, BoardListTest,
-    ::testing::Values(
-        BoardListCase{"NoBoards", {}, {}, -1},
-        BoardListCase{"OneBoard", {{"ABC", 0x1A, 0}}, {"[0] ABC - DeviceID: 001A"}, 0},
-        BoardListCase{"ThreeBoards",
-                      {{"First", 0x12345, 0}, {"Second", 0, 0}, {"", 0xFFFF, 0}},
-                      {"[0] First - DeviceID: 12345", "[1] Second - DeviceID: 0000", "[2]  - DeviceID: FFFF"},
-                      0},
+    ::testing::ValuesIn(testing_support::BoardListCasesWith(
         // Names are in the system's code page, Windows-1252 here (the prefix's).
-        BoardListCase{"NamesInTheSystemsCodePage",
-                      {{"Caf\xE9", 0xCAFE, 0}},
-                      {"[0] Caf\xC3\xA9 - DeviceID: CAFE"},
-                      0},
-        BoardListCase{"NameQueryFails",
-                      {{"A", 1, 0}, {"D", 0x1608, 5}, {"E", 0xBEEF, 0xFFFFFFFF}},
-                      {"[0] A - DeviceID: 0001", "[1] <Error 5 from BRD_GetName> - DeviceID: 1608",
-                       "[2] <Error 4294967295 from BRD_GetName> - DeviceID: BEEF"},
-                      0},
-        BoardListCase{"NameLongerThanTheBuffer",
-                      {{std::string(300, 'n'), 7, 0}},
-                      {"[0] " + std::string(260, 'n') + " - DeviceID: 0007"},
-                      0}),
+        {"NamesInTheSystemsCodePage", {{"Caf\xE9", 0xCAFE, 0}}, {"[0] Caf\xC3\xA9 - DeviceID: CAFE"}, 0})),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------- Differential rule
