@@ -17,13 +17,21 @@ std::string BoardEntryText(std::int32_t index, std::uint32_t nameStatus, std::st
                            std::uint32_t deviceId) {
   std::array<char, 16> id{};
   std::snprintf(id.data(), id.size(), "%04X", static_cast<unsigned>(deviceId));
-  std::string entry = "[" + std::to_string(index) + "] ";
+  // Appended piece by piece: "literal" + std::string trips GCC 12's
+  // -Wrestrict at -O3 (a false alarm) in the Release build for Windows.
+  std::string entry = "[";
+  entry += std::to_string(index);
+  entry += "] ";
   if (nameStatus == 0) {
     entry += name;
   } else {
-    entry += "<Error " + std::to_string(nameStatus) + " from BRD_GetName>";
+    entry += "<Error ";
+    entry += std::to_string(nameStatus);
+    entry += " from BRD_GetName>";
   }
-  return entry + " - DeviceID: " + id.data();
+  entry += " - DeviceID: ";
+  entry += id.data();
+  return entry;
 }
 
 std::vector<std::string> ReadBoardEntries() {
