@@ -12,14 +12,14 @@
 #include "RecordingFiles.h"
 #include "ReadSamples.h"
 #include "support/ScratchDirectory.h"
-#include "viewer/FileNameRate.h"
+#include "recording/FileNameRate.h"
 #include "viewer/Recording.h"
 #include "viewer/RecordingError.h"
 
 namespace {
 
 using viewer::Recording;
-using viewer::RecordingForm;
+using recording::RecordingForm;
 using namespace viewer_test;
 
 QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
@@ -69,7 +69,7 @@ TEST(RateFromFileName, ReadsTheRateAsTheLoggerWritesIt) {
       {"20240102_030405 fast Hz @ 6 Raw.bin", std::nullopt},
       {"samples Raw.bin", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(viewer::RateFromFileName(c.Name), c.Rate) << c.Name;
+  for (const auto& c : cases) EXPECT_EQ(recording::RateFromFileName(c.Name), c.Rate) << c.Name;
 }
 
 // Files that are refused at once, with the words that say why.
@@ -83,9 +83,9 @@ TEST(Recording, RefusesFilesThatAreNotTheRecordingTheirNameClaims) {
   } cases[] = {
       {"notes.txt", "hello\r\n", "name does not end like a log file's"},
       {"20240102_030405 1000 Hz @ 1 Raw.bin", LogBytes(RecordingForm::SingleSample, words),
-       "named as a Raw log but holds the header of a Single Sample log"},
+       "named as a Raw log but holds the header of a Single recording::Sample log"},
       {"20240102_030405 1000 Hz @ 1 Single.csv", LogBytes(RecordingForm::AllChannels, words),
-       "named as a Single Sample log but holds the header of an All Channels log"},
+       "named as a Single recording::Sample log but holds the header of an All Channels log"},
       {"20240102_030405 1000 Hz @ 1 Clear All.txt", LogBytes(RecordingForm::Raw, words),
        "named as a Clear All log but does not begin with that log's header line"},
       {"20240102_030405 1000 Hz @ 1 All.csv", "\"Row#\",\"Ch0\"\r\n0,1\r\n",
