@@ -14,10 +14,11 @@ std::string Decimal(Int value) {
   return std::to_string(value);
 }
 
-// The shortest text that reads back as the same double ("2.5", "100000").
+// The shortest text without an exponent that reads back as the same
+// double ("2.5", "100000", not "1e+05"); room for any finite double.
 inline std::string Shortest(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
+  char text[400];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
   return {text, result.ptr};
 }
 

@@ -83,9 +83,9 @@ TEST(Recording, RefusesFilesThatAreNotTheRecordingTheirNameClaims) {
   } cases[] = {
       {"notes.txt", "hello\r\n", "name does not end like a log file's"},
       {"20240102_030405 1000 Hz @ 1 Raw.bin", LogBytes(RecordingForm::SingleSample, words),
-       "named as a Raw log but holds the header of a Single recording::Sample log"},
+       "named as a Raw log but holds the header of a Single Sample log"},
       {"20240102_030405 1000 Hz @ 1 Single.csv", LogBytes(RecordingForm::AllChannels, words),
-       "named as a Single recording::Sample log but holds the header of an All Channels log"},
+       "named as a Single Sample log but holds the header of an All Channels log"},
       {"20240102_030405 1000 Hz @ 1 Clear All.txt", LogBytes(RecordingForm::Raw, words),
        "named as a Clear All log but does not begin with that log's header line"},
       {"20240102_030405 1000 Hz @ 1 All.csv", "\"Row#\",\"Ch0\"\r\n0,1\r\n",
