@@ -10,26 +10,57 @@ namespace recording {
 
 namespace SampleWord = logging::SampleWord;
 
+constexpr std::size_t kKeptPlaces = FirstPlaces<ChannelBreak>::kKept;
+
 void RecordingTally::AddRaw(std::span<const std::uint8_t> bytes, std::uint64_t byteOffset) {
+  RunningSums sums = running_;
   const std::uint8_t* at = bytes.data();
   std::uint64_t left = bytes.size() / 4;
   while (left > 0) {
     const std::uint64_t run = std::min(left, kFoldEvery - sinceFold_);
-    for (const std::uint8_t* end = at + 4 * run; at != end; at += 4) {
-      const std::uint32_t word = static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-                                 static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-      const WordPlace place{words_, byteOffset + static_cast<std::uint64_t>(at - bytes.data())};
-      if (SampleWord::IsInvalid(word)) {
-        invalid_.Note(place);
-      } else {
-        AddValid(SampleWord::Channel(word), SampleWord::Counts(word), place);
-      }
-      ++words_;
-    }
+    AddRawRun(at, run, byteOffset, sums);
+    at += 4 * run;
+    byteOffset += 4 * run;
     left -= run;
     sinceFold_ += run;
-    if (sinceFold_ == kFoldEvery) FoldSquares();
+    if (sinceFold_ == kFoldEvery) {
+      running_ = sums;
+      FoldSquares();
+      sums = running_;
+    }
   }
+  running_ = sums;
+}
+
+void RecordingTally::AddRawRun(const std::uint8_t* bytes, std::uint64_t words, std::uint64_t byteOffset,
+                               RunningSums& sums) {
+  int previous = previous_;
+  const std::uint64_t firstWord = words_;
+  for (std::uint64_t i = 0; i < words; ++i) {
+    const std::uint8_t* at = bytes + 4 * i;
+    const std::uint32_t word = static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+                               static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+    if (SampleWord::IsInvalid(word)) {
+      invalid_.Note(WordPlace{firstWord + i, byteOffset + 4 * i});
+      continue;
+    }
+    const unsigned channel = SampleWord::Channel(word);
+    AddCounts(sums[channel], SampleWord::Counts(word));
+    if (static_cast<int>(channel) != previous + 1) {
+      // The scan starting over, once its first places are kept: every
+      // scan comes this way, so without a call.
+      if (channel == 0 && previous >= 0 && wraps_[static_cast<unsigned>(previous)].Count >= kKeptPlaces) {
+        ++wraps_[static_cast<unsigned>(previous)].Count;
+        ++scans_;
+      } else {
+        previous_ = previous;
+        OutOfStep(channel, WordPlace{firstWord + i, byteOffset + 4 * i});
+      }
+    }
+    previous = static_cast<int>(channel);
+  }
+  previous_ = previous;
+  words_ += words;
 }
 
 void RecordingTally::Add(const Sample& sample, std::uint64_t line) {
@@ -37,26 +68,12 @@ void RecordingTally::Add(const Sample& sample, std::uint64_t line) {
   if (sample.Invalid) {
     invalid_.Note(place);
   } else {
-    AddValid(sample.Channel, sample.Counts, place);
+    AddCounts(running_[sample.Channel], sample.Counts);
+    if (static_cast<int>(sample.Channel) != previous_ + 1) OutOfStep(sample.Channel, place);
+    previous_ = sample.Channel;
   }
   ++words_;
   if (++sinceFold_ == kFoldEvery) FoldSquares();
-}
-
-inline void RecordingTally::AddValid(unsigned channel, std::int16_t counts, const WordPlace& place) {
-  ChannelSums& sums = sums_[channel];
-  if (sums.Count == 0) {
-    sums.Min = sums.Max = counts;
-  } else {
-    sums.Min = std::min(sums.Min, counts);
-    sums.Max = std::max(sums.Max, counts);
-  }
-  ++sums.Count;
-  sums.Sum += counts;
-  const std::int32_t wide = counts;
-  sums.Pending += static_cast<std::uint64_t>(wide * wide);
-  if (static_cast<int>(channel) != previous_ + 1) OutOfStep(channel, place);
-  previous_ = static_cast<int>(channel);
 }
 
 void RecordingTally::OutOfStep(unsigned channel, const WordPlace& place) {
@@ -76,10 +93,11 @@ void RecordingTally::OutOfStep(unsigned channel, const WordPlace& place) {
 }
 
 void RecordingTally::FoldSquares() {
-  for (ChannelSums& sums : sums_) {
-    sums.SquaresLow += sums.Pending;
-    if (sums.SquaresLow < sums.Pending) ++sums.SquaresHigh;
-    sums.Pending = 0;
+  for (unsigned c = 0; c < kChannels; ++c) {
+    const std::uint64_t pending = running_[c].Squares;
+    squaresLow_[c] += pending;
+    if (squaresLow_[c] < pending) ++squaresHigh_[c];
+    running_[c].Squares = 0;
   }
   sinceFold_ = 0;
 }
@@ -105,7 +123,7 @@ TallyFacts RecordingTally::Facts() const {
   }
   if (last < 0) {
     for (unsigned c = 0; c < kChannels; ++c) {
-      if (sums_[c].Count > 0) last = static_cast<int>(c);
+      if (running_[c].Count > 0) last = static_cast<int>(c);
     }
   }
   facts.ScanChannels = static_cast<unsigned>(last + 1);
@@ -128,15 +146,16 @@ TallyFacts RecordingTally::Facts() const {
   facts.Breaks.Count = count;
 
   for (unsigned c = 0; c < kChannels; ++c) {
-    const ChannelSums& sums = folded.sums_[c];
+    const Running& sums = folded.running_[c];
     ChannelFigures& figures = facts.Channels[c];
     figures.Count = sums.Count;
     if (sums.Count == 0) continue;
-    figures.Min = sums.Min;
-    figures.Max = sums.Max;
+    figures.Min = static_cast<std::int16_t>(sums.Min);
+    figures.Max = static_cast<std::int16_t>(sums.Max);
     const auto n = static_cast<double>(sums.Count);
     figures.Mean = static_cast<double>(sums.Sum) / n;
-    const double squares = std::ldexp(static_cast<double>(sums.SquaresHigh), 64) + static_cast<double>(sums.SquaresLow);
+    const double squares =
+        std::ldexp(static_cast<double>(folded.squaresHigh_[c]), 64) + static_cast<double>(folded.squaresLow_[c]);
     figures.Rms = std::sqrt(squares / n);
   }
   return facts;

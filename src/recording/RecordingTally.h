@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <span>
 
@@ -71,22 +72,31 @@ class RecordingTally {
   int LastChannel() const { return previous_ < 0 ? -1 : previous_; }
 
  private:
-  struct ChannelSums {
+  // What the hot loop adds to, per channel. Squares gather in 64 bits
+  // (2^33 full-scale ones fit) and move into the 128 bits of Squares*
+  // every kFoldEvery words: 2^34 full-scale samples would overflow 64.
+  struct Running {
     std::uint64_t Count = 0;
     std::int64_t Sum = 0;
-    // The squares' sum as 128 bits, high and low halves: 2^34 full-scale
-    // samples would overflow 64. Squares gather in Pending (64 bits hold
-    // 2^33 of them) and move into the halves every kFoldEvery words.
-    std::uint64_t SquaresHigh = 0;
-    std::uint64_t SquaresLow = 0;
-    std::uint64_t Pending = 0;
-    std::int16_t Min = 0;
-    std::int16_t Max = 0;
+    std::uint64_t Squares = 0;
+    std::int32_t Min = INT32_MAX;
+    std::int32_t Max = INT32_MIN;
   };
+  using RunningSums = std::array<Running, kChannels>;
   static constexpr std::uint64_t kFoldEvery = std::uint64_t{1} << 30;
 
-  void AddValid(unsigned channel, std::int16_t counts, const WordPlace& place);
-  // The rare case of AddValid: not the next channel after the previous one.
+  static void AddCounts(Running& sums, std::int32_t counts) {
+    ++sums.Count;
+    sums.Sum += counts;
+    sums.Squares += static_cast<std::uint64_t>(counts * counts);
+    sums.Min = counts < sums.Min ? counts : sums.Min;
+    sums.Max = counts > sums.Max ? counts : sums.Max;
+  }
+  // At most kFoldEvery words, into `sums`, a copy of running_ that no
+  // pointer reaches: the byte loads could otherwise alias the members and
+  // keep them from registers.
+  void AddRawRun(const std::uint8_t* bytes, std::uint64_t words, std::uint64_t byteOffset, RunningSums& sums);
+  // A valid word whose channel is not the one after the previous word's.
   void OutOfStep(unsigned channel, const WordPlace& place);
   void FoldSquares();
 
@@ -96,7 +106,10 @@ class RecordingTally {
   // The last valid word's channel; before the first, a value that no
   // channel follows, so the first word goes the rare way.
   int previous_ = -2;
-  std::array<ChannelSums, kChannels> sums_{};
+  RunningSums running_{};
+  // The squares' sums as 128 bits, high and low halves.
+  std::array<std::uint64_t, kChannels> squaresHigh_{};
+  std::array<std::uint64_t, kChannels> squaresLow_{};
   FirstPlaces<WordPlace> invalid_;
   // Breaks that are breaks whatever the scan's length.
   FirstPlaces<ChannelBreak> breaks_;
