@@ -73,7 +73,7 @@ class RecordingTally {
 
  private:
   // What the hot loop adds to, per channel. Squares gather in 64 bits
-  // (2^33 full-scale ones fit) and move into the 128 bits of Squares*
+  // (2^33 full-scale ones fit) and move into squaresHigh_ and squaresLow_
   // every kFoldEvery words: 2^34 full-scale samples would overflow 64.
   struct Running {
     std::uint64_t Count = 0;
