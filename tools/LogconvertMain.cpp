@@ -1,5 +1,5 @@
 // logconvert: turns a Raw log file into the text log the logger would have
-// written live for the same buffers.
+// written live for the same buffers, or checks a log file of any form.
 
 #include "LogconvertMain.h"
 
@@ -8,6 +8,8 @@
 #include <new>
 #include <string>
 
+#include "CheckRecording.h"
+#include "CheckReport.h"
 #include "LogconvertOptions.h"
 #include "LogconvertRun.h"
 #include "StandardStreams.h"
@@ -18,6 +20,7 @@ namespace {
 
 constexpr int kExitFileError = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitDamaged = 3;
 
 int Report(const char* message, int status) {
   WriteStandardError("logconvert: " + std::string(message) + "\n");
@@ -34,6 +37,14 @@ int Print(std::string_view text) {
   return 0;
 }
 
+// The report on standard output; the status says whether it is sound.
+int Check(const Options& options) {
+  const CheckResult result = CheckRecording(options.Input);
+  const std::string report = options.Json ? CheckReportJson(result) : CheckReportText(result);
+  WriteStandardOutput({reinterpret_cast<const std::uint8_t*>(report.data()), report.size()});
+  return result.Sound() ? 0 : kExitDamaged;
+}
+
 }  // namespace
 
 int Main(std::span<const std::string_view> args) {
@@ -42,6 +53,7 @@ int Main(std::span<const std::string_view> args) {
     switch (options.What) {
       case Options::Action::Help: return Print(UsageText());
       case Options::Action::Version: return Print("logconvert " LOGCONVERT_VERSION "\n");
+      case Options::Action::Check: return Check(options);
       case Options::Action::Convert: break;
     }
     Run(options);

@@ -65,6 +65,7 @@ std::string DerivedOutputName(std::string_view input, std::uint8_t format) {
 Options ParseOptions(std::span<const std::string_view> args) {
   Options options;
   bool haveFormat = false;
+  bool haveConversionOption = false;  // -b, -o or --force
   bool optionsDone = false;
   std::vector<std::string_view> operands;
 
@@ -110,17 +111,26 @@ Options ParseOptions(std::span<const std::string_view> args) {
       options.What = Options::Action::Version;
       return options;
     }
-    if (name == "-f" || name == "--format") {
+    if (name == "--check") {
+      noValue();
+      options.What = Options::Action::Check;
+    } else if (name == "--json") {
+      noValue();
+      options.Json = true;
+    } else if (name == "-f" || name == "--format") {
       options.Format = ParseFormat(value());
       haveFormat = true;
     } else if (name == "-b" || name == "--buffer-size") {
       options.BufferSize = ParseBufferSize(value());
+      haveConversionOption = true;
     } else if (name == "-o" || name == "--output") {
       options.Output = std::string(value());
       if (options.Output.empty()) throw UsageError("option " + nameText + " needs a file name");
+      haveConversionOption = true;
     } else if (name == "--force") {
       noValue();
       options.Force = true;
+      haveConversionOption = true;
     } else {
       throw UsageError("unknown option " + nameText + std::string(kSeeHelp));
     }
@@ -133,16 +143,25 @@ Options ParseOptions(std::span<const std::string_view> args) {
   if (operands.front() == kStandardStream) {
     throw UsageError("reading standard input is not supported; name the input file");
   }
-  if (!haveFormat) throw UsageError("missing --format (single, all or clear)");
+  if (options.What == Options::Action::Check) {
+    if (haveFormat || haveConversionOption) {
+      throw UsageError("--check writes no file: it takes none of -f, -b, -o and --force");
+    }
+  } else if (options.Json) {
+    throw UsageError("--json goes with --check");
+  } else if (!haveFormat) {
+    throw UsageError("missing --format (single, all or clear)");
+  }
   options.Input = std::string(operands.front());
   return options;
 }
 
 std::string_view UsageText() {
   return R"(Usage: logconvert -f FORMAT [-b BYTES] [-o FILE] [--force] INPUT
+       logconvert --check [--json] FILE
 Converts a Raw log file (the board's buffers of little-endian 32-bit words,
 one after another) into a text log, byte for byte as the logger would have
-written it while recording.
+written it while recording; or checks a log file of any of the four forms.
 
   -f, --format FORMAT      single (single-sample, 2), all (all-channels, 3)
                            or clear (clear-all, 4); required
@@ -155,13 +174,18 @@ written it while recording.
                            or that ending appended
       --force              replace an existing output file (a symbolic
                            link's target; the link stays)
+      --check              report on FILE instead: words, scans, duration,
+                           per channel count, min, max, mean and RMS, invalid
+                           words, breaks in the channel sequence, lines that
+                           do not parse (text forms), a cut-off last word
+      --json               with --check: the report as one JSON object
   -h, --help               show this help and exit
   -V, --version            show the version and exit
 
 The output appears under its name only once complete. An existing output
 that is not a regular file (a device, a FIFO) is written in place, without
---force. Exit status: 0 done, 1 a file could not be read or written,
-2 wrong arguments.
+--force. Exit status: 0 done (--check: the file is sound), 1 a file could
+not be read or written, 2 wrong arguments, 3 --check found damage.
 )";
 }
 

@@ -17,7 +17,7 @@ inline constexpr std::size_t kMaxBufferSize = 16 * 1024 * 1024;
 inline constexpr std::string_view kStandardStream = "-";
 
 struct Options {
-  enum class Action { Convert, Help, Version };
+  enum class Action { Convert, Check, Help, Version };
   Action What = Action::Convert;
   std::string Input;
   // Empty: derived from Input; kStandardStream: standard output.
@@ -25,6 +25,8 @@ struct Options {
   std::uint8_t Format = 0;
   std::size_t BufferSize = kDefaultBufferSize;
   bool Force = false;
+  // Check: the report as JSON.
+  bool Json = false;
 };
 
 // Parses the arguments after the program name. Throws UsageError.

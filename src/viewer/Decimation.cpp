@@ -19,9 +19,9 @@ void Widen(ColumnExtent& extent, std::int16_t low, std::int16_t high) {
 
 }  // namespace
 
-DecimatedView Decimate(const Recording& recording, std::uint64_t first, std::uint64_t last, unsigned columns) {
+DecimatedView Decimate(const Recording& file, std::uint64_t first, std::uint64_t last, unsigned columns) {
   DecimatedView view;
-  last = std::min(last, recording.WordCount());
+  last = std::min(last, file.WordCount());
   view.First = first;
   view.Last = last;
   view.Columns = columns;
@@ -29,9 +29,9 @@ DecimatedView Decimate(const Recording& recording, std::uint64_t first, std::uin
   view.Invalid.assign(columns, 0);
   if (first >= last || columns == 0) return view;
 
-  const auto& blocks = recording.Blocks();
-  std::vector<Sample> samples;
-  for (std::size_t index = recording.BlockOf(first); index < blocks.size(); ++index) {
+  const auto& blocks = file.Blocks();
+  std::vector<recording::Sample> samples;
+  for (std::size_t index = file.BlockOf(first); index < blocks.size(); ++index) {
     const SampleBlock& block = blocks[index];
     if (block.FirstWord >= last) break;
     if (block.Words == 0) continue;
@@ -39,16 +39,16 @@ DecimatedView Decimate(const Recording& recording, std::uint64_t first, std::uin
     if (inside && view.ColumnOf(block.FirstWord) == view.ColumnOf(block.EndWord() - 1)) {
       const unsigned column = view.ColumnOf(block.FirstWord);
       view.Invalid[column] += block.Invalid;
-      for (unsigned c = 0; c < kChannels; ++c) {
+      for (unsigned c = 0; c < recording::kChannels; ++c) {
         if ((block.Present >> c) & 1u) Widen(view.Channels[c][column], block.Min[c], block.Max[c]);
       }
       continue;
     }
-    recording.DecodeBlock(index, samples);
+    file.DecodeBlock(index, samples);
     const std::uint64_t from = std::max(first, block.FirstWord);
     const std::uint64_t to = std::min(last, block.EndWord());
     for (std::uint64_t word = from; word < to; ++word) {
-      const Sample& sample = samples[word - block.FirstWord];
+      const recording::Sample& sample = samples[word - block.FirstWord];
       const unsigned column = view.ColumnOf(word);
       if (sample.Invalid) {
         ++view.Invalid[column];

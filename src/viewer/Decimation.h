@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "viewer/Sample.h"
+#include "recording/Sample.h"
 
 namespace viewer {
 
@@ -27,7 +27,7 @@ struct DecimatedView {
   std::uint64_t First = 0;
   std::uint64_t Last = 0;
   unsigned Columns = 0;
-  std::array<std::vector<ColumnExtent>, kChannels> Channels;
+  std::array<std::vector<ColumnExtent>, recording::kChannels> Channels;
   std::vector<std::uint32_t> Invalid;
 
   unsigned ColumnOf(std::uint64_t word) const {
@@ -39,6 +39,6 @@ struct DecimatedView {
 // one column whole are taken from the index; only blocks that straddle a
 // column border (or the span's ends) are decoded, so the cost follows the
 // number of columns, not the number of samples.
-DecimatedView Decimate(const Recording& recording, std::uint64_t first, std::uint64_t last, unsigned columns);
+DecimatedView Decimate(const Recording& file, std::uint64_t first, std::uint64_t last, unsigned columns);
 
 }  // namespace viewer

@@ -48,10 +48,10 @@ QString TimeText(double seconds) {
 }  // namespace
 
 QColor ChannelColor(unsigned channel) {
-  static const std::array<QColor, kChannels> colors = {
+  static const std::array<QColor, recording::kChannels> colors = {
       QColor(31, 119, 180), QColor(255, 127, 14), QColor(44, 160, 44),  QColor(148, 103, 189),
       QColor(140, 86, 75),  QColor(227, 119, 194), QColor(90, 90, 90), QColor(23, 190, 207)};
-  return colors[channel % kChannels];
+  return colors[channel % recording::kChannels];
 }
 
 QRect PlotArea(const QRect& bounds) {
@@ -61,7 +61,7 @@ QRect PlotArea(const QRect& bounds) {
 CountsRange FitCounts(const DecimatedView& view, std::uint8_t shownChannels) {
   int low = 32767;
   int high = -32768;
-  for (unsigned c = 0; c < kChannels; ++c) {
+  for (unsigned c = 0; c < recording::kChannels; ++c) {
     if (((shownChannels >> c) & 1u) == 0) continue;
     for (const ColumnExtent& extent : view.Channels[c]) {
       if (!extent.Present) continue;
@@ -126,7 +126,7 @@ void PaintPlot(QPainter& painter, const QRect& bounds, const DecimatedView& view
   // the channel's previous column so a slow trace stays one line.
   painter.save();
   painter.setClipRect(area);
-  for (unsigned c = 0; c < kChannels; ++c) {
+  for (unsigned c = 0; c < recording::kChannels; ++c) {
     if (((shownChannels >> c) & 1u) == 0) continue;
     painter.setPen(QPen(ChannelColor(c), 1));
     const auto& columns = view.Channels[c];

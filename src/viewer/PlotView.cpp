@@ -176,7 +176,7 @@ QString PlotView::ReadoutAt(const QPointF& position) const {
   const std::uint64_t word = std::min(last_ - 1, first_ + static_cast<std::uint64_t>(offset));
   QString text = QString("Sample %1").arg(word);
   if (const auto rate = recording_->Rate()) text += QString("   t = %1 s").arg(static_cast<double>(word) / *rate, 0, 'g', 9);
-  const Sample sample = recording_->At(word);
+  const recording::Sample sample = recording_->At(word);
   if (sample.Invalid) {
     text += "   invalid word";
   } else {

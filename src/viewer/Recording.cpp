@@ -8,7 +8,7 @@
 
 #include "logging/LogFormat.h"
 #include "logging/SampleWord.h"
-#include "viewer/FileNameRate.h"
+#include "recording/FileNameRate.h"
 #include "viewer/RecordingError.h"
 
 namespace viewer {
@@ -26,23 +26,23 @@ std::uint32_t WordAt(const std::uint8_t* at) {
          static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
 
-Sample Decode(std::uint32_t word) {
-  if (SampleWord::IsInvalid(word)) return Sample{0, 0, true};
-  return Sample{SampleWord::Counts(word), static_cast<std::uint8_t>(SampleWord::Channel(word)), false};
+recording::Sample Decode(std::uint32_t word) {
+  if (SampleWord::IsInvalid(word)) return recording::Sample{0, 0, true};
+  return recording::Sample{SampleWord::Counts(word), static_cast<std::uint8_t>(SampleWord::Channel(word)), false};
 }
 
 // "a Raw log", "an All Channels log".
-std::string ALog(RecordingForm form) {
-  return (form == RecordingForm::AllChannels ? "an " : "a ") + std::string(FormName(form)) + " log";
+std::string ALog(recording::RecordingForm form) {
+  return (form == recording::RecordingForm::AllChannels ? "an " : "a ") + std::string(recording::FormName(form)) + " log";
 }
 
 std::string ExpectedEndings() {
   std::string endings;
-  for (auto form : {RecordingForm::Raw, RecordingForm::SingleSample, RecordingForm::AllChannels,
-                    RecordingForm::ClearAll}) {
+  for (auto form : {recording::RecordingForm::Raw, recording::RecordingForm::SingleSample, recording::RecordingForm::AllChannels,
+                    recording::RecordingForm::ClearAll}) {
     if (!endings.empty()) endings += ", ";
     endings += "\"";
-    endings += logging::ExtensionText(LogFormatCode(form)).substr(1);
+    endings += logging::ExtensionText(recording::LogFormatCode(form)).substr(1);
     endings += "\"";
   }
   return endings;
@@ -52,20 +52,20 @@ std::string ExpectedEndings() {
 
 Recording::Recording(const QString& path) : path_(path), file_(path.toStdString()) {
   const std::string name = QFileInfo(path).fileName().toStdString();
-  const auto form = FormFromFileName(name);
+  const auto form = recording::FormFromFileName(name);
   if (!form) {
     throw RecordingError("Its name does not end like a log file's (" + ExpectedEndings() + ").");
   }
   form_ = *form;
-  rate_ = RateFromFileName(name);
-  if (form_ != RecordingForm::Raw) dataStart_ = logging::HeaderLine(LogFormatCode(form_)).size();
-  headerComplete_ = form_ == RecordingForm::Raw;
+  rate_ = recording::RateFromFileName(name);
+  if (form_ != recording::RecordingForm::Raw) dataStart_ = logging::HeaderLine(recording::LogFormatCode(form_)).size();
+  headerComplete_ = form_ == recording::RecordingForm::Raw;
   fileSize_ = file_.CurrentSize();
   file_.Remap(fileSize_);
   CheckHeader();
-  if (form_ == RecordingForm::Raw) {
+  if (form_ == recording::RecordingForm::Raw) {
     // A text log renamed to .bin would otherwise show as noise.
-    if (const auto text = TextFormFromHeader(AsText(file_.Bytes()))) {
+    if (const auto text = recording::TextFormFromHeader(AsText(file_.Bytes()))) {
       throw RecordingError("It is named as a Raw log but holds the header of " + ALog(*text) + ".");
     }
     IndexRaw(file_.Bytes());
@@ -75,8 +75,8 @@ Recording::Recording(const QString& path) : path_(path), file_(path.toStdString(
 }
 
 void Recording::CheckHeader() {
-  if (form_ == RecordingForm::Raw || headerComplete_) return;
-  const std::string_view header = logging::HeaderLine(LogFormatCode(form_));
+  if (form_ == recording::RecordingForm::Raw || headerComplete_) return;
+  const std::string_view header = logging::HeaderLine(recording::LogFormatCode(form_));
   const std::string_view contents = AsText(file_.Bytes());
   const std::string_view start = contents.substr(0, header.size());
   if (header.starts_with(start)) {
@@ -86,7 +86,7 @@ void Recording::CheckHeader() {
     return;
   }
   std::string message = "It is named as " + ALog(form_) + " but ";
-  if (const auto other = TextFormFromHeader(contents)) {
+  if (const auto other = recording::TextFormFromHeader(contents)) {
     message += "holds the header of " + ALog(*other) + ".";
   } else {
     message += "does not begin with that log's header line.";
@@ -107,7 +107,7 @@ bool Recording::Refresh() {
   }
   file_.Remap(size);
   fileSize_ = size;
-  if (form_ == RecordingForm::Raw) {
+  if (form_ == recording::RecordingForm::Raw) {
     IndexRaw(file_.Bytes());
   } else {
     if (!headerComplete_) {
@@ -160,13 +160,13 @@ void Recording::IndexRaw(std::span<const std::uint8_t> bytes) {
   parsedEnd_ = at;
 }
 
-const char* Recording::ParseLine(std::string_view line, std::uint64_t lineIndex, LineSamples& out) const {
+const char* Recording::ParseLine(std::string_view line, std::uint64_t lineIndex, recording::LineSamples& out) const {
   switch (form_) {
-    case RecordingForm::SingleSample: return ParseSingleSampleLine(line, out);
-    case RecordingForm::ClearAll: return ParseClearAllLine(line, static_cast<std::uint32_t>(lineIndex), out);
-    case RecordingForm::AllChannels:
-      return ParseAllChannelsLine(line, static_cast<std::int32_t>(static_cast<std::uint32_t>(lineIndex)), out);
-    case RecordingForm::Raw: break;
+    case recording::RecordingForm::SingleSample: return recording::ParseSingleSampleLine(line, out);
+    case recording::RecordingForm::ClearAll: return recording::ParseClearAllLine(line, static_cast<std::uint32_t>(lineIndex), out);
+    case recording::RecordingForm::AllChannels:
+      return recording::ParseAllChannelsLine(line, static_cast<std::int32_t>(static_cast<std::uint32_t>(lineIndex)), out);
+    case recording::RecordingForm::Raw: break;
   }
   return "not a text form";
 }
@@ -174,7 +174,7 @@ const char* Recording::ParseLine(std::string_view line, std::uint64_t lineIndex,
 void Recording::IndexText(std::span<const std::uint8_t> bytes) {
   const std::string_view text = AsText(bytes);
   std::uint64_t at = parsedEnd_;
-  LineSamples samples;
+  recording::LineSamples samples;
   while (at < text.size()) {
     const auto newline = text.find('\n', at);
     if (newline == std::string_view::npos) break;  // the rest is still being written
@@ -201,18 +201,18 @@ void Recording::IndexText(std::span<const std::uint8_t> bytes) {
   parsedEnd_ = at;
 }
 
-void Recording::DecodeBlock(std::size_t index, std::vector<Sample>& out) const {
+void Recording::DecodeBlock(std::size_t index, std::vector<recording::Sample>& out) const {
   out.clear();
   const SampleBlock& block = blocks_.at(index);
   const std::span<const std::uint8_t> bytes = file_.Bytes();
-  if (form_ == RecordingForm::Raw) {
+  if (form_ == recording::RecordingForm::Raw) {
     for (std::uint32_t i = 0; i < block.Words; ++i) out.push_back(Decode(WordAt(bytes.data() + block.Offset + 4u * i)));
     return;
   }
   const std::string_view text = AsText(bytes.first(parsedEnd_));
   std::uint64_t at = block.Offset;
   std::uint64_t lineIndex = block.FirstLine;
-  LineSamples samples;
+  recording::LineSamples samples;
   while (out.size() < block.Words) {
     const auto newline = text.find('\n', at);
     // Lines read well when indexed; the bytes could only differ now if the
@@ -224,7 +224,7 @@ void Recording::DecodeBlock(std::size_t index, std::vector<Sample>& out) const {
     ++lineIndex;
   }
   // Every block keeps its indexed length, whatever the bytes say now.
-  out.resize(block.Words, Sample{0, 0, true});
+  out.resize(block.Words, recording::Sample{0, 0, true});
 }
 
 std::size_t Recording::BlockOf(std::uint64_t word) const {
@@ -233,9 +233,9 @@ std::size_t Recording::BlockOf(std::uint64_t word) const {
   return after == blocks_.begin() ? 0 : static_cast<std::size_t>(after - blocks_.begin() - 1);
 }
 
-Sample Recording::At(std::uint64_t word) const {
-  if (form_ == RecordingForm::Raw) return Decode(WordAt(file_.Bytes().data() + 4 * word));
-  std::vector<Sample> samples;
+recording::Sample Recording::At(std::uint64_t word) const {
+  if (form_ == recording::RecordingForm::Raw) return Decode(WordAt(file_.Bytes().data() + 4 * word));
+  std::vector<recording::Sample> samples;
   const std::size_t index = BlockOf(word);
   DecodeBlock(index, samples);
   return samples.at(word - blocks_[index].FirstWord);

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "viewer/MappedFile.h"
-#include "viewer/RecordingForm.h"
-#include "viewer/Sample.h"
+#include "recording/RecordingForm.h"
+#include "recording/Sample.h"
 #include "viewer/SampleBlock.h"
-#include "viewer/TextLineParsers.h"
+#include "recording/TextLineParsers.h"
 
 namespace viewer {
 
@@ -35,16 +35,16 @@ class Recording {
   explicit Recording(const QString& path);
 
   const QString& Path() const { return path_; }
-  RecordingForm Form() const { return form_; }
+  recording::RecordingForm Form() const { return form_; }
   // Words per second over all channels, when the name carries the rate.
   std::optional<double> Rate() const { return rate_; }
 
   std::uint64_t WordCount() const { return words_; }
   const std::vector<SampleBlock>& Blocks() const { return blocks_; }
   // The samples of block `index`, in order, into `out` (replaced).
-  void DecodeBlock(std::size_t index, std::vector<Sample>& out) const;
+  void DecodeBlock(std::size_t index, std::vector<recording::Sample>& out) const;
   // Sample `word` (less than WordCount()).
-  Sample At(std::uint64_t word) const;
+  recording::Sample At(std::uint64_t word) const;
   // The block holding sample `word`.
   std::size_t BlockOf(std::uint64_t word) const;
 
@@ -60,12 +60,12 @@ class Recording {
   void IndexRaw(std::span<const std::uint8_t> bytes);
   void IndexText(std::span<const std::uint8_t> bytes);
   // Parses one data line into `out`; nullptr or what is wrong.
-  const char* ParseLine(std::string_view line, std::uint64_t lineIndex, LineSamples& out) const;
+  const char* ParseLine(std::string_view line, std::uint64_t lineIndex, recording::LineSamples& out) const;
   SampleBlock& BlockForNext(std::uint64_t offset, std::uint32_t blockWords);
   void Truncate(std::uint64_t size);
 
   QString path_;
-  RecordingForm form_ = RecordingForm::Raw;
+  recording::RecordingForm form_ = recording::RecordingForm::Raw;
   std::optional<double> rate_;
   MappedFile file_;
   std::uint64_t fileSize_ = 0;

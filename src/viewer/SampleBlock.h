@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "viewer/Sample.h"
+#include "recording/Sample.h"
 
 namespace viewer {
 
@@ -18,12 +18,12 @@ struct SampleBlock {
   std::uint32_t Words = 0;
   std::uint32_t Invalid = 0;
   std::uint8_t Present = 0;     // bit c: channel c has a sample here
-  std::array<std::int16_t, kChannels> Min{};
-  std::array<std::int16_t, kChannels> Max{};
+  std::array<std::int16_t, recording::kChannels> Min{};
+  std::array<std::int16_t, recording::kChannels> Max{};
 
   std::uint64_t EndWord() const { return FirstWord + Words; }
 
-  void Add(const Sample& sample) {
+  void Add(const recording::Sample& sample) {
     ++Words;
     if (sample.Invalid) {
       ++Invalid;

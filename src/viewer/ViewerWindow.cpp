@@ -43,7 +43,7 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent) {
   setCentralWidget(plot_);
 
   channels_ = new QListWidget(this);
-  for (unsigned c = 0; c < kChannels; ++c) {
+  for (unsigned c = 0; c < recording::kChannels; ++c) {
     auto* item = new QListWidgetItem(Swatch(ChannelColor(c)), QString("Channel %1").arg(c), channels_);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
     item->setCheckState(Qt::Checked);
@@ -125,7 +125,7 @@ void ViewerWindow::Poll() {
 
 void ViewerWindow::ShowFileState() {
   if (!recording_) return;
-  QString state = QString("%1   %2 samples").arg(QString::fromStdString(std::string(FormName(recording_->Form()))))
+  QString state = QString("%1   %2 samples").arg(QString::fromStdString(std::string(recording::FormName(recording_->Form()))))
                       .arg(recording_->WordCount());
   if (const auto rate = recording_->Rate()) state += QString("   %1 Hz").arg(*rate, 0, 'g', 15);
   else state += "   rate unknown (not in the file's name)";

@@ -18,7 +18,7 @@
 namespace {
 
 using viewer::Recording;
-using viewer::RecordingForm;
+using recording::RecordingForm;
 using namespace viewer_test;
 
 class DamagedForm : public ::testing::TestWithParam<RecordingForm> {
@@ -70,7 +70,7 @@ TEST_P(DamagedForm, GarbledBytesNeverCrash) {
       const Recording recording(path_);
       const auto samples = ReadAll(recording);
       ASSERT_EQ(samples.size(), recording.WordCount());
-      for (const auto& sample : samples) ASSERT_LT(sample.Channel, viewer::kChannels);
+      for (const auto& sample : samples) ASSERT_LT(sample.Channel, recording::kChannels);
       if (recording.WordCount() > 0) (void)recording.At(recording.WordCount() - 1);
     } catch (const viewer::RecordingError&) {
       // Refused as a whole, with a message: as good as reading it.

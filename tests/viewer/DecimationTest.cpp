@@ -18,11 +18,11 @@ namespace {
 
 using viewer::DecimatedView;
 using viewer::Recording;
-using viewer::RecordingForm;
+using recording::RecordingForm;
 using namespace viewer_test;
 
 // Every sample looked at one by one.
-DecimatedView BruteForce(const std::vector<viewer::Sample>& samples, std::uint64_t first, std::uint64_t last,
+DecimatedView BruteForce(const std::vector<recording::Sample>& samples, std::uint64_t first, std::uint64_t last,
                          unsigned columns) {
   DecimatedView view;
   view.First = first;
@@ -32,7 +32,7 @@ DecimatedView BruteForce(const std::vector<viewer::Sample>& samples, std::uint64
   view.Invalid.assign(columns, 0);
   for (std::uint64_t word = first; word < last; ++word) {
     const auto column = static_cast<std::size_t>((word - first) * columns / (last - first));
-    const viewer::Sample& sample = samples[word];
+    const recording::Sample& sample = samples[word];
     if (sample.Invalid) {
       ++view.Invalid[column];
       continue;
@@ -64,7 +64,7 @@ TEST_P(DecimationForm, MatchesEverySampleLookedAtOneByOne) {
   for (const auto& span : spans) {
     const auto got = viewer::Decimate(recording, span.First, span.Last, span.Columns);
     const auto want = BruteForce(samples, span.First, span.Last, span.Columns);
-    for (unsigned c = 0; c < viewer::kChannels; ++c) {
+    for (unsigned c = 0; c < recording::kChannels; ++c) {
       ASSERT_EQ(got.Channels[c], want.Channels[c]) << "channel " << c << " span " << span.First << ".."
                                                    << span.Last << " in " << span.Columns;
     }

@@ -16,7 +16,7 @@
 namespace {
 
 using viewer::Recording;
-using viewer::RecordingForm;
+using recording::RecordingForm;
 using namespace viewer_test;
 
 class GrowingForm : public ::testing::TestWithParam<RecordingForm> {
@@ -33,7 +33,7 @@ TEST_P(GrowingForm, HalfASampleWaitsForItsRest) {
   const std::string full = LogBytes(GetParam(), words, 100);
   const auto expected = ExpectedSamples(GetParam(), words, 100);
   // The file as the writer creates it: the header alone (or nothing).
-  const std::size_t headerSize = logging::HeaderLine(viewer::LogFormatCode(GetParam())).size();
+  const std::size_t headerSize = logging::HeaderLine(recording::LogFormatCode(GetParam())).size();
   WriteFile(name_, full.substr(0, headerSize / 2));
   Recording recording(path_);
   Append(full.substr(headerSize / 2, headerSize - headerSize / 2));

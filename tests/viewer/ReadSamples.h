@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "viewer/Recording.h"
-#include "viewer/Sample.h"
+#include "recording/Sample.h"
 
-namespace viewer {
+namespace recording {
 // Readable samples in failure messages.
 inline void PrintTo(const Sample& sample, std::ostream* out) {
   if (sample.Invalid) {
@@ -15,16 +15,16 @@ inline void PrintTo(const Sample& sample, std::ostream* out) {
     *out << "ch" << int{sample.Channel} << '=' << sample.Counts;
   }
 }
-}  // namespace viewer
+}  // namespace recording
 
 namespace viewer_test {
 
 // Every sample the recording has indexed, block by block.
-inline std::vector<viewer::Sample> ReadAll(const viewer::Recording& recording) {
-  std::vector<viewer::Sample> all;
-  std::vector<viewer::Sample> block;
-  for (std::size_t i = 0; i < recording.Blocks().size(); ++i) {
-    recording.DecodeBlock(i, block);
+inline std::vector<recording::Sample> ReadAll(const viewer::Recording& file) {
+  std::vector<recording::Sample> all;
+  std::vector<recording::Sample> block;
+  for (std::size_t i = 0; i < file.Blocks().size(); ++i) {
+    file.DecodeBlock(i, block);
     all.insert(all.end(), block.begin(), block.end());
   }
   return all;

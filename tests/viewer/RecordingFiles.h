@@ -16,13 +16,13 @@
 #include "logging/FormatState.h"
 #include "logging/LogFormat.h"
 #include "logging/SampleWord.h"
-#include "viewer/RecordingForm.h"
-#include "viewer/Sample.h"
+#include "recording/RecordingForm.h"
+#include "recording/Sample.h"
 
-namespace viewer {
+namespace recording {
 // The form's name in test names and failure messages.
 inline void PrintTo(RecordingForm form, std::ostream* out) { *out << FormName(form); }
-}  // namespace viewer
+}  // namespace recording
 
 namespace viewer_test {
 
@@ -48,14 +48,14 @@ inline std::vector<std::uint32_t> ScanWords(std::size_t count, std::size_t inval
   return words;
 }
 
-inline viewer::Sample Decoded(std::uint32_t word) {
+inline recording::Sample Decoded(std::uint32_t word) {
   namespace SampleWord = logging::SampleWord;
-  if (SampleWord::IsInvalid(word)) return viewer::Sample{0, 0, true};
-  return viewer::Sample{SampleWord::Counts(word), static_cast<std::uint8_t>(SampleWord::Channel(word)), false};
+  if (SampleWord::IsInvalid(word)) return recording::Sample{0, 0, true};
+  return recording::Sample{SampleWord::Counts(word), static_cast<std::uint8_t>(SampleWord::Channel(word)), false};
 }
 
-inline std::vector<viewer::Sample> DecodedAll(const std::vector<std::uint32_t>& words) {
-  std::vector<viewer::Sample> samples;
+inline std::vector<recording::Sample> DecodedAll(const std::vector<std::uint32_t>& words) {
+  std::vector<recording::Sample> samples;
   for (std::uint32_t word : words) samples.push_back(Decoded(word));
   return samples;
 }
@@ -63,18 +63,18 @@ inline std::vector<viewer::Sample> DecodedAll(const std::vector<std::uint32_t>& 
 // The samples a log of these words shows. All Channels keeps the words of
 // a row but not their order within it: a row's values come in channel
 // order. Rows end at an invalid word, a repeated channel and a buffer's end.
-inline std::vector<viewer::Sample> ExpectedSamples(viewer::RecordingForm form, const std::vector<std::uint32_t>& words,
+inline std::vector<recording::Sample> ExpectedSamples(recording::RecordingForm form, const std::vector<std::uint32_t>& words,
                                                    std::size_t bufferWords = 64) {
-  if (form != viewer::RecordingForm::AllChannels) return DecodedAll(words);
-  std::vector<viewer::Sample> samples;
-  std::vector<viewer::Sample> row;
+  if (form != recording::RecordingForm::AllChannels) return DecodedAll(words);
+  std::vector<recording::Sample> samples;
+  std::vector<recording::Sample> row;
   const auto flush = [&] {
     std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.Channel < b.Channel; });
     samples.insert(samples.end(), row.begin(), row.end());
     row.clear();
   };
   for (std::size_t i = 0; i < words.size(); ++i) {
-    const viewer::Sample sample = Decoded(words[i]);
+    const recording::Sample sample = Decoded(words[i]);
     const bool repeats = std::any_of(row.begin(), row.end(), [&](const auto& s) { return s.Channel == sample.Channel; });
     if (sample.Invalid || repeats) flush();
     if (sample.Invalid) {
@@ -90,9 +90,9 @@ inline std::vector<viewer::Sample> ExpectedSamples(viewer::RecordingForm form, c
 
 // The bytes a run with these words leaves: the header, then each buffer of
 // `bufferWords` words as the writer appends it.
-inline std::string LogBytes(viewer::RecordingForm form, const std::vector<std::uint32_t>& words,
+inline std::string LogBytes(recording::RecordingForm form, const std::vector<std::uint32_t>& words,
                             std::size_t bufferWords = 64) {
-  const std::uint8_t code = viewer::LogFormatCode(form);
+  const std::uint8_t code = recording::LogFormatCode(form);
   std::string bytes(logging::HeaderLine(code));
   logging::FormatState state;
   for (std::size_t at = 0; at < words.size(); at += bufferWords) {
@@ -107,8 +107,8 @@ inline std::string LogBytes(viewer::RecordingForm form, const std::vector<std::u
 }
 
 // A file name as the logger gives it: 1000 words per second, range 1.
-inline std::string LogName(viewer::RecordingForm form) {
-  return "20240102_030405 1000 Hz @ 1" + std::string(logging::ExtensionText(viewer::LogFormatCode(form)));
+inline std::string LogName(recording::RecordingForm form) {
+  return "20240102_030405 1000 Hz @ 1" + std::string(logging::ExtensionText(recording::LogFormatCode(form)));
 }
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes,
@@ -117,13 +117,13 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline constexpr viewer::RecordingForm kAllForms[] = {
-    viewer::RecordingForm::Raw, viewer::RecordingForm::SingleSample, viewer::RecordingForm::AllChannels,
-    viewer::RecordingForm::ClearAll};
+inline constexpr recording::RecordingForm kAllForms[] = {
+    recording::RecordingForm::Raw, recording::RecordingForm::SingleSample, recording::RecordingForm::AllChannels,
+    recording::RecordingForm::ClearAll};
 
 // Test names that say the form: Forms/EachForm.Case/AllChannels.
-inline std::string FormTestName(const ::testing::TestParamInfo<viewer::RecordingForm>& info) {
-  std::string name(viewer::FormName(info.param));
+inline std::string FormTestName(const ::testing::TestParamInfo<recording::RecordingForm>& info) {
+  std::string name(recording::FormName(info.param));
   std::erase(name, ' ');
   return name;
 }

@@ -12,14 +12,14 @@
 #include "RecordingFiles.h"
 #include "ReadSamples.h"
 #include "support/ScratchDirectory.h"
-#include "viewer/FileNameRate.h"
+#include "recording/FileNameRate.h"
 #include "viewer/Recording.h"
 #include "viewer/RecordingError.h"
 
 namespace {
 
 using viewer::Recording;
-using viewer::RecordingForm;
+using recording::RecordingForm;
 using namespace viewer_test;
 
 QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
@@ -69,7 +69,7 @@ TEST(RateFromFileName, ReadsTheRateAsTheLoggerWritesIt) {
       {"20240102_030405 fast Hz @ 6 Raw.bin", std::nullopt},
       {"samples Raw.bin", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(viewer::RateFromFileName(c.Name), c.Rate) << c.Name;
+  for (const auto& c : cases) EXPECT_EQ(recording::RateFromFileName(c.Name), c.Rate) << c.Name;
 }
 
 // Files that are refused at once, with the words that say why.

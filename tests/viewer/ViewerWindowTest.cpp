@@ -24,7 +24,7 @@
 
 namespace {
 
-using viewer::RecordingForm;
+using recording::RecordingForm;
 using viewer::ViewerWindow;
 using namespace viewer_test;
 
@@ -38,7 +38,7 @@ TEST_P(WindowForm, OpensAndTellsTheFormTheSamplesAndTheRate) {
   ViewerWindow window;
   ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(GetParam()))));
   const QString status = window.StatusText();
-  EXPECT_TRUE(status.contains(QString::fromStdString(std::string(viewer::FormName(GetParam())))));
+  EXPECT_TRUE(status.contains(QString::fromStdString(std::string(recording::FormName(GetParam())))));
   EXPECT_TRUE(status.contains("500 samples")) << status.toStdString();
   EXPECT_TRUE(status.contains("1000 Hz")) << status.toStdString();
   EXPECT_EQ(window.Plot()->Last(), 500u);

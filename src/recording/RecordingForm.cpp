@@ -1,10 +1,10 @@
-#include "viewer/RecordingForm.h"
+#include "recording/RecordingForm.h"
 
 #include <array>
 
 #include "logging/LogFormat.h"
 
-namespace viewer {
+namespace recording {
 
 namespace {
 
@@ -48,4 +48,4 @@ std::optional<RecordingForm> TextFormFromHeader(std::string_view contents) {
   return std::nullopt;
 }
 
-}  // namespace viewer
+}  // namespace recording

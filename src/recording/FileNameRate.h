@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-namespace viewer {
+namespace recording {
 
 // The sample rate that a log file's name carries ("... <rate> Hz @ ..."):
 // words per second over all channels. Written by the logger in general
@@ -11,4 +11,4 @@ namespace viewer {
 // "1.5E-7" all occur. Empty when the name holds no positive finite rate.
 std::optional<double> RateFromFileName(std::string_view fileName);
 
-}  // namespace viewer
+}  // namespace recording

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 
-namespace viewer {
+namespace recording {
 
-// One sample word as the viewer plots it: the channel and counts of a valid
-// word, or an invalid word (which carries no sample, only its place).
+// One sample word as a reader of a recording sees it: the channel and
+// counts of a valid word, or an invalid word (which carries no sample, only
+// its place).
 struct Sample {
   std::int16_t Counts = 0;
   std::uint8_t Channel = 0;
@@ -16,4 +17,4 @@ struct Sample {
 
 inline constexpr unsigned kChannels = 8;
 
-}  // namespace viewer
+}  // namespace recording

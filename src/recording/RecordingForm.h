@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace viewer {
+namespace recording {
 
 // The four kinds of log file a recording can be.
 enum class RecordingForm : std::uint8_t { Raw, SingleSample, AllChannels, ClearAll };
@@ -22,4 +22,4 @@ std::string_view FormName(RecordingForm form);
 // say what a file really is when its name and contents disagree.
 std::optional<RecordingForm> TextFormFromHeader(std::string_view contents);
 
-}  // namespace viewer
+}  // namespace recording

@@ -2,11 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
-#include "viewer/Sample.h"
+#include "recording/Sample.h"
 
-namespace viewer {
+namespace recording {
 
 // The samples that one text line holds: one word for Single Sample and
 // Clear All, up to eight (a scan row) or one invalid word for All Channels.
@@ -25,4 +26,11 @@ const char* ParseClearAllLine(std::string_view line, std::uint32_t lineNumber, L
 // `rowNumber`: the number this row or INVALID line must carry.
 const char* ParseAllChannelsLine(std::string_view line, std::int32_t rowNumber, LineSamples& out);
 
-}  // namespace viewer
+// The number that a Clear All line or an All Channels line begins with,
+// read as the parsers read it; empty when it begins with none. Lets a
+// reader that goes on past a damaged or missing line pick up the numbering
+// again instead of failing every line after it.
+std::optional<std::uint32_t> ClearAllLineNumber(std::string_view line);
+std::optional<std::int32_t> AllChannelsRowNumber(std::string_view line);
+
+}  // namespace recording

@@ -1,11 +1,11 @@
-#include "viewer/TextLineParsers.h"
+#include "recording/TextLineParsers.h"
 
 #include <charconv>
 #include <limits>
 
 #include "logging/SampleWord.h"
 
-namespace viewer {
+namespace recording {
 
 namespace {
 
@@ -172,4 +172,18 @@ const char* ParseAllChannelsLine(std::string_view line, std::int32_t rowNumber, 
   return nullptr;
 }
 
-}  // namespace viewer
+std::optional<std::uint32_t> ClearAllLineNumber(std::string_view line) {
+  std::string_view numberText;
+  std::uint32_t number = 0;
+  if (!Field(line, "\t", numberText) || !PlainHex(numberText, number)) return std::nullopt;
+  return number;
+}
+
+std::optional<std::int32_t> AllChannelsRowNumber(std::string_view line) {
+  std::string_view numberText;
+  std::int32_t number = 0;
+  if (!Field(line, ",", numberText) || !PlainDecimal(numberText, number)) return std::nullopt;
+  return number;
+}
+
+}  // namespace recording

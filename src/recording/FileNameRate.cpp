@@ -1,10 +1,10 @@
-#include "viewer/FileNameRate.h"
+#include "recording/FileNameRate.h"
 
 #include <charconv>
 #include <cmath>
 #include <string>
 
-namespace viewer {
+namespace recording {
 
 std::optional<double> RateFromFileName(std::string_view fileName) {
   // Only the last path component: a folder may hold " Hz @ " too.
@@ -26,4 +26,4 @@ std::optional<double> RateFromFileName(std::string_view fileName) {
   return rate;
 }
 
-}  // namespace viewer
+}  // namespace recording

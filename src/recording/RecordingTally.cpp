@@ -1,0 +1,164 @@
+#include "recording/RecordingTally.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "logging/SampleWord.h"
+
+namespace recording {
+
+namespace SampleWord = logging::SampleWord;
+
+constexpr std::size_t kKeptPlaces = FirstPlaces<ChannelBreak>::kKept;
+
+void RecordingTally::AddRaw(std::span<const std::uint8_t> bytes, std::uint64_t byteOffset) {
+  RunningSums sums = running_;
+  const std::uint8_t* at = bytes.data();
+  std::uint64_t left = bytes.size() / 4;
+  while (left > 0) {
+    const std::uint64_t run = std::min(left, kFoldEvery - sinceFold_);
+    AddRawRun(at, run, byteOffset, sums);
+    at += 4 * run;
+    byteOffset += 4 * run;
+    left -= run;
+    sinceFold_ += run;
+    if (sinceFold_ == kFoldEvery) {
+      running_ = sums;
+      FoldSquares();
+      sums = running_;
+    }
+  }
+  running_ = sums;
+}
+
+void RecordingTally::AddRawRun(const std::uint8_t* bytes, std::uint64_t words, std::uint64_t byteOffset,
+                               RunningSums& sums) {
+  int previous = previous_;
+  const std::uint64_t firstWord = words_;
+  for (std::uint64_t i = 0; i < words; ++i) {
+    const std::uint8_t* at = bytes + 4 * i;
+    const std::uint32_t word = static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+                               static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+    if (SampleWord::IsInvalid(word)) {
+      invalid_.Note(WordPlace{firstWord + i, byteOffset + 4 * i});
+      continue;
+    }
+    const unsigned channel = SampleWord::Channel(word);
+    AddCounts(sums[channel], SampleWord::Counts(word));
+    if (static_cast<int>(channel) != previous + 1) {
+      // The scan starting over, once its first places are kept: every
+      // scan comes this way, so without a call.
+      if (channel == 0 && previous >= 0 && wraps_[static_cast<unsigned>(previous)].Count >= kKeptPlaces) {
+        ++wraps_[static_cast<unsigned>(previous)].Count;
+        ++scans_;
+      } else {
+        previous_ = previous;
+        OutOfStep(channel, WordPlace{firstWord + i, byteOffset + 4 * i});
+      }
+    }
+    previous = static_cast<int>(channel);
+  }
+  previous_ = previous;
+  words_ += words;
+}
+
+void RecordingTally::Add(const Sample& sample, std::uint64_t line) {
+  const WordPlace place{words_, line};
+  if (sample.Invalid) {
+    invalid_.Note(place);
+  } else {
+    AddCounts(running_[sample.Channel], sample.Counts);
+    if (static_cast<int>(sample.Channel) != previous_ + 1) OutOfStep(sample.Channel, place);
+    previous_ = sample.Channel;
+  }
+  ++words_;
+  if (++sinceFold_ == kFoldEvery) FoldSquares();
+}
+
+void RecordingTally::OutOfStep(unsigned channel, const WordPlace& place) {
+  if (previous_ < 0) {  // the first valid word sets where the scan stands
+    scans_ = 1;
+    return;
+  }
+  const auto after = static_cast<unsigned>(previous_);
+  if (channel <= after) ++scans_;
+  // Expected is settled in Facts(), once the scan's length is known.
+  const ChannelBreak found{place, channel, after, 0};
+  if (channel == 0) {
+    wraps_[after].Note(found);
+  } else {
+    breaks_.Note(found);
+  }
+}
+
+void RecordingTally::FoldSquares() {
+  for (unsigned c = 0; c < kChannels; ++c) {
+    const std::uint64_t pending = running_[c].Squares;
+    squaresLow_[c] += pending;
+    if (squaresLow_[c] < pending) ++squaresHigh_[c];
+    running_[c].Squares = 0;
+  }
+  sinceFold_ = 0;
+}
+
+TallyFacts RecordingTally::Facts() const {
+  RecordingTally folded = *this;
+  folded.FoldSquares();
+
+  TallyFacts facts;
+  facts.Words = words_;
+  facts.Scans = scans_;
+  facts.Invalid = invalid_;
+
+  // The scan's last channel: the one most often followed by channel 0; the
+  // highest channel seen when the scan never started over.
+  int last = -1;
+  std::uint64_t mostWraps = 0;
+  for (unsigned c = 0; c < kChannels; ++c) {
+    if (wraps_[c].Count > 0 && wraps_[c].Count >= mostWraps) {
+      mostWraps = wraps_[c].Count;
+      last = static_cast<int>(c);
+    }
+  }
+  if (last < 0) {
+    for (unsigned c = 0; c < kChannels; ++c) {
+      if (running_[c].Count > 0) last = static_cast<int>(c);
+    }
+  }
+  facts.ScanChannels = static_cast<unsigned>(last + 1);
+
+  // Every break's first places are among the first places of its own kind,
+  // so the first of them all are among those kept.
+  std::vector<ChannelBreak> first(breaks_.Places.begin(), breaks_.Places.begin() + static_cast<long>(breaks_.Kept()));
+  std::uint64_t count = breaks_.Count;
+  for (unsigned c = 0; c < kChannels; ++c) {
+    if (static_cast<int>(c) == last) continue;
+    count += wraps_[c].Count;
+    first.insert(first.end(), wraps_[c].Places.begin(), wraps_[c].Places.begin() + static_cast<long>(wraps_[c].Kept()));
+  }
+  std::sort(first.begin(), first.end(),
+            [](const ChannelBreak& a, const ChannelBreak& b) { return a.Place.Word < b.Place.Word; });
+  for (ChannelBreak& found : first) {
+    found.Expected = static_cast<int>(found.After) == last ? 0 : found.After + 1;
+    facts.Breaks.Note(found);
+  }
+  facts.Breaks.Count = count;
+
+  for (unsigned c = 0; c < kChannels; ++c) {
+    const Running& sums = folded.running_[c];
+    ChannelFigures& figures = facts.Channels[c];
+    figures.Count = sums.Count;
+    if (sums.Count == 0) continue;
+    figures.Min = static_cast<std::int16_t>(sums.Min);
+    figures.Max = static_cast<std::int16_t>(sums.Max);
+    const auto n = static_cast<double>(sums.Count);
+    figures.Mean = static_cast<double>(sums.Sum) / n;
+    const double squares =
+        std::ldexp(static_cast<double>(folded.squaresHigh_[c]), 64) + static_cast<double>(folded.squaresLow_[c]);
+    figures.Rms = std::sqrt(squares / n);
+  }
+  return facts;
+}
+
+}  // namespace recording

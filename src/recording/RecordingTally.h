@@ -1,0 +1,120 @@
+#pragma once
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <span>
+
+#include "recording/FirstPlaces.h"
+#include "recording/Sample.h"
+
+namespace recording {
+
+// Where a word of a recording is: its number among all the words (valid or
+// not, in acquisition order) and where it stands in the file, the byte
+// offset in a Raw file or the line number (the header is line 1) in a text
+// one.
+struct WordPlace {
+  std::uint64_t Word = 0;
+  std::uint64_t Where = 0;
+};
+
+// A word whose channel is not the one the scan order expects there.
+struct ChannelBreak {
+  WordPlace Place;
+  unsigned Channel = 0;
+  unsigned After = 0;  // the channel of the valid word before it
+  unsigned Expected = 0;
+};
+
+// One channel's samples in counts.
+struct ChannelFigures {
+  std::uint64_t Count = 0;
+  std::int16_t Min = 0;
+  std::int16_t Max = 0;
+  double Mean = 0;
+  double Rms = 0;
+};
+
+// What the tally found, once every word has been added.
+struct TallyFacts {
+  std::uint64_t Words = 0;
+  std::uint64_t Scans = 0;
+  // Channels in the scan, 0 to ScanChannels - 1; 0 without valid words.
+  unsigned ScanChannels = 0;
+  std::array<ChannelFigures, kChannels> Channels{};
+  FirstPlaces<WordPlace> Invalid;
+  FirstPlaces<ChannelBreak> Breaks;
+};
+
+// Adds up a recording's words in one pass: per channel the count, extremes,
+// mean and RMS; the invalid words; and the breaks in the channel sequence.
+//
+// The board scans channels 0, 1, ... N-1 and starts over, so every valid
+// word should carry the channel after that of the valid word before it
+// (invalid words hold no channel and are passed over). N is not in the
+// file: the scan's last channel is taken as the one most often followed by
+// channel 0, which a stray word cannot move. So whether "channel 0 after
+// channel p" is a break is only known at the end, and those cases are kept
+// per p until Facts(). A scan starts at the first valid word and at every
+// valid word whose channel is not above the one before it.
+class RecordingTally {
+ public:
+  // Raw words, little-endian, 4 bytes each (whole words only); `byteOffset`:
+  // where the first of them stands in the file. The hot loop of a check.
+  void AddRaw(std::span<const std::uint8_t> bytes, std::uint64_t byteOffset);
+  // One word read from a text line `line`.
+  void Add(const Sample& sample, std::uint64_t line);
+
+  TallyFacts Facts() const;
+
+  // The channel of the last valid word added; -1 before the first.
+  int LastChannel() const { return previous_ < 0 ? -1 : previous_; }
+
+ private:
+  // What the hot loop adds to, per channel. Squares gather in 64 bits
+  // (2^33 full-scale ones fit) and move into squaresHigh_ and squaresLow_
+  // every kFoldEvery words: 2^34 full-scale samples would overflow 64.
+  struct Running {
+    std::uint64_t Count = 0;
+    std::int64_t Sum = 0;
+    std::uint64_t Squares = 0;
+    std::int32_t Min = INT32_MAX;
+    std::int32_t Max = INT32_MIN;
+  };
+  using RunningSums = std::array<Running, kChannels>;
+  static constexpr std::uint64_t kFoldEvery = std::uint64_t{1} << 30;
+
+  static void AddCounts(Running& sums, std::int32_t counts) {
+    ++sums.Count;
+    sums.Sum += counts;
+    sums.Squares += static_cast<std::uint64_t>(counts * counts);
+    sums.Min = counts < sums.Min ? counts : sums.Min;
+    sums.Max = counts > sums.Max ? counts : sums.Max;
+  }
+  // At most kFoldEvery words, into `sums`, a copy of running_ that no
+  // pointer reaches: the byte loads could otherwise alias the members and
+  // keep them from registers.
+  void AddRawRun(const std::uint8_t* bytes, std::uint64_t words, std::uint64_t byteOffset, RunningSums& sums);
+  // A valid word whose channel is not the one after the previous word's.
+  void OutOfStep(unsigned channel, const WordPlace& place);
+  void FoldSquares();
+
+  std::uint64_t words_ = 0;
+  std::uint64_t scans_ = 0;
+  std::uint64_t sinceFold_ = 0;
+  // The last valid word's channel; before the first, a value that no
+  // channel follows, so the first word goes the rare way.
+  int previous_ = -2;
+  RunningSums running_{};
+  // The squares' sums as 128 bits, high and low halves.
+  std::array<std::uint64_t, kChannels> squaresHigh_{};
+  std::array<std::uint64_t, kChannels> squaresLow_{};
+  FirstPlaces<WordPlace> invalid_;
+  // Breaks that are breaks whatever the scan's length.
+  FirstPlaces<ChannelBreak> breaks_;
+  // Channel 0 after channel p, by p: a break unless p is the scan's last.
+  std::array<FirstPlaces<ChannelBreak>, kChannels> wraps_{};
+};
+
+}  // namespace recording

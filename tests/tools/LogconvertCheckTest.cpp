@@ -1,0 +1,398 @@
+// logconvert --check on every form, run as its users run it: recordings
+// written with the logger's own formatter from known words, damaged in
+// known places, judged by the exit status, the text report and the JSON
+// report read back.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "JsonReader.h"
+#include "LogconvertFixture.h"
+#include "logging/LogFormat.h"
+#include "../../tools/JsonText.h"
+
+namespace logconvert_testing {
+namespace {
+
+constexpr std::uint32_t kInvalidWord = 0x80001234u;
+
+std::uint32_t Valid(unsigned channel, int counts) {
+  return 0x00010000u | (channel << 20) | static_cast<std::uint16_t>(counts);
+}
+
+std::vector<std::uint8_t> Bytes(const std::vector<std::uint32_t>& words) {
+  std::vector<std::uint8_t> bytes;
+  for (const std::uint32_t word : words) {
+    for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<std::uint8_t>(word >> (8 * b)));
+  }
+  return bytes;
+}
+
+// The file the logger writes for `words` in `format`, in buffers of 400
+// bytes, so text rows are cut at buffer ends as in a real run.
+std::string LogOf(std::uint8_t format, const std::vector<std::uint32_t>& words) {
+  return LiveLog(format, Bytes(words), 400);
+}
+
+// Ordinary scans of `channels` channels; channel 0 swings over the whole
+// 16-bit range, channel c > 0 between 100c and -300c.
+int ScanValue(unsigned channel, unsigned scan) {
+  if (channel == 0) return scan % 2 == 0 ? -32768 : 32767;
+  return scan % 2 == 0 ? 100 * static_cast<int>(channel) : -300 * static_cast<int>(channel);
+}
+std::vector<std::uint32_t> Scans(unsigned scans, unsigned channels) {
+  std::vector<std::uint32_t> words;
+  for (unsigned s = 0; s < scans; ++s) {
+    for (unsigned c = 0; c < channels; ++c) words.push_back(Valid(c, ScanValue(c, s)));
+  }
+  return words;
+}
+
+// 40 scans of 8 channels with two invalid words (words 12 and 100) and two
+// breaks: channel 5 missing from scan 20 (word 167, channel 6 after 4) and
+// channel 2 twice in scan 30 (word 244).
+struct Damaged {
+  std::vector<std::uint32_t> Words;
+  std::array<std::vector<int>, 8> Values;  // the valid words' counts by channel
+};
+Damaged KnownDamage() {
+  Damaged d;
+  const auto push = [&](unsigned c, int v) {
+    d.Words.push_back(Valid(c, v));
+    d.Values[c].push_back(v);
+  };
+  for (unsigned s = 0; s < 40; ++s) {
+    for (unsigned c = 0; c < 8; ++c) {
+      if (s == 20 && c == 5) continue;
+      push(c, ScanValue(c, s));
+      if (d.Words.size() == 12 || d.Words.size() == 100) d.Words.push_back(kInvalidWord);
+      if (s == 30 && c == 2) push(2, 7);
+    }
+  }
+  return d;
+}
+
+const struct FormCase {
+  std::uint8_t Format;
+  const char* Name;
+} kForms[] = {
+    {logging::lfRaw, "Raw"},
+    {logging::lfSingleSample, "Single Sample"},
+    {logging::lfAllChannels, "All Channels"},
+    {logging::lfClearAll, "Clear All"},
+};
+
+std::string FileName(std::uint8_t format, const std::string& stem = "20240102_030405 1000 Hz @ 1") {
+  return stem + std::string(logging::ExtensionText(format));
+}
+
+std::vector<double> Numbers(const JsonValue& array, const std::string& key) {
+  std::vector<double> out;
+  for (const JsonValue& item : array.Array()) out.push_back(item[key].Number());
+  return out;
+}
+
+TEST_F(logconvert, CheckReportsEachFormOfTheSameWordsAlike) {
+  const Damaged known = KnownDamage();
+  ASSERT_EQ(known.Words.size(), 322u);
+  ASSERT_EQ(known.Words[167], Valid(6, ScanValue(6, 20)));
+  ASSERT_EQ(known.Words[244], Valid(2, 7));
+  for (const FormCase& form : kForms) {
+    SCOPED_TRACE(form.Name);
+    const std::string name = FileName(form.Format);
+    const std::string contents = LogOf(form.Format, known.Words);
+    WriteFile(name, contents);
+
+    const Outcome json = Run({"--check", "--json", name});
+    ASSERT_EQ(json.ExitCode, 3) << json.Err;
+    EXPECT_EQ(json.Err, "");
+    const JsonValue report = JsonReader::Read(json.Out);
+    EXPECT_EQ(report["file"].Text(), name);
+    EXPECT_EQ(report["form"].Text(), form.Name);
+    EXPECT_EQ(report["bytes"].Number(), static_cast<double>(contents.size()));
+    EXPECT_EQ(report["words"].Number(), 322);
+    EXPECT_EQ(report["scans"].Number(), 41);  // the repeated channel 2 starts one
+    EXPECT_EQ(report["scan_channels"].Number(), 8);
+    EXPECT_EQ(report["rate"].Number(), 1000);
+    EXPECT_DOUBLE_EQ(report["duration"].Number(), 0.322);
+    const JsonArray& channels = report["channels"].Array();
+    ASSERT_EQ(channels.size(), 8u);
+    for (unsigned c = 0; c < 8; ++c) {
+      SCOPED_TRACE(c);
+      const std::vector<int>& values = known.Values[c];
+      double sum = 0;
+      double squares = 0;
+      for (const int v : values) {
+        sum += v;
+        squares += static_cast<double>(v) * v;
+      }
+      const auto n = static_cast<double>(values.size());
+      EXPECT_EQ(channels[c]["channel"].Number(), c);
+      EXPECT_EQ(channels[c]["count"].Number(), n);
+      EXPECT_EQ(channels[c]["min"].Number(), *std::min_element(values.begin(), values.end()));
+      EXPECT_EQ(channels[c]["max"].Number(), *std::max_element(values.begin(), values.end()));
+      EXPECT_DOUBLE_EQ(channels[c]["mean"].Number(), sum / n);
+      EXPECT_DOUBLE_EQ(channels[c]["rms"].Number(), std::sqrt(squares / n));
+    }
+    EXPECT_EQ(report["invalid_words"]["count"].Number(), 2);
+    EXPECT_EQ(Numbers(report["invalid_words"]["first"], "word"), (std::vector<double>{12, 100}));
+    const JsonValue& breaks = report["breaks"];
+    EXPECT_EQ(breaks["count"].Number(), 2);
+    // All Channels does not keep the order within a row, so a repeated
+    // channel lands somewhere else in its row: only the gap's place is sure.
+    const std::size_t placed = form.Format == logging::lfAllChannels ? 1 : 2;
+    const auto first = [&](const char* key) {
+      std::vector<double> all = Numbers(breaks["first"], key);
+      all.resize(placed);
+      return all;
+    };
+    const auto expect = [&](std::vector<double> values) {
+      values.resize(placed);
+      return values;
+    };
+    EXPECT_EQ(first("word"), expect({167, 244}));
+    EXPECT_EQ(first("channel"), expect({6, 2}));
+    EXPECT_EQ(first("after"), expect({4, 2}));
+    EXPECT_EQ(first("expected"), expect({5, 3}));
+    if (form.Format == logging::lfRaw) {
+      EXPECT_EQ(Numbers(breaks["first"], "byte"), (std::vector<double>{167 * 4, 244 * 4}));
+    } else if (form.Format == logging::lfSingleSample || form.Format == logging::lfClearAll) {
+      // One line a word after the header line.
+      EXPECT_EQ(Numbers(breaks["first"], "line"), (std::vector<double>{169, 246}));
+    }
+    EXPECT_EQ(report["unparsed_lines"]["count"].Number(), 0);
+    EXPECT_EQ(report["partial_word_bytes"].Number(), 0);
+    EXPECT_FALSE(report["sound"].Bool());
+
+    const Outcome text = Run({"--check", name});
+    ASSERT_EQ(text.ExitCode, 3) << text.Err;
+    // Channel 0: -32768 and 32767 by turns, 40 of each.
+    EXPECT_NE(text.Out.find("\n      0         40  -32768   32767       -0.500    32767.500\n"), std::string::npos)
+        << text.Out;
+    EXPECT_NE(text.Out.find("\nScans:     41 of 8 channels (0 to 7)\n"), std::string::npos) << text.Out;
+    EXPECT_NE(text.Out.find("\nDuration:  0.322000 s\n"), std::string::npos) << text.Out;
+    EXPECT_NE(text.Out.find(": channel 6 after channel 4, 5 expected\n"), std::string::npos) << text.Out;
+    EXPECT_TRUE(text.Out.ends_with("\nSound: no\n")) << text.Out;
+  }
+}
+
+TEST_F(logconvert, CheckFindsSoundRecordingsOfAnyScanLength) {
+  const struct {
+    unsigned Channels;
+    unsigned Scans;
+  } cases[] = {{8, 100}, {4, 33}, {1, 50}, {3, 1}};
+  for (const auto& c : cases) {
+    for (const FormCase& form : kForms) {
+      SCOPED_TRACE(std::to_string(c.Channels) + " channels, " + form.Name);
+      const std::string name = FileName(form.Format);
+      WriteFile(name, LogOf(form.Format, Scans(c.Scans, c.Channels)));
+      const Outcome r = Run({"--check", "--json", name});
+      ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+      const JsonValue report = JsonReader::Read(r.Out);
+      EXPECT_EQ(report["scan_channels"].Number(), c.Channels);
+      EXPECT_EQ(report["scans"].Number(), c.Scans);
+      EXPECT_EQ(report["words"].Number(), c.Scans * c.Channels);
+      EXPECT_EQ(report["breaks"]["count"].Number(), 0);
+      EXPECT_TRUE(report["sound"].Bool());
+      EXPECT_TRUE(Run({"--check", name}).Out.ends_with("\nSound: yes\n"));
+    }
+  }
+}
+
+// A text log with line `line` (1: the header) changed by `change`.
+using LineChange = std::function<void(std::vector<std::string>& lines)>;
+std::string ChangedLog(std::uint8_t format, const std::vector<std::uint32_t>& words, const LineChange& change) {
+  const std::string log = LogOf(format, words);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < log.size();) {
+    const std::size_t end = log.find('\n', at) + 1;
+    lines.push_back(log.substr(at, end - at));
+    at = end;
+  }
+  change(lines);
+  std::string out;
+  for (const auto& line : lines) out += line;
+  return out;
+}
+
+TEST_F(logconvert, CheckCountsDamagedLinesAndReadsOnPastThem) {
+  const std::vector<std::uint32_t> words = Scans(20, 8);  // 160 words, lines 2 to 161 where one a word
+  const struct {
+    const char* What;
+    std::uint8_t Format;
+    LineChange Change;
+    std::vector<double> BadLines;
+    double BadCount;
+    double Words;
+    std::string Reason;
+  } cases[] = {
+      {"a mangled field", lfSingleSample, [](auto& l) { l[4] = "0,\"00410005\",3,1,\"00\",5\r\n"; }, {5}, 1, 159,
+       "the channel field does not match the raw word"},
+      {"a missing line", lfClearAll, [](auto& l) { l.erase(l.begin() + 9); }, {10}, 1, 158,
+       "the line number does not follow"},
+      {"a lost CR", lfAllChannels, [](auto& l) { l[6].erase(l[6].size() - 2, 1); }, {7}, 1, 152,
+       "does not end in CR LF"},
+      {"a cut last line", lfClearAll, [](auto& l) { l.back().resize(20); }, {161}, 1, 159,
+       "stops before its line end"},
+      {"a wrong header", lfSingleSample, [](auto& l) { l[0] = "Ch OK,Raw\r\n"; }, {1}, 1, 160,
+       "not the header line"},
+      {"twelve lines of noise", lfSingleSample,
+       [](auto& l) { l.insert(l.begin() + 3, 12, std::string("noise\r\n")); },
+       {4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, 12, 160, "the Ch OK field is not 0 or 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string name = FileName(c.Format);
+    WriteFile(name, ChangedLog(c.Format, words, c.Change));
+    const Outcome r = Run({"--check", "--json", name});
+    ASSERT_EQ(r.ExitCode, 3) << r.Out << r.Err;
+    const JsonValue report = JsonReader::Read(r.Out);
+    EXPECT_EQ(report["unparsed_lines"]["count"].Number(), c.BadCount);
+    EXPECT_EQ(Numbers(report["unparsed_lines"]["first"], "line"), c.BadLines);
+    EXPECT_NE(report["unparsed_lines"]["first"][0]["reason"].Text().find(c.Reason), std::string::npos);
+    EXPECT_EQ(report["words"].Number(), c.Words);
+    EXPECT_EQ(report["invalid_words"]["count"].Number(), 0);
+    const Outcome text = Run({"--check", name});
+    EXPECT_NE(text.Out.find("\nLines that do not parse: " + std::to_string(static_cast<int>(c.BadCount)) + "\n  line " +
+                            std::to_string(static_cast<int>(c.BadLines[0])) + ": "),
+              std::string::npos)
+        << text.Out;
+  }
+}
+
+TEST_F(logconvert, CheckReportsACutOffRawWordWithoutReadingIt) {
+  std::vector<std::uint8_t> bytes = Bytes(Scans(10, 8));
+  for (const int extra : {0x01, 0x02, 0x83}) bytes.push_back(static_cast<std::uint8_t>(extra));  // would be an invalid word
+  const std::string name = FileName(logging::lfRaw);
+  WriteFile(name, bytes);
+  const Outcome r = Run({"--check", "--json", name});
+  ASSERT_EQ(r.ExitCode, 3) << r.Err;
+  const JsonValue report = JsonReader::Read(r.Out);
+  EXPECT_EQ(report["bytes"].Number(), 323);
+  EXPECT_EQ(report["words"].Number(), 80);
+  EXPECT_EQ(report["partial_word_bytes"].Number(), 3);
+  EXPECT_EQ(report["invalid_words"]["count"].Number(), 0);
+  EXPECT_EQ(report["breaks"]["count"].Number(), 0);
+  const Outcome text = Run({"--check", name});
+  EXPECT_NE(text.Out.find("\nPartial last word: 3 bytes at byte 320, not read as data\n"), std::string::npos)
+      << text.Out;
+}
+
+TEST_F(logconvert, CheckListsTheFirstTenPlacesAndCountsAll) {
+  std::vector<std::uint32_t> words = Scans(10, 8);
+  for (std::size_t i = 0; i < 25; ++i) words.insert(words.begin() + static_cast<long>(3 * i), kInvalidWord);
+  const std::string name = FileName(logging::lfRaw);
+  WriteFile(name, Bytes(words));
+  const Outcome r = Run({"--check", "--json", name});
+  ASSERT_EQ(r.ExitCode, 3) << r.Err;
+  const JsonValue report = JsonReader::Read(r.Out);
+  EXPECT_EQ(report["invalid_words"]["count"].Number(), 25);
+  EXPECT_EQ(Numbers(report["invalid_words"]["first"], "word"),
+            (std::vector<double>{0, 3, 6, 9, 12, 15, 18, 21, 24, 27}));
+  EXPECT_EQ(report["breaks"]["count"].Number(), 0);  // invalid words hold no place in the scan
+  EXPECT_NE(Run({"--check", name}).Out.find("\n  word 27 (byte 108)\n  ... and 15 more\n"), std::string::npos);
+}
+
+TEST_F(logconvert, CheckTakesTheRateFromTheNameWhenItHasOne) {
+  const std::vector<std::uint32_t> words = Scans(5, 8);
+  const struct {
+    std::string Name;
+    bool HasRate;
+    double Rate;
+  } cases[] = {
+      {"20240102_030405 2,5 Hz @ 0 Raw.bin", true, 2.5},
+      {"20240102_030405 100000 Hz @ 1D Single.csv", true, 100000},
+      {"run Raw.bin", false, 0},
+      {"capture.dat", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto form = c.Name.ends_with("Single.csv") ? logging::lfSingleSample : logging::lfRaw;
+    WriteFile(c.Name, LogOf(form, words));
+    const Outcome r = Run({"--check", "--json", c.Name});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    const JsonValue report = JsonReader::Read(r.Out);
+    const Outcome text = Run({"--check", c.Name});
+    if (c.HasRate) {
+      EXPECT_EQ(report["rate"].Number(), c.Rate);
+      EXPECT_DOUBLE_EQ(report["duration"].Number(), 40 / c.Rate);
+      EXPECT_NE(text.Out.find("\nDuration:  "), std::string::npos);
+    } else {
+      EXPECT_TRUE(report["rate"].IsNull());
+      EXPECT_TRUE(report["duration"].IsNull());
+      EXPECT_NE(text.Out.find("\nRate:      not in its name; no duration\n"), std::string::npos) << text.Out;
+      EXPECT_EQ(text.Out.find("Duration"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(logconvert, CheckExitStatusesForWhatItCannotCheck) {
+  WriteFile("run Raw.bin", Bytes(Scans(2, 8)));
+  WriteFile("text Raw.bin", LogOf(lfSingleSample, Scans(2, 8)));
+  fs::create_directory(dir_ / "adir");
+  const struct {
+    std::vector<std::string> Args;
+    int ExitCode;
+    std::string Says;
+  } cases[] = {
+      {{"--check", "missing Raw.bin"}, 1, "\"missing Raw.bin\""},
+      {{"--check", "adir"}, 1, "adir"},
+      {{"--check", "text Raw.bin"}, 1, "named as a Raw log but holds the header of a Single Sample log"},
+      {{"--check"}, 2, "missing input file"},
+      {{"--check", "--json"}, 2, "missing input file"},
+      {{"--json", "run Raw.bin"}, 2, "--json goes with --check"},
+      {{"--check", "-f", "all", "run Raw.bin"}, 2, "--check writes no file"},
+      {{"--check", "-o", "x", "run Raw.bin"}, 2, "--check writes no file"},
+      {{"--check", "--force", "run Raw.bin"}, 2, "--check writes no file"},
+      {{"--check=yes", "run Raw.bin"}, 2, "takes no value"},
+      {{"--check", "run Raw.bin", "text Raw.bin"}, 2, "too many arguments"},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const auto& a : c.Args) line += "[" + a + "] ";
+    SCOPED_TRACE(line);
+    const Outcome r = Run(c.Args);
+    EXPECT_EQ(r.ExitCode, c.ExitCode) << r.Err;
+    ExpectOneLineError(r);
+    EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Out, "");
+  }
+}
+
+TEST_F(logconvert, CheckJsonCarriesAnyFileNameIntact) {
+  const std::string name = "Messung \u00b5V \u6e2c\u5b9a Raw.bin";
+  WriteFile(name, Bytes(Scans(1, 8)));
+  const Outcome r = Run({"--check", "--json", name});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_EQ(JsonReader::Read(r.Out)["file"].Text(), name);
+}
+
+TEST(logconvert_json, StringsAreEscapedIntoValidJson) {
+  const struct {
+    std::string In;
+    std::string ReadBack;
+  } cases[] = {
+      {"plain Raw.bin", "plain Raw.bin"},
+      {"a \"quoted\" back\\slash", "a \"quoted\" back\\slash"},
+      {"tab\tnew\nline\x01", "tab\tnew\nline\x01"},
+      {"\u00b5V \u03a9 \U0001F600", "\u00b5V \u03a9 \U0001F600"},
+      {"bad \xFF byte", "bad \uFFFD byte"},
+      {"cut \xE6\xB8", "cut \uFFFD\uFFFD"},
+      {"overlong \xC0\xAF", "overlong \uFFFD\uFFFD"},
+      {"surrogate \xED\xA0\x80", "surrogate \uFFFD\uFFFD\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.In);
+    const std::string json = ::logconvert::JsonString(c.In);
+    EXPECT_EQ(JsonReader::Read(json).Text(), c.ReadBack) << json;
+  }
+}
+
+}  // namespace
+}  // namespace logconvert_testing

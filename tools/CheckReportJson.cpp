@@ -1,0 +1,68 @@
+#include <string>
+#include <string_view>
+
+#include "CheckReport.h"
+#include "JsonText.h"
+#include "TextNumbers.h"
+
+namespace logconvert {
+namespace {
+
+// {"word":11,"byte":44} or {"word":11,"line":14}
+std::string PlaceMembers(const CheckResult& result, const recording::WordPlace& place) {
+  return "\"word\":" + Decimal(place.Word) + (result.IsText() ? ",\"line\":" : ",\"byte\":") + Decimal(place.Where);
+}
+
+template <typename Place, typename Members>
+std::string Findings(const recording::FirstPlaces<Place>& places, Members members) {
+  std::string out = "{\"count\":" + Decimal(places.Count) + ",\"first\":[";
+  for (std::size_t i = 0; i < places.Kept(); ++i) {
+    if (i > 0) out += ",";
+    out += "{" + members(places.Places[i]) + "}";
+  }
+  return out + "]}";
+}
+
+}  // namespace
+
+std::string CheckReportJson(const CheckResult& result) {
+  const recording::TallyFacts& tally = result.Tally;
+  std::string out = "{";
+  out += "\"file\":" + JsonString(result.File);
+  out += ",\"form\":" + JsonString(recording::FormName(result.Form));
+  out += ",\"form_by_name\":" + std::string(result.FormFromName ? "true" : "false");
+  out += ",\"bytes\":" + Decimal(result.Bytes);
+  out += ",\"words\":" + Decimal(tally.Words);
+  out += ",\"scans\":" + Decimal(tally.Scans);
+  out += ",\"scan_channels\":" + Decimal(tally.ScanChannels);
+  const auto seconds = result.Seconds();
+  out += ",\"rate\":" + (seconds ? Shortest(*result.Rate) : "null");
+  out += ",\"duration\":" + (seconds ? Shortest(*seconds) : "null");
+
+  out += ",\"channels\":[";
+  bool first = true;
+  for (unsigned c = 0; c < recording::kChannels; ++c) {
+    const recording::ChannelFigures& ch = tally.Channels[c];
+    if (ch.Count == 0) continue;
+    out += first ? "{" : ",{";
+    first = false;
+    out += "\"channel\":" + Decimal(c) + ",\"count\":" + Decimal(ch.Count) + ",\"min\":" + Decimal(int{ch.Min}) +
+           ",\"max\":" + Decimal(int{ch.Max}) + ",\"mean\":" + Shortest(ch.Mean) + ",\"rms\":" + Shortest(ch.Rms) + "}";
+  }
+  out += "]";
+
+  out += ",\"invalid_words\":" +
+         Findings(tally.Invalid, [&](const recording::WordPlace& place) { return PlaceMembers(result, place); });
+  out += ",\"breaks\":" + Findings(tally.Breaks, [&](const recording::ChannelBreak& found) {
+           return PlaceMembers(result, found.Place) + ",\"channel\":" + Decimal(found.Channel) +
+                  ",\"after\":" + Decimal(found.After) + ",\"expected\":" + Decimal(found.Expected);
+         });
+  out += ",\"unparsed_lines\":" + Findings(result.BadLines, [](const LineDamage& bad) {
+           return "\"line\":" + Decimal(bad.Line) + ",\"reason\":" + JsonString(bad.Reason);
+         });
+  out += ",\"partial_word_bytes\":" + Decimal(result.PartialWordBytes);
+  out += ",\"sound\":" + std::string(result.Sound() ? "true" : "false");
+  return out + "}\n";
+}
+
+}  // namespace logconvert

@@ -1,0 +1,83 @@
+#include <string>
+
+#include "CheckReport.h"
+#include "TextNumbers.h"
+
+namespace logconvert {
+namespace {
+
+// Right-aligned in `width` characters.
+std::string Column(const std::string& text, std::size_t width) {
+  return text.size() >= width ? " " + text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string PlaceText(const CheckResult& result, const recording::WordPlace& place) {
+  return "word " + Decimal(place.Word) + (result.IsText() ? " (line " : " (byte ") + Decimal(place.Where) + ")";
+}
+
+// "  ... and 5 more" under a list that holds only the first places.
+template <typename Place>
+void More(std::string& out, const recording::FirstPlaces<Place>& places) {
+  if (places.Count > places.Kept()) out += "  ... and " + Decimal(places.Count - places.Kept()) + " more\n";
+}
+
+}  // namespace
+
+std::string CheckReportText(const CheckResult& result) {
+  const recording::TallyFacts& tally = result.Tally;
+  std::string out;
+  out += "File:      " + result.File + "\n";
+  out += "Form:      " + std::string(recording::FormName(result.Form)) +
+         (result.FormFromName ? " (by its name)\n" : " (by its contents; the name does not say)\n");
+  out += "Size:      " + Decimal(result.Bytes) + " bytes\n";
+  out += "Words:     " + Decimal(tally.Words) + "\n";
+  out += "Scans:     " + Decimal(tally.Scans);
+  if (tally.ScanChannels > 0) {
+    out += " of " + Decimal(tally.ScanChannels) + (tally.ScanChannels == 1 ? " channel" : " channels") +
+           " (0 to " + Decimal(tally.ScanChannels - 1) + ")";
+  }
+  out += "\n";
+  if (const auto seconds = result.Seconds()) {
+    out += "Rate:      " + Shortest(*result.Rate) + " words/s (by its name)\n";
+    out += "Duration:  " + Fixed(*seconds, 6) + " s\n";
+  } else {
+    out += "Rate:      not in its name; no duration\n";
+  }
+
+  out += "Channel      Count     Min     Max         Mean          RMS\n";
+  for (unsigned c = 0; c < recording::kChannels; ++c) {
+    const recording::ChannelFigures& ch = tally.Channels[c];
+    if (ch.Count == 0) continue;
+    out += Column(Decimal(c), 7) + Column(Decimal(ch.Count), 11) + Column(Decimal(int{ch.Min}), 8) +
+           Column(Decimal(int{ch.Max}), 8) + Column(Fixed(ch.Mean, 3), 13) + Column(Fixed(ch.Rms, 3), 13) + "\n";
+  }
+
+  out += "Invalid words: " + Decimal(tally.Invalid.Count) + "\n";
+  for (std::size_t i = 0; i < tally.Invalid.Kept(); ++i) out += "  " + PlaceText(result, tally.Invalid.Places[i]) + "\n";
+  More(out, tally.Invalid);
+
+  out += "Breaks in the channel sequence: " + Decimal(tally.Breaks.Count) + "\n";
+  for (std::size_t i = 0; i < tally.Breaks.Kept(); ++i) {
+    const recording::ChannelBreak& found = tally.Breaks.Places[i];
+    out += "  " + PlaceText(result, found.Place) + ": channel " + Decimal(found.Channel) + " after channel " +
+           Decimal(found.After) + ", " + Decimal(found.Expected) + " expected\n";
+  }
+  More(out, tally.Breaks);
+
+  if (result.IsText()) {
+    out += "Lines that do not parse: " + Decimal(result.BadLines.Count) + "\n";
+    for (std::size_t i = 0; i < result.BadLines.Kept(); ++i) {
+      const LineDamage& bad = result.BadLines.Places[i];
+      out += "  line " + Decimal(bad.Line) + ": " + bad.Reason + "\n";
+    }
+    More(out, result.BadLines);
+  } else if (result.PartialWordBytes > 0) {
+    out += "Partial last word: " + Decimal(result.PartialWordBytes) + " bytes at byte " +
+           Decimal(result.Bytes - result.PartialWordBytes) + ", not read as data\n";
+  }
+
+  out += result.Sound() ? "Sound: yes\n" : "Sound: no\n";
+  return out;
+}
+
+}  // namespace logconvert

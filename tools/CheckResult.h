@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "recording/FirstPlaces.h"
+#include "recording/RecordingForm.h"
+#include "recording/RecordingTally.h"
+
+namespace logconvert {
+
+// A text line that is not what the logger writes; the reason is one of the
+// line parsers' static texts.
+struct LineDamage {
+  std::uint64_t Line = 0;  // in the file, the header being line 1
+  const char* Reason = "";
+};
+
+// What --check found in one recording.
+struct CheckResult {
+  std::string File;
+  recording::RecordingForm Form = recording::RecordingForm::Raw;
+  bool FormFromName = true;  // else taken from the contents
+  std::uint64_t Bytes = 0;
+  // Words per second over all channels, from the file's name.
+  std::optional<double> Rate;
+  recording::TallyFacts Tally;
+  recording::FirstPlaces<LineDamage> BadLines;
+  // Raw: the bytes of a last word cut short, which are not read as data.
+  std::uint64_t PartialWordBytes = 0;
+
+  bool IsText() const { return Form != recording::RecordingForm::Raw; }
+  std::optional<double> Seconds() const {
+    if (!Rate) return std::nullopt;
+    return static_cast<double>(Tally.Words) / *Rate;
+  }
+  bool Sound() const {
+    return Tally.Invalid.Count == 0 && Tally.Breaks.Count == 0 && BadLines.Count == 0 && PartialWordBytes == 0;
+  }
+};
+
+}  // namespace logconvert
