@@ -12,6 +12,11 @@ namespace viewer {
 
 namespace {
 
+// Bit c of the mask; unsigned throughout (a uint8_t shifted is an int).
+bool ChannelShown(std::uint8_t shownChannels, unsigned c) {
+  return ((static_cast<unsigned>(shownChannels) >> c) & 1u) != 0;
+}
+
 constexpr int kLeftMargin = 64;
 constexpr int kTicks = 6;
 constexpr int kRightMargin = 20;
@@ -62,7 +67,7 @@ CountsRange FitCounts(const DecimatedView& view, std::uint8_t shownChannels) {
   int low = 32767;
   int high = -32768;
   for (unsigned c = 0; c < recording::kChannels; ++c) {
-    if (((shownChannels >> c) & 1u) == 0) continue;
+    if (!ChannelShown(shownChannels, c)) continue;
     for (const ColumnExtent& extent : view.Channels[c]) {
       if (!extent.Present) continue;
       low = std::min<int>(low, extent.Min);
@@ -127,7 +132,7 @@ void PaintPlot(QPainter& painter, const QRect& bounds, const DecimatedView& view
   painter.save();
   painter.setClipRect(area);
   for (unsigned c = 0; c < recording::kChannels; ++c) {
-    if (((shownChannels >> c) & 1u) == 0) continue;
+    if (!ChannelShown(shownChannels, c)) continue;
     painter.setPen(QPen(ChannelColor(c), 1));
     const auto& columns = view.Channels[c];
     bool havePrevious = false;
