@@ -29,9 +29,10 @@ bench-build: deps
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLOGGER_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(BENCH_DIR)
 
-# Formatting, the writer and the transfer thread end to end, the simulated board.
+# Formatting, the writer and the transfer thread end to end, the simulated
+# board, the recording check and the viewer.
 bench: bench-build
-	@cd $(BENCH_DIR) && ./bench/format_bench && ./bench/pipeline_bench && ./bench/sim_bench
+	@cd $(BENCH_DIR) && ./bench/format_bench && ./bench/pipeline_bench && ./bench/sim_bench && ./bench/check_bench && ./bench/viewer_bench
 
 # The highest paced rate each format holds for 10 s (writes several GB, removed after each run).
 sustained: bench-build
