@@ -26,7 +26,8 @@
 
 namespace {
 
-constexpr std::uint64_t kFileBytes = std::uint64_t{256} << 20;
+// The size the viewer is held to: a gigabyte opens and draws in under a second.
+constexpr std::uint64_t kFileBytes = std::uint64_t{1024} << 20;
 constexpr std::uint64_t kWords = kFileBytes / 4;
 constexpr unsigned kScreenColumns = 1920;
 
