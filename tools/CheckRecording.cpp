@@ -7,6 +7,7 @@
 
 #include "FileFacts.h"
 #include "PathName.h"
+#include "ReadFull.h"
 #include "ToolError.h"
 #include "platform/File.h"
 #include "platform/FileError.h"
@@ -22,16 +23,6 @@ using recording::RecordingForm;
 // Read at a time: large enough that the system calls cost nothing beside
 // the tally, small enough to stay in the cache. A multiple of 4.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
-
-std::size_t ReadFull(platform::File& in, std::span<std::uint8_t> into) {
-  std::size_t got = 0;
-  while (got < into.size()) {
-    const std::size_t n = in.Read(into.subspan(got));
-    if (n == 0) break;
-    got += n;
-  }
-  return got;
-}
 
 std::string_view AsText(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};

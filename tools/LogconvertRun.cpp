@@ -12,6 +12,7 @@
 #include "FileFacts.h"
 #include "OutputFile.h"
 #include "StandardStreams.h"
+#include "ReadFull.h"
 #include "ToolError.h"
 #include "logging/FormatBuffer.h"
 #include "logging/FormatState.h"
@@ -62,17 +63,6 @@ class Progress {
   std::uint64_t lastPercent_ = 0;
   std::chrono::steady_clock::time_point lastDraw_;
 };
-
-// Reads until `into` is full or the input ends; returns the bytes read.
-std::size_t ReadFull(platform::File& in, std::span<std::uint8_t> into) {
-  std::size_t got = 0;
-  while (got < into.size()) {
-    const std::size_t n = in.Read(into.subspan(got));
-    if (n == 0) break;
-    got += n;
-  }
-  return got;
-}
 
 std::span<const std::uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
