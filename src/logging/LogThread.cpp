@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "logging/FormatBuffer.h"
+#include "logging/LogFormat.h"
 #include "logging/Notifications.h"
 #include "logging/OpenLogFile.h"
 #include "platform/Buffer.h"
@@ -12,7 +13,9 @@
 
 namespace logging {
 
-TLogThread::TLogThread(const TRunSettings& settings) : Settings(settings) {}
+TLogThread::TLogThread(const TRunSettings& settings, platform::FileSystem& fileSystem,
+                       std::chrono::milliseconds syncInterval)
+    : Settings(settings), FileSys(fileSystem), SyncInterval(syncInterval) {}
 
 TLogThread::~TLogThread() {
   // The extra count meets the empty queue once every buffer is written,
@@ -21,15 +24,24 @@ TLogThread::~TLogThread() {
   TerminateAndWait();
   // Buffers left behind by a writer that ended early are released unwritten.
   Items.clear();
+  if (!LogFil) return;
+  // The run is reported finished only after this: the whole file on disk.
+  if (Syncer) Syncer->Finish();
+  Syncer.reset();
   try {
-    LogFil.Close();
+    LogFil->Close();
   } catch (const platform::FileError& e) {
     PostLogText(hDepthWnd, e.what());
   }
 }
 
 void TLogThread::OpenFN(std::string_view Suffix) {
-  OpenLogFile(LogFil, Suffix, Settings.LogFormat, platform::Now());
+  OpenLogFile(LogFil, Suffix, Settings.LogFormat, platform::Now(), FileSys);
+  if (!LogFil) return;
+  LogLength = HeaderLine(Settings.LogFormat).size();
+  Syncer = std::make_unique<TSyncThread>(*LogFil, FileSys, hDepthWnd, SyncInterval);
+  Syncer->Appended(LogLength);
+  Syncer->Start();
 }
 
 void TLogThread::PutItem(SampleBuffer NewItem) {
@@ -61,11 +73,16 @@ SampleBuffer TLogThread::GetItem() {
 }
 
 bool TLogThread::WriteBlock(std::span<const std::uint8_t> block) {
-  if (block.empty() || !LogFil) return true;
+  if (block.empty() || !Syncer) return true;
+  // After a failed sync nothing more can be promised to the disk; the
+  // syncer has reported it and asked for the halt.
+  if (Syncer->Failed()) return false;
   try {
     // A failed write leaves the file as it was before the block, so the
     // file never ends in part of a line or part of a buffer.
-    LogFil.Write(block);
+    LogFil->Append(block);
+    LogLength += block.size();
+    Syncer->Appended(LogLength);
     return true;
   } catch (const platform::FileError& e) {
     PostLogText(hDepthWnd, e.what());

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string_view>
 
 #include "logging/RunSettings.h"
 #include "logging/SampleBuffer.h"
-#include "platform/File.h"
+#include "logging/LogSync.h"
+#include "platform/FileSystem.h"
 #include "platform/Mutex.h"
 #include "platform/Semaphore.h"
 #include "platform/Thread.h"
@@ -27,14 +29,23 @@ namespace logging {
 // A failed write is reported with the system's reason and the window is
 // asked to halt the run (WM_WRITEFAILED): nothing after it could be kept, so
 // the board must not run on. Buffers that arrive meanwhile are released.
+//
+// The file is kept durable behind the writer by a TSyncThread: at most a
+// second of what was handed over is ever only in the system's cache, and
+// destruction returns only once the whole file is on the disk.
 class TLogThread : public platform::TThread {
  public:
   static constexpr std::int32_t kMaxQueueCount = 268435455;
 
   // Created suspended with an empty queue and no file. Keeps its own copy
-  // of the run settings (LogFormat and DMADataSize are read from it).
-  explicit TLogThread(const TRunSettings& settings);
-  // Drains the queue into the file, ends the thread, closes the file.
+  // of the run settings (LogFormat and DMADataSize are read from it). The
+  // file is created on `fileSystem`, which must outlive the writer, and
+  // synced every `syncInterval` (shorter only in tests).
+  explicit TLogThread(const TRunSettings& settings,
+                      platform::FileSystem& fileSystem = platform::FileSystemInUse(),
+                      std::chrono::milliseconds syncInterval = TSyncThread::kSyncInterval);
+  // Drains the queue into the file, ends the thread, syncs the whole file
+  // to the disk and closes it.
   ~TLogThread() override;
 
   // Receives the depth notifications and the writer's text lines. Set
@@ -42,8 +53,8 @@ class TLogThread : public platform::TThread {
   platform::WindowHandle hDepthWnd = 0;
 
   // Creates the log file named after the local time, `Suffix` and the
-  // format, and writes its header; no file for the format None. Call
-  // before Start. Throws platform::FileError.
+  // format, writes its header and starts keeping it durable; no file for
+  // the format None. Call before Start. Throws platform::FileError.
   void OpenFN(std::string_view Suffix);
 
   // Queues a buffer of sample words (from platform::AllocBuffer, any whole
@@ -66,7 +77,12 @@ class TLogThread : public platform::TThread {
   // One count per queued buffer, plus the one the destructor adds.
   platform::Semaphore hItemSem{0, kMaxQueueCount};
   std::deque<SampleBuffer> Items GUARDED_BY(hItemMutex);
-  platform::File LogFil;    // the writer's thread's alone once started
+  platform::FileSystem& FileSys;
+  const std::chrono::milliseconds SyncInterval;
+  // The writer's thread's alone once started, but for the syncer's Sync.
+  std::unique_ptr<platform::WritableFile> LogFil;
+  std::unique_ptr<TSyncThread> Syncer;  // while LogFil is open
+  std::uint64_t LogLength = 0;          // bytes in LogFil; the writer's thread's
 };
 
 }  // namespace logging

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "logging/LogFormat.h"
+#include "platform/File.h"
 #include "platform/FileError.h"
 
 namespace logging {
@@ -48,12 +49,12 @@ std::string LogFileName(const platform::LocalTime& time, std::string_view suffix
   return name;
 }
 
-void OpenLogFile(platform::File& logFil, std::string_view suffix, std::uint8_t logFormat,
-                 const platform::LocalTime& time) {
-  logFil = platform::File();
+void OpenLogFile(std::unique_ptr<platform::WritableFile>& logFil, std::string_view suffix, std::uint8_t logFormat,
+                 const platform::LocalTime& time, platform::FileSystem& fileSystem) {
+  logFil.reset();
   if (logFormat == lfNone) return;
   for (unsigned copy = 1; copy <= kMaxCopies && !logFil; ++copy) {
-    logFil = platform::File::CreateNew(LogFileName(time, suffix, logFormat, copy));
+    logFil = fileSystem.CreateNew(LogFileName(time, suffix, logFormat, copy));
   }
   if (!logFil) {
     const std::string path = platform::FullPath(LogFileName(time, suffix, logFormat));
@@ -62,7 +63,7 @@ void OpenLogFile(platform::File& logFil, std::string_view suffix, std::uint8_t l
   }
   const std::string_view header = HeaderLine(logFormat);
   if (!header.empty()) {
-    logFil.Write(std::span(reinterpret_cast<const std::uint8_t*>(header.data()), header.size()));
+    logFil->Append(std::span(reinterpret_cast<const std::uint8_t*>(header.data()), header.size()));
   }
 }
 

@@ -47,6 +47,17 @@ class File {
   // Throws FileError.
   std::size_t Read(std::span<std::uint8_t> into);
 
+  // Returns once every byte written so far, and the size that holds them,
+  // is on the disk (fdatasync; FlushFileBuffers on Windows, which on this
+  // synchronous handle waits for any write in progress and holds up the
+  // next). Throws FileError: "Error <code> syncing <path>: <reason>.".
+  void Sync();
+
+  // Starts writing bytes [offset, offset + length) back to the disk without
+  // waiting for them (Linux; nothing on Windows, whose lazy writer starts
+  // on its own within a second). Failures are left for Sync to report.
+  void StartWriteback(std::uint64_t offset, std::uint64_t length) noexcept;
+
   // Size of the open file in bytes. Throws FileError.
   std::uint64_t Size() const;
 
@@ -63,6 +74,12 @@ class File {
 
 // `name` made absolute against the current directory (no normalisation).
 std::string FullPath(const std::string& name);
+
+// Makes the entry of the file `path` in its folder durable (fsync of the
+// folder on Linux; nothing on Windows, where NTFS journals the entry with
+// the file's creation). Throws FileError: "Error <code> syncing <folder>:
+// <reason>.".
+void SyncFolderOf(const std::string& path);
 
 // The system's code for "a file of that name exists".
 std::uint32_t FileExistsCode() noexcept;

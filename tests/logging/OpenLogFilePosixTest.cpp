@@ -12,6 +12,8 @@
 
 #include "logging/LogFormat.h"
 #include "logging/OpenLogFile.h"
+
+#include <memory>
 #include "platform/FileError.h"
 #include "support/ScratchDirectory.h"
 
@@ -32,7 +34,7 @@ class OpenLogFilePosixTest : public ::testing::Test {
 };
 
 TEST_F(OpenLogFilePosixTest, HoldsAnExclusiveLockThatReadersIgnore) {
-  platform::File logFil;
+  std::unique_ptr<platform::WritableFile> logFil;
   OpenLogFile(logFil, "1 Hz @ 1", lfClearAll, kTime);
   const std::string name = LogFileName(kTime, "1 Hz @ 1", lfClearAll);
 
@@ -43,13 +45,13 @@ TEST_F(OpenLogFilePosixTest, HoldsAnExclusiveLockThatReadersIgnore) {
   char header[50];
   EXPECT_EQ(::read(other, header, sizeof header), 50);  // reading is never blocked
 
-  logFil.Close();
+  logFil->Close();
   EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
   ::close(other);
 }
 
 TEST_F(OpenLogFilePosixTest, FailureNamesTheFullPathAndTheReason) {
-  platform::File logFil;
+  std::unique_ptr<platform::WritableFile> logFil;
   try {
     OpenLogFile(logFil, "no such dir/x", lfRaw, kTime);
     FAIL() << "expected a file error";

@@ -1,5 +1,7 @@
 #include "logging/OpenLogFile.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -60,35 +62,35 @@ class OpenLogFileTest : public ::testing::Test {
 
 TEST_F(OpenLogFileTest, CreatesTheFileWithItsHeaderAndNoneCreatesNothing) {
   for (const std::uint8_t format : {lfRaw, lfSingleSample, lfAllChannels, lfClearAll, std::uint8_t{5}}) {
-    platform::File logFil;
+    std::unique_ptr<platform::WritableFile> logFil;
     OpenLogFile(logFil, "100 Hz @ 0", format, kTime);
     ASSERT_TRUE(logFil);
     const std::string name = LogFileName(kTime, "100 Hz @ 0", format);
-    EXPECT_EQ(logFil.Path(), (dir_ / name).string());
-    logFil.Close();
+    EXPECT_EQ(logFil->Path(), (dir_ / name).string());
+    logFil->Close();
     EXPECT_EQ(Contents(name), HeaderLine(format)) << name;
   }
   EXPECT_EQ(FileCount(), 5u);
 
-  platform::File none;
+  std::unique_ptr<platform::WritableFile> none;
   OpenLogFile(none, "100 Hz @ 0", lfNone, kTime);
   EXPECT_FALSE(none);
   EXPECT_EQ(FileCount(), 5u);
 }
 
 TEST_F(OpenLogFileTest, SameSecondSameSettingsNeverReplacesAnEarlierFile) {
-  platform::File first;
+  std::unique_ptr<platform::WritableFile> first;
   OpenLogFile(first, "1 Hz @ 1", lfAllChannels, kTime);
   const std::uint8_t row[] = {'0', ',', '1', '\r', '\n'};
-  first.Write(row);
-  first.Close();
+  first->Append(row);
+  first->Close();
 
-  platform::File second;
-  platform::File third;
+  std::unique_ptr<platform::WritableFile> second;
+  std::unique_ptr<platform::WritableFile> third;
   OpenLogFile(second, "1 Hz @ 1", lfAllChannels, kTime);
   OpenLogFile(third, "1 Hz @ 1", lfAllChannels, kTime);
-  EXPECT_EQ(second.Path(), (dir_ / "20240102_030405 1 Hz @ 1 (2) All.csv").string());
-  EXPECT_EQ(third.Path(), (dir_ / "20240102_030405 1 Hz @ 1 (3) All.csv").string());
+  EXPECT_EQ(second->Path(), (dir_ / "20240102_030405 1 Hz @ 1 (2) All.csv").string());
+  EXPECT_EQ(third->Path(), (dir_ / "20240102_030405 1 Hz @ 1 (3) All.csv").string());
   EXPECT_EQ(Contents("20240102_030405 1 Hz @ 1 All.csv"), std::string(HeaderLine(lfAllChannels)) + "0,1\r\n");
 }
 

@@ -140,6 +140,36 @@ std::uint64_t File::Size() const {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
+void File::Sync() {
+  for (;;) {
+    if (::fdatasync(Fd(handle_)) == 0) return;
+    if (errno != EINTR) FailIo("syncing", path_, errno);
+  }
+}
+
+void File::StartWriteback(std::uint64_t offset, std::uint64_t length) noexcept {
+  // Only queues the pages for writing; the sync that follows waits for them.
+  (void)::sync_file_range(Fd(handle_), static_cast<off_t>(offset), static_cast<off_t>(length),
+                          SYNC_FILE_RANGE_WRITE);
+}
+
+void SyncFolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) FailIo("syncing", folder, errno);
+  int err = 0;
+  while (::fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    // Some file systems cannot sync a folder at all; their entries are
+    // as durable as they will get.
+    if (errno != EINVAL && errno != EROFS) err = errno;
+    break;
+  }
+  ::close(fd);
+  if (err != 0) FailIo("syncing", folder, err);
+}
+
 void File::Close() {
   if (!IsOpen()) return;
   const int fd = Fd(std::exchange(handle_, kNoHandle));

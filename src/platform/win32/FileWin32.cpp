@@ -114,6 +114,14 @@ std::uint64_t File::Size() const {
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
+void File::Sync() {
+  if (!::FlushFileBuffers(Handle(handle_))) FailIo("syncing", path_, ::GetLastError());
+}
+
+void File::StartWriteback(std::uint64_t, std::uint64_t) noexcept {}
+
+void SyncFolderOf(const std::string&) {}
+
 void File::Close() {
   if (!IsOpen()) return;
   const HANDLE handle = Handle(std::exchange(handle_, kNoHandle));

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace platform {
+
+// A file being appended to, as the log writer uses it. One owner; Append,
+// StartWriteback and Close belong to the owner's thread, Sync may run on
+// another thread beside them (the writer's sync thread).
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+
+  // The full path the file was created under.
+  virtual const std::string& Path() const noexcept = 0;
+
+  // Appends all of `bytes`. Throws FileError ("Error <code> writing <path>:
+  // <reason>."); the file is then cut back to where this append began, so
+  // it never ends in part of a block.
+  virtual void Append(std::span<const std::uint8_t> bytes) = 0;
+
+  // Asks the system to start writing bytes [offset, offset + length) to the
+  // disk now and returns without waiting for them, so that a later Sync has
+  // little left to do. A hint: failures are left to Sync to report.
+  virtual void StartWriteback(std::uint64_t offset, std::uint64_t length) noexcept = 0;
+
+  // Returns once every byte appended before the call, and the file size
+  // that holds them, is on the disk. Throws FileError ("Error <code>
+  // syncing <path>: <reason>."): what was appended may then be lost.
+  virtual void Sync() = 0;
+
+  // Closes the file; throws FileError when the system reports a failure.
+  virtual void Close() = 0;
+};
+
+// The files a program creates, behind one interface so that tests can put a
+// file system under the writer that fails a write, refuses a sync or cuts
+// the power (tests/support).
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Creates `name` only if no file of that name exists, for appending, and
+  // holds the file locked against other writers until closed (as
+  // File::CreateNew). Returns null when the name is taken; throws FileError
+  // otherwise.
+  virtual std::unique_ptr<WritableFile> CreateNew(const std::string& name) = 0;
+
+  // Makes the entry of the file `path` in its folder durable, so that the
+  // file's name survives a power cut as well as its data. Throws FileError.
+  virtual void SyncFolderOf(const std::string& path) = 0;
+};
+
+// The operating system's own file system.
+FileSystem& SystemFileSystem();
+
+// The file system every new log file is created on: the system's, unless a
+// test has put another under it.
+FileSystem& FileSystemInUse();
+
+// Puts `fileSystem` under every file created from now on (null: the
+// system's again) and returns the one used before. The caller keeps
+// `fileSystem` alive while it is in use. Call while no run is being set up.
+FileSystem* UseFileSystem(FileSystem* fileSystem) noexcept;
+
+}  // namespace platform
