@@ -30,21 +30,25 @@ void TSyncThread::Execute() {
   }
   auto due = Clock::now() + interval_;
   while (!Terminated()) {
-    const auto now = Clock::now();
-    if (now < due) {
-      wake_.WaitFor(std::chrono::ceil<std::chrono::milliseconds>(due - now));
-      if (Terminated()) break;
-    }
     const std::uint64_t appended = appended_.load(std::memory_order_acquire);
     if (appended > writebackStarted_) {
       file_.StartWriteback(writebackStarted_, appended - writebackStarted_);
       writebackStarted_ = appended;
     }
-    if (Clock::now() < due) continue;
-    // The next sync is due one interval after this one starts; with nothing
-    // to sync, the next byte appended waits at most one interval.
-    due = Clock::now() + interval_;
-    if (appended != synced_ && !SyncNow()) return;
+    if (appended == synced_) {
+      // Nothing unsynced: wait for the next append, which is synced at once
+      // if the last sync is an interval old by then.
+      wake_.Wait();
+      continue;
+    }
+    const auto now = Clock::now();
+    if (now >= due) {
+      // The next sync falls due one interval after this one starts.
+      due = now + interval_;
+      if (!SyncNow()) return;
+      continue;
+    }
+    wake_.WaitFor(std::chrono::ceil<std::chrono::milliseconds>(due - now));
   }
 }
 

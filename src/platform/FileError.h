@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -17,5 +18,24 @@ class FileError : public std::runtime_error {
  private:
   std::uint32_t code_;
 };
+
+// The system's text for an error code (errno on Linux, a system error code
+// on Windows), without a final period: "No space left on device".
+std::string SystemReason(std::uint32_t code);
+
+// "Error <code> <verb> <path>: <reason>."
+FileError IoError(std::uint32_t code, std::string_view verb, const std::string& path);
+
+// "Cannot create file \"<path>\". <reason>"
+FileError CreateError(std::uint32_t code, const std::string& path);
+
+// "Cannot open file \"<path>\". <reason>"
+FileError OpenError(std::uint32_t code, const std::string& path);
+
+// The system's codes for a full disk, a device's failed write and a file
+// system mounted read-only.
+std::uint32_t DiskFullCode() noexcept;
+std::uint32_t IoErrorCode() noexcept;
+std::uint32_t ReadOnlyCode() noexcept;
 
 }  // namespace platform

@@ -24,7 +24,8 @@
 #include "sim/SimControl.h"
 #include "support/FakeWindow.h"
 #include "support/ScratchDirectory.h"
-#include "support/Tmpfs.h"
+#include "platform/FileError.h"
+#include "support/FaultFileSystem.h"
 
 namespace control {
 namespace {
@@ -34,7 +35,8 @@ using testing_support::FakeWindow;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing_support::ScratchDirectory;
-using testing_support::Tmpfs;
+using testing_support::FaultFileSystem;
+using testing_support::FileSystemInUse;
 
 constexpr std::uint32_t kBufferBytes = 30720;
 
@@ -86,14 +88,15 @@ class FaultMatrixTest : public ::testing::Test {
 };
 
 TEST_F(FaultMatrixTest, TheDiskFillingMidRunIsReportedAndKeepsWhatWasWritten) {
-  Tmpfs disk(scratch_.Path() / "small", "size=256k");
-  if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs to be had here: " << disk.Error();
+  FaultFileSystem disk;
+  disk.FailWriteAt(256 * 1024, platform::DiskFullCode());
+  const FileSystemInUse inUse(disk);
   window_.Format = logging::lfRaw;
   window_.Rate = "2000000";
   commands_.GoButtonClick();
   ASSERT_TRUE(Until([&] { return LogLineStartingWith("Error 28 writing ") != nullptr; }));
   const std::string& error = *LogLineStartingWith("Error 28 writing ");
-  EXPECT_NE(error.find((scratch_.Path() / "small").string()), std::string::npos) << error;
+  EXPECT_NE(error.find(scratch_.Path().string()), std::string::npos) << error;
   EXPECT_TRUE(error.ends_with(" Raw.bin: No space left on device.")) << error;
   // The window is asked to halt the run (it presses Stop; this window only counts).
   ASSERT_TRUE(Until([&] { return window_.WriteFailures > 0; }));
@@ -110,12 +113,12 @@ TEST_F(FaultMatrixTest, TheDiskFillingMidRunIsReportedAndKeepsWhatWasWritten) {
 }
 
 TEST_F(FaultMatrixTest, AWorkingDirectoryThatCannotBeWrittenEndsTheRunWithItsReason) {
-  Tmpfs readOnly(scratch_.Path() / "readonly", "size=64k");
-  if (!readOnly.Mounted()) GTEST_SKIP() << "no tmpfs to be had here: " << readOnly.Error();
-  ASSERT_EQ(::mount("tmpfs", (scratch_.Path() / "readonly").c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  FaultFileSystem readOnly;
+  readOnly.RefuseCreate(platform::ReadOnlyCode());
+  const FileSystemInUse inUse(readOnly);
   commands_.GoButtonClick();
   ASSERT_TRUE(Until([&] { return LogHas("Worker thread exiting with 30."); }));
-  const std::string* error = LogLineStartingWith("Cannot create file \"" + (scratch_.Path() / "readonly").string());
+  const std::string* error = LogLineStartingWith("Cannot create file \"" + scratch_.Path().string());
   ASSERT_NE(error, nullptr);
   EXPECT_TRUE(error->ends_with(" All.csv\". Read-only file system")) << *error;
   commands_.StopButtonClick();

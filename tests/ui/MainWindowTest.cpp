@@ -39,7 +39,8 @@
 #include "logging/Notifications.h"
 #include "sim/SimControl.h"
 #include "support/ScratchDirectory.h"
-#include "support/Tmpfs.h"
+#include "platform/FileError.h"
+#include "support/FaultFileSystem.h"
 #include "ui/BoardListCases.h"
 #include "ui/qt/Application.h"
 
@@ -763,8 +764,9 @@ TEST_F(MainWindowRun, ACloseDuringAStopLetsItFinishThenCloses) {
 // A disk that fills up halts the run: the writer's error, the halt line,
 // Stop pressed; the file ends with the last whole line written.
 TEST_F(MainWindowRun, AFullDiskHaltsTheRunAndKeepsWholeLines) {
-  testing_support::Tmpfs disk(dir_ / "small", "size=2m");  // about three Clear All blocks
-  if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs to be had here: " << disk.Error();
+  testing_support::FaultFileSystem disk;
+  disk.FailWriteAt(2 << 20, platform::DiskFullCode());  // about three Clear All blocks
+  const testing_support::FileSystemInUse inUse(disk);
   TMainForm form;
   Select(form.LogFormatRadios, logging::lfClearAll);
   form.HzEdit->setText(QStringLiteral("200000"));  // a pace the writer holds: no backlog halt first
@@ -782,7 +784,7 @@ TEST_F(MainWindowRun, AFullDiskHaltsTheRunAndKeepsWholeLines) {
   EXPECT_TRUE(form.GoButton->isEnabled());
   EXPECT_FALSE(form.StopButton->isEnabled());
   EXPECT_FALSE(sim::DmaStarted(0));
-  std::vector<fs::path> files{fs::directory_iterator(dir_ / "small"), fs::directory_iterator()};
+  std::vector<fs::path> files{fs::directory_iterator(dir_), fs::directory_iterator()};
   ASSERT_EQ(files.size(), 1u);
   EXPECT_GT(WholeLines(files[0]), 1u);
 }

@@ -15,24 +15,9 @@ namespace {
 
 int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
 
-std::string Reason(int err) {
-  char text[256];
-  // GNU strerror_r may return a static string instead of filling `text`.
-  return ::strerror_r(err, text, sizeof text);
-}
+std::uint32_t Code(int err) { return static_cast<std::uint32_t>(err); }
 
-[[noreturn]] void Fail(int err, const std::string& message) {
-  throw FileError(static_cast<std::uint32_t>(err), message);
-}
-
-// "Error <code> <verb> <path>: <reason>."
-[[noreturn]] void FailIo(const char* verb, const std::string& path, int err) {
-  Fail(err, "Error " + std::to_string(err) + " " + verb + " " + path + ": " + Reason(err) + ".");
-}
-
-std::string CannotCreate(const std::string& path, int err) {
-  return "Cannot create file \"" + path + "\". " + Reason(err);
-}
+[[noreturn]] void FailIo(const char* verb, const std::string& path, int err) { throw IoError(Code(err), verb, path); }
 
 // The errors flock gives where the file system cannot lock at all, as
 // opposed to a lock held by someone else (EWOULDBLOCK).
@@ -81,25 +66,25 @@ File File::CreateNew(const std::string& name) {
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (errno == EEXIST) return File();
-    Fail(errno, CannotCreate(path, errno));
+    throw CreateError(Code(errno), path);
   }
   File file(fd, path);
   // The file is new and ours, so the lock is only refused if somebody raced
   // to lock it between create and lock: report that rather than share it.
   // A file system without locks (some network and FUSE ones) is no reason
   // to lose the run: the lock only informs cooperating programs.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && !NoLockSupport(errno)) Fail(errno, CannotCreate(path, errno));
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && !NoLockSupport(errno)) throw CreateError(Code(errno), path);
   return file;
 }
 
 File File::OpenRead(const std::string& name) {
   const std::string path = FullPath(name);
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Fail(errno, "Cannot open file \"" + path + "\". " + Reason(errno));
+  if (fd < 0) throw OpenError(Code(errno), path);
   File file(fd, path);
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    Fail(EISDIR, "Cannot open file \"" + path + "\". " + Reason(EISDIR));
+    throw OpenError(Code(EISDIR), path);
   }
   return file;
 }

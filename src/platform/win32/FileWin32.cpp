@@ -11,15 +11,8 @@ namespace {
 
 HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-[[noreturn]] void Fail(std::uint32_t err, const std::string& message) { throw FileError(err, message); }
-
-// "Error <code> <verb> <path>: <reason>."
 [[noreturn]] void FailIo(const char* verb, const std::string& path, std::uint32_t err) {
-  Fail(err, "Error " + std::to_string(err) + " " + verb + " " + path + ": " + win32::Reason(err) + ".");
-}
-
-std::string CannotCreate(const std::string& path, std::uint32_t err) {
-  return "Cannot create file \"" + path + "\". " + win32::Reason(err);
+  throw IoError(err, verb, path);
 }
 
 }  // namespace
@@ -63,7 +56,7 @@ File File::CreateNew(const std::string& name) {
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD err = ::GetLastError();
     if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return File();
-    Fail(err, CannotCreate(path, err));
+    throw CreateError(err, path);
   }
   return File(reinterpret_cast<std::intptr_t>(handle), path);
 }
@@ -74,7 +67,7 @@ File File::OpenRead(const std::string& name) {
                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD err = ::GetLastError();
-    Fail(err, "Cannot open file \"" + path + "\". " + win32::Reason(err));
+    throw OpenError(err, path);
   }
   return File(reinterpret_cast<std::intptr_t>(handle), path);
 }

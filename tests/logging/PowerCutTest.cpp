@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "logging/FormatBuffer.h"
+#include "logging/FormatState.h"
+#include "logging/LogFormat.h"
+#include "logging/LogThread.h"
+#include "logging/Notifications.h"
+#include "platform/Buffer.h"
+#include "platform/FileError.h"
+#include "support/FaultFileSystem.h"
+#include "support/NotificationQueue.h"
+#include "support/ScratchDirectory.h"
+
+namespace logging {
+namespace {
+
+using testing_support::CutTail;
+using testing_support::FaultFileSystem;
+using Files = std::vector<FaultFileSystem::FileRecord>;
+
+constexpr std::uint32_t kBufferBytes = 4096;
+constexpr std::uint32_t kBuffers = 12;
+
+// Word `i` of the run: an 8-channel scan, gain 1, counts that change.
+SampleBuffer MakeBuffer(std::uint32_t index) {
+  SampleBuffer buffer{platform::BufferPtr(platform::AllocBuffer(kBufferBytes)), kBufferBytes};
+  auto* words = static_cast<std::uint32_t*>(buffer.Data.get());
+  for (std::uint32_t w = 0; w < kBufferBytes / 4; ++w) {
+    const std::uint32_t i = index * (kBufferBytes / 4) + w;
+    words[w] = ((i % 8) << 20) | (1u << 16) | ((i * 37u) & 0xFFFF);
+  }
+  return buffer;
+}
+
+// The whole file the run would write, and where each buffer's block ends.
+struct Expected {
+  std::string Bytes;
+  std::vector<std::uint64_t> BlockEnds;
+};
+
+Expected WholeRun(std::uint8_t format) {
+  Expected run{std::string(HeaderLine(format)), {}};
+  FormatState state;
+  for (std::uint32_t b = 0; b < kBuffers; ++b) {
+    const SampleBuffer buffer = MakeBuffer(b);
+    const auto block = FormatBuffer(state, format, buffer.View());
+    run.Bytes.append(reinterpret_cast<const char*>(block.data()), block.size());
+    run.BlockEnds.push_back(run.Bytes.size());
+  }
+  return run;
+}
+
+constexpr const char* kFormatNames[] = {"None", "Raw", "Single Sample", "All Channels", "Clear All"};
+
+enum class CutAt { MidBuffer, DuringSync, JustAfterSync, AfterStop };
+
+const char* Name(CutAt at) {
+  switch (at) {
+    case CutAt::MidBuffer: return "mid-buffer";
+    case CutAt::DuringSync: return "during a sync";
+    case CutAt::JustAfterSync: return "just after a sync";
+    case CutAt::AfterStop: return "after the end";
+  }
+  return "?";
+}
+
+const char* Name(CutTail tail) {
+  switch (tail) {
+    case CutTail::Drop: return "unsynced bytes dropped";
+    case CutTail::KeepSome: return "some unsynced bytes kept";
+    case CutTail::ZeroFill: return "unsynced bytes zero-filled";
+  }
+  return "?";
+}
+
+class PowerCutTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<TLogThread> MakeWriter(std::uint8_t format, std::chrono::milliseconds interval) {
+    auto writer = std::make_unique<TLogThread>(TRunSettings{0, kBufferBytes, format, 0}, *fs_, interval);
+    writer->hDepthWnd = window_.Handle();
+    writer->OpenFN("100 Hz @ 1");
+    writer->Start();
+    return writer;
+  }
+
+  // Hands the buffers over one by one, each once the one before is on the
+  // disk, so that every buffer has a sync of its own: the header's first
+  // (where there is one), then one per buffer.
+  void RunPaced(std::uint8_t format, const Expected& run) {
+    auto writer = MakeWriter(format, std::chrono::milliseconds(0));
+    const std::uint64_t header = HeaderLine(format).size();
+    ASSERT_TRUE(fs_->WaitUntil([&](const Files& f) { return f.size() == 1 && f[0].Synced == header; }));
+    for (std::uint32_t b = 0; b < kBuffers; ++b) {
+      writer->PutItem(MakeBuffer(b));
+      const std::uint64_t end = run.BlockEnds[b];
+      ASSERT_TRUE(fs_->WaitUntil([&](const Files& f) { return f[0].Synced == end; })) << "buffer " << b;
+    }
+    writer.reset();
+  }
+
+  testing_support::ScratchDirectory scratch_;
+  testing_support::NotificationQueue window_;
+  std::unique_ptr<FaultFileSystem> fs_ = std::make_unique<FaultFileSystem>();
+};
+
+// Every cut leaves a prefix of what the run wrote; what a cut during the run
+// takes is no more than the block being written or synced at that moment
+// (the writer syncs each block here, as it does within the bound on a
+// schedule); after the end nothing at all is lost.
+TEST_F(PowerCutTest, WhatACutLeavesIsAPrefixShortOfAtMostTheBlockInFlight) {
+  constexpr std::uint32_t kCutBuffer = 5;  // the cut comes while buffer 5 is written or synced
+  for (const std::uint8_t format : {lfRaw, lfSingleSample, lfAllChannels, lfClearAll}) {
+    const Expected run = WholeRun(format);
+    const std::uint64_t before = run.BlockEnds[kCutBuffer - 1];
+    const unsigned cutBufferSync = kCutBuffer + (HeaderLine(format).empty() ? 1 : 2);
+    for (const CutAt at : {CutAt::MidBuffer, CutAt::DuringSync, CutAt::JustAfterSync, CutAt::AfterStop}) {
+      for (const CutTail tail : {CutTail::Drop, CutTail::KeepSome, CutTail::ZeroFill}) {
+        SCOPED_TRACE(std::string(kFormatNames[format]) + ", cut " + Name(at) + ", " + Name(tail));
+        testing_support::ScratchDirectory::RemoveFiles();
+        fs_ = std::make_unique<FaultFileSystem>();
+        switch (at) {
+          case CutAt::MidBuffer: fs_->CutPowerAtByte(before + (run.BlockEnds[kCutBuffer] - before) / 2 + 1); break;
+          case CutAt::DuringSync: fs_->CutPowerDuringSync(cutBufferSync); break;
+          case CutAt::JustAfterSync: fs_->CutPowerAfterSync(cutBufferSync); break;
+          case CutAt::AfterStop: break;
+        }
+        RunPaced(format, run);
+        if (at == CutAt::AfterStop) fs_->CutPowerNow();
+        const auto record = fs_->Files().at(0);
+        ASSERT_TRUE(record.FolderSynced) << "the file's name was never made durable";
+        fs_->ApplyCut(tail, 1000u * static_cast<unsigned>(at) + format);
+
+        const std::string kept = testing_support::ScratchDirectory::OnlyFileContents();
+        const std::uint64_t synced = record.Synced;
+        switch (at) {
+          case CutAt::MidBuffer:
+          case CutAt::DuringSync: EXPECT_EQ(synced, before); break;
+          case CutAt::JustAfterSync: EXPECT_EQ(synced, run.BlockEnds[kCutBuffer]); break;
+          case CutAt::AfterStop: EXPECT_EQ(kept, run.Bytes); break;
+        }
+        ASSERT_GE(kept.size(), synced);
+        EXPECT_EQ(kept.substr(0, synced), run.Bytes.substr(0, synced));
+        const std::string tailBytes = kept.substr(synced);
+        if (tail == CutTail::Drop) {
+          EXPECT_EQ(tailBytes, "");
+        } else if (tail == CutTail::KeepSome) {
+          EXPECT_EQ(tailBytes, run.Bytes.substr(synced, tailBytes.size()));
+        } else {
+          EXPECT_EQ(tailBytes, std::string(tailBytes.size(), '\0'));
+        }
+        window_.TakeAll();
+      }
+    }
+  }
+}
+
+// On its own schedule, with nothing more handed over and no end of the run,
+// a block reaches the disk well within the bound.
+TEST_F(PowerCutTest, ABlockHandedOverIsDurableWithinTheBoundWhileTheRunGoesOn) {
+  auto writer = MakeWriter(lfRaw, TSyncThread::kSyncInterval);
+  for (std::uint32_t b = 0; b < 3; ++b) {
+    const auto handed = std::chrono::steady_clock::now();
+    writer->PutItem(MakeBuffer(b));
+    const std::uint64_t end = std::uint64_t{b + 1} * kBufferBytes;
+    ASSERT_TRUE(fs_->WaitUntil([&](const Files& f) { return f[0].Synced >= end; }));
+    EXPECT_LE(std::chrono::steady_clock::now() - handed, TSyncThread::kMaxUnsyncedTime) << "buffer " << b;
+  }
+  EXPECT_TRUE(fs_->Files().at(0).FolderSynced);
+}
+
+// A refused sync is reported as a failed write is, and the run is asked to
+// halt: what follows could not be promised to the disk.
+TEST_F(PowerCutTest, ARefusedSyncIsReportedAndHaltsTheRun) {
+  fs_->RefuseSync(1, platform::IoErrorCode());  // Raw: no header, the first buffer's
+  auto writer = MakeWriter(lfRaw, std::chrono::milliseconds(0));
+  writer->PutItem(MakeBuffer(0));
+  std::vector<std::string> texts;
+  bool halted = false;
+  while (!halted) {
+    const auto n = window_.Take(std::chrono::seconds(30));
+    ASSERT_TRUE(n) << "no WM_WRITEFAILED";
+    if (n->Msg == WM_LOGTEXT) texts.push_back(n->Text);
+    halted = n->Msg == WM_WRITEFAILED;
+  }
+  writer->PutItem(MakeBuffer(1));
+  writer.reset();
+  const auto record = fs_->Files().at(0);
+  for (const auto& n : window_.TakeAll()) {
+    if (n.Msg == WM_LOGTEXT) texts.push_back(n.Text);
+  }
+  const std::string expected = platform::IoError(platform::IoErrorCode(), "syncing", record.Path).what();
+  ASSERT_EQ(texts, std::vector<std::string>{expected});
+  EXPECT_EQ(record.Appended, kBufferBytes) << "nothing is appended after a refused sync";
+}
+
+}  // namespace
+}  // namespace logging

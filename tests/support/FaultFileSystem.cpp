@@ -1,0 +1,167 @@
+#include "support/FaultFileSystem.h"
+
+#include <filesystem>
+#include <random>
+#include <utility>
+
+#include "platform/File.h"
+#include "platform/FileError.h"
+
+namespace testing_support {
+
+// A file of the system's, whose appends and syncs the file system sees first.
+class FaultFileSystem::FaultFile final : public platform::WritableFile {
+ public:
+  FaultFile(FaultFileSystem& owner, std::size_t index, std::unique_ptr<platform::WritableFile> real)
+      : owner_(owner), index_(index), real_(std::move(real)) {}
+
+  const std::string& Path() const noexcept override { return real_->Path(); }
+  void Append(std::span<const std::uint8_t> bytes) override { owner_.Append(index_, *real_, bytes); }
+  void StartWriteback(std::uint64_t, std::uint64_t) noexcept override {}
+  void Sync() override { owner_.Sync(index_, real_->Path()); }
+  void Close() override { real_->Close(); }
+
+ private:
+  FaultFileSystem& owner_;
+  const std::size_t index_;
+  std::unique_ptr<platform::WritableFile> real_;
+};
+
+void FaultFileSystem::RefuseCreate(std::uint32_t code) {
+  platform::MutexLock lock(mutex_);
+  refuseCreate_ = code;
+}
+
+void FaultFileSystem::FailWriteAt(std::uint64_t byte, std::uint32_t code) {
+  platform::MutexLock lock(mutex_);
+  failWriteAt_ = byte;
+  failWriteCode_ = code;
+}
+
+void FaultFileSystem::RefuseSync(unsigned nth, std::uint32_t code) {
+  platform::MutexLock lock(mutex_);
+  refuseSync_ = nth;
+  refuseSyncCode_ = code;
+}
+
+void FaultFileSystem::CutPowerAtByte(std::uint64_t byte) {
+  platform::MutexLock lock(mutex_);
+  cutAtByte_ = byte;
+}
+
+void FaultFileSystem::CutPowerDuringSync(unsigned nth) {
+  platform::MutexLock lock(mutex_);
+  cutDuringSync_ = nth;
+}
+
+void FaultFileSystem::CutPowerAfterSync(unsigned nth) {
+  platform::MutexLock lock(mutex_);
+  cutAfterSync_ = nth;
+}
+
+void FaultFileSystem::CutPowerNow() {
+  platform::MutexLock lock(mutex_);
+  powerCut_ = true;
+  changed_.SignalAll();
+}
+
+bool FaultFileSystem::PowerCut() const {
+  platform::MutexLock lock(mutex_);
+  return powerCut_;
+}
+
+std::vector<FaultFileSystem::FileRecord> FaultFileSystem::Files() const {
+  platform::MutexLock lock(mutex_);
+  return files_;
+}
+
+bool FaultFileSystem::WaitUntil(const std::function<bool(const std::vector<FileRecord>&)>& done,
+                                std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  platform::MutexLock lock(mutex_);
+  while (!powerCut_ && !done(files_)) {
+    if (!changed_.WaitUntil(deadline) && !powerCut_ && !done(files_)) return false;
+  }
+  return true;
+}
+
+std::unique_ptr<platform::WritableFile> FaultFileSystem::CreateNew(const std::string& name) {
+  platform::MutexLock lock(mutex_);
+  if (refuseCreate_) throw platform::CreateError(*refuseCreate_, platform::FullPath(name));
+  std::unique_ptr<platform::WritableFile> real = platform::SystemFileSystem().CreateNew(name);
+  if (!real) return nullptr;
+  files_.push_back(FileRecord{real->Path()});
+  return std::make_unique<FaultFile>(*this, files_.size() - 1, std::move(real));
+}
+
+void FaultFileSystem::SyncFolderOf(const std::string& path) {
+  platform::MutexLock lock(mutex_);
+  if (powerCut_) return;
+  for (FileRecord& file : files_) {
+    if (file.Path == path) file.FolderSynced = true;
+  }
+  changed_.SignalAll();
+}
+
+void FaultFileSystem::Append(std::size_t index, platform::WritableFile& real, std::span<const std::uint8_t> bytes) {
+  platform::MutexLock lock(mutex_);
+  if (powerCut_) return;
+  FileRecord& file = files_[index];
+  const std::uint64_t end = file.Appended + bytes.size();
+  if (failWriteAt_ && end > *failWriteAt_) throw platform::IoError(failWriteCode_, "writing", file.Path);
+  std::size_t reached = bytes.size();
+  if (cutAtByte_ && file.Appended < *cutAtByte_ && end >= *cutAtByte_) {
+    reached = static_cast<std::size_t>(*cutAtByte_ - file.Appended);
+    powerCut_ = true;
+  }
+  // Under the lock, so a sync never sees half an append.
+  real.Append(bytes.first(reached));
+  file.Appended += reached;
+  changed_.SignalAll();
+}
+
+void FaultFileSystem::Sync(std::size_t index, const std::string& path) {
+  platform::MutexLock lock(mutex_);
+  if (powerCut_) return;
+  FileRecord& file = files_[index];
+  const unsigned nth = file.Syncs + 1;
+  if (refuseSync_ == nth) throw platform::IoError(refuseSyncCode_, "syncing", path);
+  if (cutDuringSync_ == nth) {
+    powerCut_ = true;
+  } else {
+    // Appends hold the lock throughout: all appended so far came before.
+    file.Synced = file.Appended;
+    file.Syncs = nth;
+    if (cutAfterSync_ == nth) powerCut_ = true;
+  }
+  changed_.SignalAll();
+}
+
+void FaultFileSystem::ApplyCut(CutTail tail, std::uint32_t seed) {
+  namespace fs = std::filesystem;
+  std::mt19937 lengths(seed);
+  platform::MutexLock lock(mutex_);
+  powerCut_ = true;
+  for (const FileRecord& file : files_) {
+    if (!file.FolderSynced) {
+      fs::remove(file.Path);
+      continue;
+    }
+    const std::uint64_t unsynced = file.Appended - file.Synced;
+    const std::uint64_t some = unsynced == 0 ? 0 : lengths() % (unsynced + 1);
+    switch (tail) {
+      case CutTail::Drop:
+        fs::resize_file(file.Path, file.Synced);
+        break;
+      case CutTail::KeepSome:
+        fs::resize_file(file.Path, file.Synced + some);
+        break;
+      case CutTail::ZeroFill:
+        fs::resize_file(file.Path, file.Synced);
+        fs::resize_file(file.Path, file.Synced + some);
+        break;
+    }
+  }
+}
+
+}  // namespace testing_support

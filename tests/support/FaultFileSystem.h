@@ -1,0 +1,113 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "platform/Mutex.h"
+
+namespace testing_support {
+
+// What a power cut leaves of the bytes written after the last completed
+// sync: nothing, some of them, or as many zero bytes in their place (what
+// some file systems show of blocks whose size reached the disk but whose
+// data did not).
+enum class CutTail { Drop, KeepSome, ZeroFill };
+
+// A file system for tests, in the spirit of a fault-injecting storage layer:
+// files are created on the system's file system, and every append and sync
+// goes through here, where it can be failed, and where a power cut can be
+// simulated. After the cut nothing more reaches the disk (appends and
+// syncs still answer success: the machine is gone, and what the program
+// does next is never seen); ApplyCut then leaves each file as the disk
+// would have it: what the last completed sync covered, and of the rest only
+// what the CutTail says. A file whose folder entry was never synced is gone
+// altogether. Thread-safe.
+class FaultFileSystem final : public platform::FileSystem {
+ public:
+  // What happened to one file, by the order of creation.
+  struct FileRecord {
+    std::string Path;
+    std::uint64_t Appended = 0;  // bytes that reached the disk's cache
+    std::uint64_t Synced = 0;    // of those, durable
+    unsigned Syncs = 0;          // completed syncs
+    bool FolderSynced = false;
+  };
+
+  FaultFileSystem() = default;
+  FaultFileSystem(const FaultFileSystem&) = delete;
+  FaultFileSystem& operator=(const FaultFileSystem&) = delete;
+
+  // --- faults, set before the files are used
+  // Creating a file fails with `code` (a folder that cannot be written).
+  void RefuseCreate(std::uint32_t code);
+  // The append that would take a file past `byte` fails with `code`,
+  // writing nothing (as the system's file, which cuts a failed block back).
+  void FailWriteAt(std::uint64_t byte, std::uint32_t code);
+  // The `nth` sync of a file (from 1) fails with `code`.
+  void RefuseSync(unsigned nth, std::uint32_t code);
+  // The power goes when a file reaches `byte`, part-way through an append:
+  // the bytes before it are written, the rest of that append and all that
+  // follows are not.
+  void CutPowerAtByte(std::uint64_t byte);
+  // The power goes while the `nth` sync runs: it never completes.
+  void CutPowerDuringSync(unsigned nth);
+  // The power goes just after the `nth` sync has completed.
+  void CutPowerAfterSync(unsigned nth);
+  // The power goes now.
+  void CutPowerNow();
+
+  bool PowerCut() const;
+  std::vector<FileRecord> Files() const;
+  // Waits until `done` holds for the records, or the power is cut (at most
+  // `limit`; false then).
+  bool WaitUntil(const std::function<bool(const std::vector<FileRecord>&)>& done,
+                 std::chrono::seconds limit = std::chrono::seconds(30));
+  // Leaves the files on disk as the cut would. Call once the files are
+  // closed. `seed` picks the lengths KeepSome and ZeroFill keep.
+  void ApplyCut(CutTail tail, std::uint32_t seed);
+
+  // platform::FileSystem
+  std::unique_ptr<platform::WritableFile> CreateNew(const std::string& name) override;
+  void SyncFolderOf(const std::string& path) override;
+
+ private:
+  class FaultFile;
+  friend class FaultFile;
+
+  void Append(std::size_t file, platform::WritableFile& real, std::span<const std::uint8_t> bytes);
+  void Sync(std::size_t file, const std::string& path);
+
+  mutable platform::Mutex mutex_;
+  platform::CondVar changed_{mutex_};
+  std::vector<FileRecord> files_ GUARDED_BY(mutex_);
+  bool powerCut_ GUARDED_BY(mutex_) = false;
+  std::optional<std::uint32_t> refuseCreate_ GUARDED_BY(mutex_);
+  std::optional<std::uint64_t> failWriteAt_ GUARDED_BY(mutex_);
+  std::uint32_t failWriteCode_ GUARDED_BY(mutex_) = 0;
+  unsigned refuseSync_ GUARDED_BY(mutex_) = 0;
+  std::uint32_t refuseSyncCode_ GUARDED_BY(mutex_) = 0;
+  std::optional<std::uint64_t> cutAtByte_ GUARDED_BY(mutex_);
+  unsigned cutDuringSync_ GUARDED_BY(mutex_) = 0;
+  unsigned cutAfterSync_ GUARDED_BY(mutex_) = 0;
+};
+
+// Puts a file system under every log file created while it lives.
+class FileSystemInUse {
+ public:
+  explicit FileSystemInUse(platform::FileSystem& fileSystem) : before_(platform::UseFileSystem(&fileSystem)) {}
+  ~FileSystemInUse() { platform::UseFileSystem(before_); }
+  FileSystemInUse(const FileSystemInUse&) = delete;
+  FileSystemInUse& operator=(const FileSystemInUse&) = delete;
+
+ private:
+  platform::FileSystem* before_;
+};
+
+}  // namespace testing_support
