@@ -1,5 +1,5 @@
 # Thin wrapper over CMake. Each entry point first installs what is missing.
-.PHONY: all deps build run test bench-build bench sustained soak fuzz windows clean
+.PHONY: all deps build run test bench-build bench sustained sync-cost soak fuzz windows clean
 
 BUILD_DIR := build
 BENCH_DIR := build-bench
@@ -37,6 +37,12 @@ bench: bench-build
 # The highest paced rate each format holds for 10 s (writes several GB, removed after each run).
 sustained: bench-build
 	@cd $(BENCH_DIR) && ./bench/sustained_bench max-rate 10
+
+# What the writer's sync policy costs: the held rates with it and without, the
+# peak backlog of Raw at 10,000,000 words/s both ways, and the disk's own
+# bandwidth (writes several GB, removed after each run).
+sync-cost: bench-build
+	@cd $(BENCH_DIR) && ./bench/sustained_bench sync-cost 10
 
 # Ten minutes of Clear All, then ten of Raw with the stream checked (up to ~30 GB on disk, removed after).
 soak: bench-build

@@ -7,6 +7,11 @@
 //       buffers, beside the highest a plain paced writer holds under the
 //       same rule and the throughput that formatting plus a plain write of
 //       the same bytes for the same time reach;
+//   sustained_bench sync-cost [SECONDS]   per format, the highest paced
+//       rate held for SECONDS with the writer's sync policy and without it
+//       (syncs taken away), in one run; then the peak backlog of a Raw run at
+//       10,000,000 words/s both ways, and the disk's own bandwidth: the same
+//       bytes written plainly and synced once at the end;
 //   sustained_bench soak [SECONDS] [FORMAT] [RATE]   one run (default 600 s
 //       of Clear All at 300000 words/s): peak memory, buffers, words/s, the
 //       run log; with Raw the file is checked for lost, repeated or
@@ -32,6 +37,7 @@
 
 #include "BenchSupport.h"
 #include "PacedPlainWriter.h"
+#include "UnsyncedFileSystem.h"
 #include "StallProbe.h"
 #include "control/RunCommands.h"
 #include "logging/FormatBuffer.h"
@@ -39,6 +45,7 @@
 #include "support/FakeWindow.h"
 #include "logging/Notifications.h"
 #include "platform/File.h"
+#include "platform/FileSystem.h"
 #include "platform/TextConversions.h"
 #include "sim/SimControl.h"
 
@@ -228,6 +235,81 @@ int MaxRate(double seconds) {
   return allPass ? 0 : 1;
 }
 
+// Seconds to write `bytes` bytes of Raw buffers and sync them once at the
+// end: the disk's own bandwidth, as a plain copy with a final data sync
+// measures it.
+double PlainWriteAndSyncSeconds(std::uint64_t bytes) {
+  const auto buffer = bench::RealisticBuffer();
+  const auto start = Clock::now();
+  {
+    platform::File file = platform::File::CreateNew("plain synced write");
+    for (std::uint64_t done = 0; done < bytes; done += buffer.size()) file.Write(buffer);
+    file.Sync();
+    file.Close();
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  RemoveFiles();
+  return seconds;
+}
+
+int SyncCost(double seconds) {
+  bench::UnsyncedFileSystem unsynced;
+  const auto withoutSyncs = [&](const std::function<bool()>& run) {
+    platform::FileSystem* before = platform::UseFileSystem(&unsynced);
+    const bool held = run();
+    platform::UseFileSystem(before);
+    return held;
+  };
+  std::printf("Highest paced rate held for %.0f s with the backlog under %ld buffers, with the sync policy and\n"
+              "without it (no sync, no early writeback), in one run\n",
+              seconds, static_cast<long>(kBacklogLimit));
+  std::printf("%-14s %12s %12s %8s\n", "format", "synced w/s", "unsynced w/s", "ratio");
+  bool allPass = true;
+  for (const Format& f : kFormats) {
+    const double formatRate = f.Code == logging::lfRaw ? 0.0 : FormatRate(f.Code);
+    const double writeRate = PlainWriteRate(f.Code, seconds);
+    const double bound = 1.0 / ((formatRate > 0 ? 1.0 / formatRate : 0.0) + 1.0 / writeRate);
+    Attempts synced;
+    const double held = HighestHeld(1.25 * bound, [&](double rate) {
+      return synced.Holds(rate, [&] { return Run(f.Code, rate, seconds, kBacklogLimit).Held; });
+    });
+    Attempts plain;
+    const double heldUnsynced = HighestHeld(1.25 * bound, [&](double rate) {
+      return plain.Holds(rate, [&] { return withoutSyncs([&] { return Run(f.Code, rate, seconds, kBacklogLimit).Held; }); });
+    });
+    const bool pass = held >= 0.95 * heldUnsynced;
+    allPass = allPass && pass;
+    std::printf("%-14s %12.4g %12.4g %8.3f  %s\n", f.Name, held, heldUnsynced, held / heldUnsynced,
+                pass ? "PASS" : "FAIL");
+    std::fflush(stdout);
+  }
+
+  constexpr double kRawRate = 10'000'000;
+  std::printf("\nRaw at %.0f words/s (%.0f MB/s) for %.0f s, halted at a backlog of %ld buffers\n", kRawRate,
+              kRawRate * 4 / 1e6, seconds, static_cast<long>(kHalt));
+  std::printf("%-10s %12s %10s %12s\n", "policy", "peak backlog", "words/s", "held");
+  const RunResult withPolicy = Run(logging::lfRaw, kRawRate, seconds, kHalt);
+  RemoveFiles();
+  RunResult withoutPolicy;
+  withoutSyncs([&] {
+    withoutPolicy = Run(logging::lfRaw, kRawRate, seconds, kHalt);
+    return true;
+  });
+  RemoveFiles();
+  for (const auto& [name, r] : {std::pair{"synced", &withPolicy}, std::pair{"unsynced", &withoutPolicy}}) {
+    std::printf("%-10s %12ld %10.4g %12s\n", name, static_cast<long>(r->MaxDepth),
+                static_cast<double>(r->Words) / r->Seconds, r->Held ? "yes" : "NO");
+  }
+  const auto bytes = static_cast<std::uint64_t>(withPolicy.Words) * 4;
+  const double plainSeconds = PlainWriteAndSyncSeconds(bytes);
+  std::printf("\nThe same %.0f MB written plainly and synced once at the end: %.2f s, %.0f MB/s (the disk's own\n"
+              "bandwidth; the run needs %.0f MB/s)\n",
+              static_cast<double>(bytes) / 1e6, plainSeconds, static_cast<double>(bytes) / 1e6 / plainSeconds,
+              kRawRate * 4 / 1e6);
+  allPass = allPass && withPolicy.Held;
+  return allPass ? 0 : 1;
+}
+
 // Reads the Raw file back in pieces: the board's words must run on without
 // a gap, repeat or reordering; the markers carry their own positions.
 bool RawIsContinuous(std::uint64_t& words) {
@@ -311,8 +393,10 @@ std::uint8_t FormatCode(const std::string& name) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty() || (args[0] != "max-rate" && args[0] != "soak")) {
-    std::fprintf(stderr, "usage: sustained_bench max-rate [SECONDS] | soak [SECONDS] [raw|single|all|clear] [RATE]\n");
+  if (args.empty() || (args[0] != "max-rate" && args[0] != "sync-cost" && args[0] != "soak")) {
+    std::fprintf(stderr,
+                 "usage: sustained_bench max-rate [SECONDS] | sync-cost [SECONDS] | soak [SECONDS] "
+                 "[raw|single|all|clear] [RATE]\n");
     return 2;
   }
   const fs::path previous = fs::current_path();
@@ -322,6 +406,8 @@ int main(int argc, char** argv) {
   int result = 0;
   if (args[0] == "max-rate") {
     result = MaxRate(args.size() > 1 ? std::stod(args[1]) : 10.0);
+  } else if (args[0] == "sync-cost") {
+    result = SyncCost(args.size() > 1 ? std::stod(args[1]) : 10.0);
   } else {
     result = Soak(args.size() > 1 ? std::stod(args[1]) : 600.0, FormatCode(args.size() > 2 ? args[2] : "clear"),
                   args.size() > 3 ? std::stod(args[3]) : 300000.0);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/FileSystem.h"
+
+namespace bench {
+
+// The system's file system with the writer's durability taken away: syncs
+// and early writeback do nothing, so a run measured on it shows what the
+// sync policy costs.
+class UnsyncedFileSystem final : public platform::FileSystem {
+ public:
+  std::unique_ptr<platform::WritableFile> CreateNew(const std::string& name) override {
+    auto file = platform::SystemFileSystem().CreateNew(name);
+    if (!file) return nullptr;
+    return std::make_unique<Unsynced>(std::move(file));
+  }
+  void SyncFolderOf(const std::string&) override {}
+
+ private:
+  class Unsynced final : public platform::WritableFile {
+   public:
+    explicit Unsynced(std::unique_ptr<platform::WritableFile> file) : file_(std::move(file)) {}
+    const std::string& Path() const noexcept override { return file_->Path(); }
+    void Append(std::span<const std::uint8_t> bytes) override { file_->Append(bytes); }
+    void StartWriteback(std::uint64_t, std::uint64_t) noexcept override {}
+    void Sync() override {}
+    void Close() override { file_->Close(); }
+
+   private:
+    std::unique_ptr<platform::WritableFile> file_;
+  };
+};
+
+}  // namespace bench
