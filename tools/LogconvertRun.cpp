@@ -101,9 +101,9 @@ std::size_t Convert(platform::File& in, std::optional<std::uint64_t> limit, cons
     const std::size_t whole = got / 4 * 4;
     if (whole > 0) {
       write(logging::FormatBuffer(state, options.Format, std::span(buffer).first(whole)));
+      done += whole;
+      progress.Update(done);
     }
-    done += got;
-    progress.Update(done);
     if (got < buffer.size()) return got - whole;  // the last, possibly partial, buffer
   }
 }
