@@ -102,7 +102,7 @@ TEST(logconvert_reading, ZerosAreHeldBackOnlyAtTheEnd) {
       {"nothing", make({}, 0), 1, 0},
   };
   for (const auto& c : cases) {
-    const std::vector<std::uint8_t> before(c.Bytes.begin(), c.Bytes.end() - static_cast<long>(c.Tail));
+    const std::vector<std::uint8_t> before(c.Bytes.begin(), c.Bytes.end() - static_cast<std::ptrdiff_t>(c.Tail));
     for (std::size_t piece = c.Unit; piece <= c.Bytes.size() + c.Unit; piece += c.Unit) {
       SCOPED_TRACE(std::string(c.What) + ", pieces of " + std::to_string(piece));
       const Held held = FeedInPieces(c.Bytes, c.Unit, piece);
