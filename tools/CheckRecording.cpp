@@ -1,6 +1,5 @@
 #include "CheckRecording.h"
 
-#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,8 @@
 #include "platform/FileError.h"
 #include "recording/FileNameRate.h"
 #include "recording/RecordingTally.h"
+#include "recording/TextLineSplitter.h"
+#include "recording/ZeroTail.h"
 #include "TextLineCheck.h"
 
 namespace logconvert {
@@ -61,60 +62,57 @@ void SettleForm(CheckResult& result, std::string_view start) {
 
 void CheckRaw(platform::File& in, std::vector<std::uint8_t>& piece, std::size_t got, CheckResult& result) {
   recording::RecordingTally tally;
-  std::uint64_t offset = 0;
+  recording::ZeroTail tail(4);
+  std::uint64_t offset = 0;  // where the next words passed on stand
+  const auto take = [&](std::span<const std::uint8_t> words) {
+    tally.AddRaw(words, offset);
+    offset += words.size();
+  };
+  std::size_t whole = 0;
   for (;;) {
-    const std::size_t whole = got / 4 * 4;
-    tally.AddRaw(std::span(piece).first(whole), offset);
-    offset += whole;
-    if (got < piece.size()) {
-      // Only the last piece comes back short: what is left over is a word
-      // cut off at the end of the file.
-      result.PartialWordBytes = got - whole;
-      break;
-    }
+    whole = got / 4 * 4;
+    tail.Feed(std::span(piece).first(whole), take);
+    if (got < piece.size()) break;  // only the last piece comes back short
     got = ReadFull(in, piece);
   }
-  result.Bytes = offset + result.PartialWordBytes;
+  // What is left over is a word cut off at the end of the file. If it is
+  // not zeros, the zero words before it are no tail but data.
+  const std::span<const std::uint8_t> partial = std::span(piece).subspan(whole, got - whole);
+  const bool partialZeros = recording::TrailingZeroBytes(partial, 1) == partial.size();
+  if (!partialZeros) tail.Release(take);
+  result.PartialWordBytes = partial.size();
+  result.ZeroTailBytes = tail.Held();
+  result.Bytes = offset + tail.Held() + partial.size();
+  result.OnlyZeros = result.Bytes > 0 && tail.Passed() == 0 && partialZeros;
   result.Tally = tally.Facts();
 }
 
 void CheckText(platform::File& in, std::vector<std::uint8_t>& piece, std::size_t got, CheckResult& result) {
   recording::RecordingTally tally;
   TextLineCheck lines(result.Form, tally, result.BadLines);
-  std::uint64_t total = got;
-  std::size_t held = got;  // bytes in `piece`, from its start
-  bool skipping = false;   // inside a line too long for the piece
+  // No log line is anywhere near as long as a piece.
+  recording::TextLineSplitter splitter(kPieceBytes);
+  recording::ZeroTail tail(1);
+  const auto take = [&](std::span<const std::uint8_t> bytes) {
+    splitter.Feed(
+        bytes, [&](std::string_view line) { lines.Line(line); },
+        [&] { lines.Damaged("the line is far longer than any log line"); });
+  };
+  std::uint64_t total = 0;
   for (;;) {
-    const std::string_view text = AsText(std::span(piece).first(held));
-    std::size_t at = 0;
-    for (auto newline = text.find('\n'); newline != std::string_view::npos; newline = text.find('\n', at)) {
-      if (skipping) {
-        skipping = false;
-      } else {
-        lines.Line(text.substr(at, newline - at));
-      }
-      at = newline + 1;
-    }
-    const bool atEnd = got == 0 || held < piece.size();
-    if (at == 0 && held == piece.size()) {
-      // No line end in a whole piece: no log line is anywhere near as long.
-      if (!skipping) lines.Damaged("the line is far longer than any log line");
-      skipping = true;
-      at = held;
-    }
-    std::memmove(piece.data(), piece.data() + at, held - at);
-    held -= at;
-    if (atEnd) break;
-    got = ReadFull(in, std::span(piece).subspan(held));
     total += got;
-    held += got;
+    tail.Feed(std::span(piece).first(got), take);
+    if (got < piece.size()) break;
+    got = ReadFull(in, piece);
   }
   if (total == 0) {
     lines.Damaged("the file is empty: the header line is missing");
-  } else if (held > 0 && !skipping) {
+  } else if (!splitter.Rest().empty()) {
     lines.Damaged("the last line stops before its line end");
   }
   result.Bytes = total;
+  result.ZeroTailBytes = tail.Held();
+  result.OnlyZeros = total > 0 && tail.Passed() == 0;
   result.Tally = tally.Facts();
 }
 

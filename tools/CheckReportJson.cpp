@@ -61,6 +61,11 @@ std::string CheckReportJson(const CheckResult& result) {
            return "\"line\":" + Decimal(bad.Line) + ",\"reason\":" + JsonString(bad.Reason);
          });
   out += ",\"partial_word_bytes\":" + Decimal(result.PartialWordBytes);
+  out += ",\"zero_tail_bytes\":" + Decimal(result.ZeroTailBytes);
+  out += ",\"nothing_recorded\":" +
+         std::string(result.NothingRecorded() == nullptr ? "null"
+                     : result.OnlyZeros                 ? "\"only zeros\""
+                                                        : "\"no samples\"");
   out += ",\"sound\":" + std::string(result.Sound() ? "true" : "false");
   return out + "}\n";
 }

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 
 #include "CheckReport.h"
@@ -75,6 +76,15 @@ std::string CheckReportText(const CheckResult& result) {
     out += "Partial last word: " + Decimal(result.PartialWordBytes) + " bytes at byte " +
            Decimal(result.Bytes - result.PartialWordBytes) + ", not read as data\n";
   }
+
+  if (result.ZeroTailBytes > 0) {
+    const std::uint64_t from = result.Bytes - result.PartialWordBytes - result.ZeroTailBytes;
+    out += "Zero tail: " +
+           (result.IsText() ? Decimal(result.ZeroTailBytes) + " NUL bytes at the end"
+                            : Decimal(result.ZeroTailBytes / 4) + " zero words at the end") +
+           " (what a power cut can leave), from byte " + Decimal(from) + ", not read as data\n";
+  }
+  if (const char* reason = result.NothingRecorded()) out += "Nothing recorded: " + std::string(reason) + "\n";
 
   out += result.Sound() ? "Sound: yes\n" : "Sound: no\n";
   return out;

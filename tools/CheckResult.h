@@ -29,14 +29,27 @@ struct CheckResult {
   recording::FirstPlaces<LineDamage> BadLines;
   // Raw: the bytes of a last word cut short, which are not read as data.
   std::uint64_t PartialWordBytes = 0;
+  // The run of zeros at the end, what a power cut can leave: whole zero
+  // words in Raw (before a partial last word), NUL bytes after the last
+  // line in a text form. Not read as data.
+  std::uint64_t ZeroTailBytes = 0;
+  // Every byte is zero, and there is at least one.
+  bool OnlyZeros = false;
 
   bool IsText() const { return Form != recording::RecordingForm::Raw; }
   std::optional<double> Seconds() const {
     if (!Rate) return std::nullopt;
     return static_cast<double>(Tally.Words) / *Rate;
   }
+  // Why the file holds nothing to check; nullptr when it holds words.
+  const char* NothingRecorded() const {
+    if (Tally.Words > 0) return nullptr;
+    return OnlyZeros ? "it holds only zeros, as a file whose data never reached the disk does"
+                     : "it holds no samples";
+  }
   bool Sound() const {
-    return Tally.Invalid.Count == 0 && Tally.Breaks.Count == 0 && BadLines.Count == 0 && PartialWordBytes == 0;
+    return Tally.Invalid.Count == 0 && Tally.Breaks.Count == 0 && BadLines.Count == 0 && PartialWordBytes == 0 &&
+           ZeroTailBytes == 0 && Tally.Words > 0;
   }
 };
 

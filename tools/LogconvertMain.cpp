@@ -45,6 +45,16 @@ int Check(const Options& options) {
   return result.Sound() ? 0 : kExitDamaged;
 }
 
+// The words before a cut-off word are converted and written; the status
+// says the recording is not whole, as --check's would.
+int Converted(const Options& options, std::size_t cut) {
+  if (cut == 0) return 0;
+  const std::string what = cut == 1 ? "the last byte, part of a word cut off at the end, was left out"
+                                    : "the last " + std::to_string(cut) +
+                                          " bytes, part of a word cut off at the end, were left out";
+  return Report((Quoted(options.Input) + ": " + what).c_str(), kExitDamaged);
+}
+
 }  // namespace
 
 int Main(std::span<const std::string_view> args) {
@@ -56,8 +66,7 @@ int Main(std::span<const std::string_view> args) {
       case Options::Action::Check: return Check(options);
       case Options::Action::Convert: break;
     }
-    Run(options);
-    return 0;
+    return Converted(options, Run(options));
   } catch (const UsageError& e) {
     return Report(e.what(), kExitUsage);
   } catch (const std::bad_alloc&) {

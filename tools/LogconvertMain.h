@@ -8,8 +8,9 @@ namespace logconvert {
 // The whole program for the arguments after its name (UTF-8): help,
 // version, a conversion or a check, errors reported on standard error.
 // Returns the exit status: 0 done (a check: sound), 1 a file could not be
-// read or written, 2 wrong arguments, 3 a check found damage. Each
-// system's main() (tools/posix, tools/win32) gets the arguments to it.
+// read or written, 2 wrong arguments, 3 a check found damage or found
+// nothing recorded, or a conversion left out a word cut off at the end.
+// Each system's main() (tools/posix, tools/win32) gets the arguments to it.
 int Main(std::span<const std::string_view> args);
 
 }  // namespace logconvert

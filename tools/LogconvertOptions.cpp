@@ -177,15 +177,18 @@ written it while recording; or checks a log file of any of the four forms.
       --check              report on FILE instead: words, scans, duration,
                            per channel count, min, max, mean and RMS, invalid
                            words, breaks in the channel sequence, lines that
-                           do not parse (text forms), a cut-off last word
+                           do not parse (text forms), a cut-off last word,
+                           zeros at the end (what a power cut can leave)
       --json               with --check: the report as one JSON object
   -h, --help               show this help and exit
   -V, --version            show the version and exit
 
 The output appears under its name only once complete. An existing output
 that is not a regular file (a device, a FIFO) is written in place, without
---force. Exit status: 0 done (--check: the file is sound), 1 a file could
-not be read or written, 2 wrong arguments, 3 --check found damage.
+--force. A word cut off at the end of INPUT is left out, with a message.
+Exit status: 0 done (--check: the file is sound), 1 a file could not be
+read or written, 2 wrong arguments, 3 --check found damage or nothing
+recorded, or a word cut off at the end was left out.
 )";
 }
 

@@ -68,11 +68,6 @@ std::span<const std::uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-RunError NotWholeWords(const std::string& input, std::uint64_t size) {
-  return RunError(Quoted(input) + " is " + std::to_string(size) +
-                  " bytes long, not a multiple of 4: it is not a Raw log of 32-bit words");
-}
-
 // Fails before any work if the output cannot or must not be written.
 void CheckOutputPath(const std::string& path, const FileFacts& input, bool force) {
   const FileFacts output = FactsOf(path);
@@ -87,10 +82,13 @@ void CheckOutputPath(const std::string& path, const FileFacts& input, bool force
 }
 
 // The logger's file, rebuilt: the header line, then every buffer through
-// one FormatState, exactly as the buffers arrived while recording.
+// one FormatState, exactly as the buffers arrived while recording. Returns
+// the bytes of a word cut off at the end, which are left out: a power cut
+// can stop a file in the middle of a word, and the words before it are
+// still the recording.
 template <typename Sink>
-void Convert(platform::File& in, const std::string& inputName, std::optional<std::uint64_t> limit,
-             const Options& options, Progress& progress, Sink&& write) {
+std::size_t Convert(platform::File& in, std::optional<std::uint64_t> limit, const Options& options,
+                    Progress& progress, Sink&& write) {
   write(Bytes(logging::HeaderLine(options.Format)));
   logging::FormatState state;
   std::vector<std::uint8_t> buffer(options.BufferSize);
@@ -99,13 +97,14 @@ void Convert(platform::File& in, const std::string& inputName, std::optional<std
     std::size_t want = buffer.size();
     if (limit && *limit - done < want) want = static_cast<std::size_t>(*limit - done);
     const std::size_t got = ReadFull(in, std::span(buffer).first(want));
-    if (got % 4 != 0) throw NotWholeWords(inputName, done + got);
-    if (got > 0) {
-      write(logging::FormatBuffer(state, options.Format, std::span(buffer).first(got)));
-      done += got;
+    // Only the last read can end inside a word: a short read is the end.
+    const std::size_t whole = got / 4 * 4;
+    if (whole > 0) {
+      write(logging::FormatBuffer(state, options.Format, std::span(buffer).first(whole)));
+      done += whole;
       progress.Update(done);
     }
-    if (got < buffer.size()) break;  // the last, possibly partial, buffer
+    if (got < buffer.size()) return got - whole;  // the last, possibly partial, buffer
   }
 }
 
@@ -124,7 +123,7 @@ platform::File OpenInput(const std::string& name) {
 
 }  // namespace
 
-void Run(const Options& options) {
+std::size_t Run(const Options& options) {
   platform::File in = OpenInput(options.Input);
   const FileFacts input = FactsOf(options.Input);
   if (input.Kind == FileKind::Missing) {
@@ -133,10 +132,7 @@ void Run(const Options& options) {
   // A disk file is converted as far as it reaches now, even if a recording
   // is still appending to it; other inputs are read to their end.
   std::optional<std::uint64_t> limit;
-  if (input.Kind == FileKind::Disk) {
-    limit = in.Size();
-    if (*limit % 4 != 0) throw NotWholeWords(options.Input, *limit);
-  }
+  if (input.Kind == FileKind::Disk) limit = in.Size();
   const bool toStdout = options.Output == kStandardStream;
   const bool showProgress = limit && *limit >= kProgressMinBytes && StandardErrorIsTerminal() &&
                             !(toStdout && StandardOutputIsTerminal());
@@ -144,9 +140,8 @@ void Run(const Options& options) {
   if (toStdout) {
     if (StandardOutputFacts().IsSameFile(input)) throw RunError("standard output is the input file");
     Progress progress(limit.value_or(0), showProgress);
-    Convert(in, options.Input, limit, options, progress,
-            [&](std::span<const std::uint8_t> bytes) { WriteStandardOutput(bytes); });
-    return;
+    return Convert(in, limit, options, progress,
+                   [&](std::span<const std::uint8_t> bytes) { WriteStandardOutput(bytes); });
   }
 
   const std::string outputName = options.Output.empty()
@@ -154,12 +149,13 @@ void Run(const Options& options) {
                                      : options.Output;
   CheckOutputPath(outputName, input, options.Force);
   OutputFile out(outputName, options.Force);
+  std::size_t cut = 0;
   {
     Progress progress(limit.value_or(0), showProgress);
-    Convert(in, options.Input, limit, options, progress,
-            [&](std::span<const std::uint8_t> bytes) { out.Write(bytes); });
+    cut = Convert(in, limit, options, progress, [&](std::span<const std::uint8_t> bytes) { out.Write(bytes); });
   }
   out.Commit();
+  return cut;
 }
 
 }  // namespace logconvert

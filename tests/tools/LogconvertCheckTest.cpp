@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -245,6 +247,9 @@ TEST_F(logconvert, CheckCountsDamagedLinesAndReadsOnPastThem) {
       {"twelve lines of noise", lfSingleSample,
        [](auto& l) { l.insert(l.begin() + 3, 12, std::string("noise\r\n")); },
        {4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, 12, 160, "the Ch OK field is not 0 or 1"},
+      // Longer than the pieces the file is read in, so it spans three.
+      {"a line of 3 MiB", lfClearAll, [](auto& l) { l.insert(l.begin() + 3, std::string(3 << 20, '7') + "\r\n"); },
+       {4}, 1, 160, "far longer than any log line"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -282,6 +287,206 @@ TEST_F(logconvert, CheckReportsACutOffRawWordWithoutReadingIt) {
   const Outcome text = Run({"--check", name});
   EXPECT_NE(text.Out.find("\nPartial last word: 3 bytes at byte 320, not read as data\n"), std::string::npos)
       << text.Out;
+}
+
+std::vector<std::uint8_t> WithZeros(std::vector<std::uint8_t> bytes, std::size_t zeros) {
+  bytes.resize(bytes.size() + zeros);
+  return bytes;
+}
+
+// A file system may fill the end that a power cut kept from the disk with
+// zeros. As channel-0 words they would make the scan one channel wide and
+// every real scan restart a break; they are a finding of their own.
+TEST_F(logconvert, CheckSetsAsideTheZeroWordsAPowerCutLeavesAtTheEnd) {
+  const struct {
+    const char* What;
+    unsigned Scans;  // of 8 channels
+    std::size_t Zeros;
+    std::size_t Cut;  // zero bytes of a last word cut short
+  } cases[] = {
+      {"4096 zero bytes", 960, 4096, 0},
+      {"zeros over four pieces", 960, (3 << 20) + 4, 0},
+      {"zeros from a piece's start", 1 << 15, 4096, 0},  // the data fill the first piece
+      {"a single zero word", 960, 4, 0},
+      {"zeros and part of a zero word", 960, 4096, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string name = FileName(logging::lfRaw);
+    const std::vector<std::uint8_t> bytes = WithZeros(Bytes(Scans(c.Scans, 8)), c.Zeros + c.Cut);
+    WriteFile(name, bytes);
+    const double words = 8.0 * c.Scans;
+    const Outcome json = Run({"--check", "--json", name});
+    ASSERT_EQ(json.ExitCode, 3) << json.Err;
+    const JsonValue report = JsonReader::Read(json.Out);
+    EXPECT_EQ(report["bytes"].Number(), static_cast<double>(bytes.size()));
+    EXPECT_EQ(report["words"].Number(), words);
+    EXPECT_EQ(report["scans"].Number(), c.Scans);
+    EXPECT_EQ(report["scan_channels"].Number(), 8);
+    EXPECT_DOUBLE_EQ(report["duration"].Number(), words / 1000);
+    EXPECT_EQ(report["channels"].Array()[0]["count"].Number(), c.Scans);
+    EXPECT_EQ(report["channels"].Array()[0]["min"].Number(), -32768);
+    EXPECT_EQ(report["breaks"]["count"].Number(), 0);
+    EXPECT_EQ(report["invalid_words"]["count"].Number(), 0);
+    EXPECT_EQ(report["zero_tail_bytes"].Number(), static_cast<double>(c.Zeros));
+    EXPECT_EQ(report["partial_word_bytes"].Number(), static_cast<double>(c.Cut));
+    EXPECT_TRUE(report["nothing_recorded"].IsNull());
+    EXPECT_FALSE(report["sound"].Bool());
+
+    const Outcome text = Run({"--check", name});
+    EXPECT_EQ(text.ExitCode, 3);
+    EXPECT_NE(text.Out.find("\nScans:     " + std::to_string(c.Scans) + " of 8 channels (0 to 7)\n"), std::string::npos)
+        << text.Out;
+    EXPECT_NE(text.Out.find("\nBreaks in the channel sequence: 0\n"), std::string::npos) << text.Out;
+    EXPECT_NE(text.Out.find("\nZero tail: " + std::to_string(c.Zeros / 4) +
+                            " zero words at the end (what a power cut can leave), from byte " +
+                            std::to_string(32 * c.Scans) + ", not read as data\n"),
+              std::string::npos)
+        << text.Out;
+    EXPECT_EQ(text.Out.find("Nothing recorded"), std::string::npos) << text.Out;
+    EXPECT_TRUE(text.Out.ends_with("\nSound: no\n")) << text.Out;
+  }
+}
+
+// Zeros that something other than zeros follows are words like any other.
+TEST_F(logconvert, CheckReadsZeroWordsBeforeOtherBytesAsData) {
+  const std::vector<std::uint8_t> scans = Bytes(Scans(10, 8));
+  const auto joined = [&](std::size_t zeros, const std::vector<std::uint8_t>& after) {
+    std::vector<std::uint8_t> bytes = WithZeros(scans, zeros);
+    bytes.insert(bytes.end(), after.begin(), after.end());
+    return bytes;
+  };
+  const struct {
+    const char* What;
+    std::vector<std::uint8_t> File;
+    double Scans;  // of 8 channels
+    double ZeroWords;
+    double Cut;
+  } cases[] = {
+      {"zeros over three pieces, then scans", joined((2 << 20) + 8, scans), 20, (2 << 18) + 2, 0},
+      {"zeros, then part of a word", joined(4096, {0x01, 0x02, 0x03}), 10, 1024, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string name = FileName(logging::lfRaw);
+    WriteFile(name, c.File);
+    const Outcome r = Run({"--check", "--json", name});
+    ASSERT_EQ(r.ExitCode, 3) << r.Err;
+    const JsonValue report = JsonReader::Read(r.Out);
+    EXPECT_EQ(report["words"].Number(), 8 * c.Scans + c.ZeroWords);
+    EXPECT_EQ(report["channels"].Array()[0]["count"].Number(), c.Scans + c.ZeroWords);
+    EXPECT_EQ(report["zero_tail_bytes"].Number(), 0);
+    EXPECT_EQ(report["partial_word_bytes"].Number(), c.Cut);
+    EXPECT_EQ(Run({"--check", name}).Out.find("Zero tail"), std::string::npos);
+  }
+}
+
+// A file whose data never reached the disk, or that never got any, is no
+// sound recording however little else is wrong with it.
+TEST_F(logconvert, CheckFindsNothingRecordedInAnEmptyOrAllZeroFile) {
+  const std::string noSamples = "it holds no samples";
+  const std::string onlyZeros = "it holds only zeros, as a file whose data never reached the disk does";
+  const struct {
+    const char* What;
+    std::uint8_t Format;
+    std::string Contents;
+    std::uintmax_t Sparse;  // else: the size it is given by a resize, all zeros
+    std::string Reason;
+    double ZeroTail;
+    double Cut;
+    double BadLines;
+  } cases[] = {
+      {"an empty Raw file", logging::lfRaw, "", 0, noSamples, 0, 0, 0},
+      {"an all-zero Raw file", logging::lfRaw, "", (3 << 20) + 12, onlyZeros, (3 << 20) + 12, 0, 0},
+      {"a zero Raw word cut short", logging::lfRaw, std::string(3, '\0'), 0, onlyZeros, 0, 3, 0},
+      {"a header line alone", lfSingleSample, std::string(logging::HeaderLine(lfSingleSample)), 0, noSamples, 0, 0, 0},
+      {"an empty text file", lfAllChannels, "", 0, noSamples, 0, 0, 1},
+      {"an all-zero text file", lfClearAll, "", (2 << 20) + 5, onlyZeros, (2 << 20) + 5, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string name = FileName(c.Format);
+    WriteFile(name, c.Contents);
+    if (c.Sparse > 0) fs::resize_file(PathOf(name), c.Sparse);
+    const Outcome json = Run({"--check", "--json", name});
+    ASSERT_EQ(json.ExitCode, 3) << json.Err;
+    const JsonValue report = JsonReader::Read(json.Out);
+    EXPECT_EQ(report["words"].Number(), 0);
+    EXPECT_EQ(report["scan_channels"].Number(), 0);
+    EXPECT_EQ(report["duration"].Number(), 0);
+    EXPECT_EQ(report["nothing_recorded"].Text(), c.Reason == noSamples ? "no samples" : "only zeros");
+    EXPECT_EQ(report["zero_tail_bytes"].Number(), c.ZeroTail);
+    EXPECT_EQ(report["partial_word_bytes"].Number(), c.Cut);
+    EXPECT_EQ(report["unparsed_lines"]["count"].Number(), c.BadLines);
+    EXPECT_FALSE(report["sound"].Bool());
+    const Outcome text = Run({"--check", name});
+    EXPECT_EQ(text.ExitCode, 3);
+    EXPECT_TRUE(text.Out.ends_with("\nNothing recorded: " + c.Reason + "\nSound: no\n")) << text.Out;
+  }
+}
+
+// What a power cut leaves at the end of a text log is NUL bytes after its
+// last line, or after part of it.
+TEST_F(logconvert, CheckReportsNulBytesAtTheEndOfATextLog) {
+  const std::vector<std::uint32_t> words = Scans(20, 8);
+  const std::string nuls(4096, '\0');
+  const struct {
+    const char* What;
+    std::function<std::string(const std::string& log)> Change;
+    double ZeroTail;
+    bool CutLine;  // the log's last line, cut short, does not parse
+    bool NulLine;  // a line of NUL bytes after the log's, which does not parse
+  } cases[] = {
+      {"after the last line", [&](const std::string& log) { return log + nuls; }, 4096, false, false},
+      {"longer than a piece", [](const std::string& log) { return log + std::string((2 << 20) + 1, '\0'); },
+       (2 << 20) + 1, false, false},
+      {"after part of a line", [&](const std::string& log) { return log.substr(0, log.size() - 9) + nuls; }, 4096,
+       true, false},
+      {"not at the end", [&](const std::string& log) { return log + nuls + "\r\n"; }, 0, false, true},
+  };
+  for (const auto& c : cases) {
+    for (const std::uint8_t format : {lfSingleSample, lfAllChannels, lfClearAll}) {
+      SCOPED_TRACE(std::string(c.What) + ", format " + std::to_string(format));
+      const std::string log = LogOf(format, words);
+      const std::string name = FileName(format);
+      const std::string contents = c.Change(log);
+      WriteFile(name, contents);
+      const Outcome json = Run({"--check", "--json", name});
+      ASSERT_EQ(json.ExitCode, 3) << json.Err;
+      const JsonValue report = JsonReader::Read(json.Out);
+      EXPECT_EQ(report["bytes"].Number(), static_cast<double>(contents.size()));
+      EXPECT_EQ(report["zero_tail_bytes"].Number(), c.ZeroTail);
+      const double lastLine = static_cast<double>(std::count(log.begin(), log.end(), '\n'));
+      const JsonValue& bad = report["unparsed_lines"];
+      if (c.CutLine) {
+        EXPECT_EQ(bad["count"].Number(), 1);
+        EXPECT_EQ(bad["first"][0]["line"].Number(), lastLine);
+        EXPECT_NE(bad["first"][0]["reason"].Text().find("stops before its line end"), std::string::npos);
+      } else if (c.NulLine) {
+        EXPECT_EQ(bad["count"].Number(), 1);
+        EXPECT_EQ(bad["first"][0]["line"].Number(), lastLine + 1);
+        EXPECT_EQ(report["words"].Number(), 160);
+      } else {
+        EXPECT_EQ(bad["count"].Number(), 0);
+        EXPECT_EQ(report["words"].Number(), 160);
+      }
+      EXPECT_EQ(report["scan_channels"].Number(), 8);
+      EXPECT_EQ(report["breaks"]["count"].Number(), 0);
+      EXPECT_TRUE(report["nothing_recorded"].IsNull());
+
+      const Outcome text = Run({"--check", name});
+      if (c.ZeroTail > 0) {
+        EXPECT_NE(text.Out.find("\nZero tail: " + std::to_string(static_cast<std::size_t>(c.ZeroTail)) +
+                                " NUL bytes at the end (what a power cut can leave), from byte " +
+                                std::to_string(contents.size() - static_cast<std::size_t>(c.ZeroTail)) +
+                                ", not read as data\n"),
+                  std::string::npos)
+            << text.Out.substr(0, 2000);
+      } else {
+        EXPECT_EQ(text.Out.find("Zero tail"), std::string::npos);
+      }
+    }
+  }
 }
 
 TEST_F(logconvert, CheckListsTheFirstTenPlacesAndCountsAll) {

@@ -281,6 +281,36 @@ TEST_F(logconvert, InterruptRemovesTheTemporaryOutput) {
     fs::remove(dir_ / "live Raw.bin");
   }
 }
+
+// A FIFO's size is known only at its end: one that ends inside a word is
+// converted up to that word all the same.
+TEST_F(logconvert, ConvertsAFifoInputThatEndsInsideAWord) {
+  ASSERT_EQ(::mkfifo(PathOf("live Raw.bin").c_str(), 0600), 0);
+  // Read-write: the program's open does not wait for a writer, and the
+  // stream ends only when this end is closed.
+  Fd fifo(::open(PathOf("live Raw.bin").c_str(), O_RDWR | O_CLOEXEC));
+  ASSERT_GE(fifo.Get(), 0);
+  auto data = BoardData(1001, 15);  // one pipe's worth at most
+  const std::string expected = LiveLog(lfAllChannels, data, kDefaultBufferSize);
+  data.push_back(0x12);
+  data.push_back(0x34);
+  ASSERT_EQ(::write(fifo.Get(), data.data(), data.size()), static_cast<ssize_t>(data.size()));
+  const Fd watch(::inotify_init1(IN_CLOEXEC));
+  ASSERT_GE(::inotify_add_watch(watch.Get(), dir_.c_str(), IN_CREATE), 0);
+
+  Child child({"-f", "all", "live Raw.bin"}, dir_);
+  // The temporary output appears once the program holds the FIFO open, so
+  // closing this end now ends its input after the data. The timeout is
+  // only a guard against hanging if the program never gets that far.
+  pollfd ready{watch.Get(), POLLIN, 0};
+  ASSERT_EQ(::poll(&ready, 1, 60000), 1) << "no temporary file appeared";
+  fifo.Reset();
+  const auto r = child.Wait();
+  EXPECT_EQ(r.ExitCode, 3);
+  EXPECT_EQ(r.Err, "logconvert: \"live Raw.bin\": the last 2 bytes, part of a word cut off at the end, were left out\n");
+  EXPECT_TRUE(SameBytes(ReadFile("live All.csv"), expected));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"live Raw.bin", "live All.csv"}));
+}
 #endif
 }  // namespace
 }  // namespace logconvert_testing

@@ -125,7 +125,6 @@ TEST_F(logconvert, BadArgumentsAndInputsFailCleanly) {
   } cases[] = {
       {{"-f", "single", "missing Raw.bin"}, 1, "\"missing Raw.bin\": " + testing_support::NoSuchFileReason()},
       {{"-f", "single", "adir"}, 1, "\"adir\": Is a directory"},
-      {{"-f", "single", "odd.bin"}, 1, "not a multiple of 4"},
       {{"-f", "single", "-o", "in Raw.bin", "--force", "in Raw.bin"}, 1, "is the input"},
       {{"-f", "single", "-o", "adir", "--force", "in Raw.bin"}, 1, "is a directory"},
       {{"-f", "single", "-o", "nowhere/out.csv", "in Raw.bin"}, 1, "nowhere/out.csv"},
@@ -161,6 +160,58 @@ TEST_F(logconvert, BadArgumentsAndInputsFailCleanly) {
     EXPECT_EQ(Entries(), before);
   }
   EXPECT_EQ(ReadFile("in Raw.bin"), std::string(data.begin(), data.end()));
+}
+
+TEST_F(logconvert, ConvertsTheWholeWordsBeforeAWordCutOffAtTheEnd) {
+  // A power cut can stop a file inside a word: the words before it are the
+  // recording, converted as the logger wrote them; the rest is left out,
+  // said on standard error, and the status is the check's for damage.
+  const struct {
+    std::size_t words;
+    std::size_t cut;
+    std::vector<std::string> args;
+    std::uint8_t format;
+    std::size_t bufferSize;
+  } cases[] = {
+      {2 * kDefaultBufferSize / 4 + 123, 3, {"-f", "single"}, lfSingleSample, kDefaultBufferSize},
+      {2 * kDefaultBufferSize / 4 + 123, 2, {"-f", "all"}, lfAllChannels, kDefaultBufferSize},
+      {2 * kDefaultBufferSize / 4 + 123, 1, {"-f", "clear"}, lfClearAll, kDefaultBufferSize},
+      // The cut word alone in the last buffer; a small buffer, so All
+      // Channels rows are cut at buffer ends right up to it.
+      {2 * kDefaultBufferSize / 4, 3, {"-f", "clear"}, lfClearAll, kDefaultBufferSize},
+      {1001, 2, {"-f", "all", "-b", "40"}, lfAllChannels, 40},
+      // Nothing but part of a word: the header line alone.
+      {0, 3, {"-f", "single"}, lfSingleSample, kDefaultBufferSize},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const auto whole = BoardData(c.words, static_cast<std::uint32_t>(20 + n));
+    std::vector<std::uint8_t> input = whole;
+    for (std::size_t i = 0; i < c.cut; ++i) input.push_back(static_cast<std::uint8_t>(0xA5 + i));
+    const std::string expected = LiveLog(c.format, whole, c.bufferSize);
+    const std::string message =
+        "logconvert: \"cut Raw.bin\": " +
+        (c.cut == 1 ? std::string("the last byte, part of a word cut off at the end, was left out\n")
+                    : "the last " + std::to_string(c.cut) + " bytes, part of a word cut off at the end, were left out\n");
+    for (const bool toStandardOutput : {false, true}) {
+      const std::string output = "out" + std::to_string(++n);
+      SCOPED_TRACE(output + (toStandardOutput ? " (standard output)" : ""));
+      WriteFile("cut Raw.bin", input);
+      const Outcome r = Run(Args({"-o", toStandardOutput ? "-" : output, "cut Raw.bin"}, c.args));
+      EXPECT_EQ(r.ExitCode, 3);
+      EXPECT_EQ(r.Err, message);
+      if (toStandardOutput) {
+        EXPECT_TRUE(SameBytes(r.Out, expected));
+        EXPECT_EQ(Entries(), std::set<std::string>{"cut Raw.bin"});
+      } else {
+        EXPECT_EQ(r.Out, "");
+        // Committed under its name, no temporary file left beside it.
+        EXPECT_TRUE(SameBytes(ReadFile(output), expected));
+        EXPECT_EQ(Entries(), (std::set<std::string>{"cut Raw.bin", output}));
+        fs::remove(PathOf(output));
+      }
+    }
+  }
 }
 
 TEST_F(logconvert, HelpAndVersionGoToStandardOutput) {

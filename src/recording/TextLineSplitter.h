@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace recording {
+
+// Splits a text recording, given in pieces of any size, into its lines. A
+// line that spans pieces is gathered in a buffer of its own; the others are
+// handed on where they stand. A line of `longest` bytes or more is no log
+// line: it is reported once and passed over up to its line end, so a file
+// without line ends costs no more memory than that.
+class TextLineSplitter {
+ public:
+  explicit TextLineSplitter(std::size_t longest) : longest_(longest) {}
+
+  // Calls line(std::string_view) for each line completed, its LF removed,
+  // and tooLong() once for each line too long to keep.
+  template <typename Line, typename TooLong>
+  void Feed(std::span<const std::uint8_t> bytes, Line&& line, TooLong&& tooLong) {
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    for (;;) {
+      const std::size_t newline = text.find('\n');
+      const std::string_view part = text.substr(0, newline);
+      if (!skipping_) {
+        if (partial_.size() + part.size() >= longest_) {
+          partial_.clear();
+          skipping_ = true;
+          tooLong();
+        } else if (newline == std::string_view::npos) {
+          partial_.append(part);
+        } else if (partial_.empty()) {
+          line(part);
+        } else {
+          partial_.append(part);
+          line(std::string_view(partial_));
+          partial_.clear();  // keeps its capacity: no allocation a line
+        }
+      }
+      if (newline == std::string_view::npos) return;
+      skipping_ = false;
+      text.remove_prefix(newline + 1);
+    }
+  }
+
+  // What follows the last line end: a last line without its own, unless it
+  // was too long to keep.
+  std::string_view Rest() const { return partial_; }
+
+ private:
+  std::size_t longest_;
+  std::string partial_;
+  bool skipping_ = false;  // inside a line too long to keep
+};
+
+}  // namespace recording
