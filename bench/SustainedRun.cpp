@@ -288,7 +288,7 @@ int SyncCost(double seconds) {
   std::printf("\nRaw at %.0f words/s (%.0f MB/s) for %.0f s, halted at a backlog of %ld buffers\n", kRawRate,
               kRawRate * 4 / 1e6, seconds, static_cast<long>(kHalt));
   std::printf("%-10s %12s %10s %12s\n", "policy", "peak backlog", "words/s", "held");
-  const RunResult withPolicy = Run(logging::lfRaw, kRawRate, seconds, kHalt);
+  RunResult withPolicy = Run(logging::lfRaw, kRawRate, seconds, kHalt);
   RemoveFiles();
   RunResult withoutPolicy;
   withoutSyncs([&] {
@@ -296,7 +296,8 @@ int SyncCost(double seconds) {
     return true;
   });
   RemoveFiles();
-  for (const auto& [name, r] : {std::pair{"synced", &withPolicy}, std::pair{"unsynced", &withoutPolicy}}) {
+  const std::pair<const char*, const RunResult*> rows[] = {{"synced", &withPolicy}, {"unsynced", &withoutPolicy}};
+  for (const auto& [name, r] : rows) {
     std::printf("%-10s %12ld %10.4g %12s\n", name, static_cast<long>(r->MaxDepth),
                 static_cast<double>(r->Words) / r->Seconds, r->Held ? "yes" : "NO");
   }
