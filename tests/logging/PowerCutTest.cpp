@@ -15,6 +15,7 @@
 #include "platform/FileError.h"
 #include "support/FaultFileSystem.h"
 #include "support/NotificationQueue.h"
+#include "support/PacedRecording.h"
 #include "support/ScratchDirectory.h"
 
 namespace logging {
@@ -24,37 +25,9 @@ using testing_support::CutTail;
 using testing_support::FaultFileSystem;
 using Files = std::vector<FaultFileSystem::FileRecord>;
 
-constexpr std::uint32_t kBufferBytes = 4096;
+using namespace testing_support::paced_recording;
+
 constexpr std::uint32_t kBuffers = 12;
-
-// Word `i` of the run: an 8-channel scan, gain 1, counts that change.
-SampleBuffer MakeBuffer(std::uint32_t index) {
-  SampleBuffer buffer{platform::BufferPtr(platform::AllocBuffer(kBufferBytes)), kBufferBytes};
-  auto* words = static_cast<std::uint32_t*>(buffer.Data.get());
-  for (std::uint32_t w = 0; w < kBufferBytes / 4; ++w) {
-    const std::uint32_t i = index * (kBufferBytes / 4) + w;
-    words[w] = ((i % 8) << 20) | (1u << 16) | ((i * 37u) & 0xFFFF);
-  }
-  return buffer;
-}
-
-// The whole file the run would write, and where each buffer's block ends.
-struct Expected {
-  std::string Bytes;
-  std::vector<std::uint64_t> BlockEnds;
-};
-
-Expected WholeRun(std::uint8_t format) {
-  Expected run{std::string(HeaderLine(format)), {}};
-  FormatState state;
-  for (std::uint32_t b = 0; b < kBuffers; ++b) {
-    const SampleBuffer buffer = MakeBuffer(b);
-    const auto block = FormatBuffer(state, format, buffer.View());
-    run.Bytes.append(reinterpret_cast<const char*>(block.data()), block.size());
-    run.BlockEnds.push_back(run.Bytes.size());
-  }
-  return run;
-}
 
 constexpr const char* kFormatNames[] = {"None", "Raw", "Single Sample", "All Channels", "Clear All"};
 
@@ -89,21 +62,6 @@ class PowerCutTest : public ::testing::Test {
     return writer;
   }
 
-  // Hands the buffers over one by one, each once the one before is on the
-  // disk, so that every buffer has a sync of its own: the header's first
-  // (where there is one), then one per buffer.
-  void RunPaced(std::uint8_t format, const Expected& run) {
-    auto writer = MakeWriter(format, std::chrono::milliseconds(0));
-    const std::uint64_t header = HeaderLine(format).size();
-    ASSERT_TRUE(fs_->WaitUntil([&](const Files& f) { return f.size() == 1 && f[0].Synced == header; }));
-    for (std::uint32_t b = 0; b < kBuffers; ++b) {
-      writer->PutItem(MakeBuffer(b));
-      const std::uint64_t end = run.BlockEnds[b];
-      ASSERT_TRUE(fs_->WaitUntil([&](const Files& f) { return f[0].Synced == end; })) << "buffer " << b;
-    }
-    writer.reset();
-  }
-
   testing_support::ScratchDirectory scratch_;
   testing_support::NotificationQueue window_;
   std::unique_ptr<FaultFileSystem> fs_ = std::make_unique<FaultFileSystem>();
@@ -116,9 +74,9 @@ class PowerCutTest : public ::testing::Test {
 TEST_F(PowerCutTest, WhatACutLeavesIsAPrefixShortOfAtMostTheBlockInFlight) {
   constexpr std::uint32_t kCutBuffer = 5;  // the cut comes while buffer 5 is written or synced
   for (const std::uint8_t format : {lfRaw, lfSingleSample, lfAllChannels, lfClearAll}) {
-    const Expected run = WholeRun(format);
+    const WholeRun run = ExpectedRun(format, kBuffers);
     const std::uint64_t before = run.BlockEnds[kCutBuffer - 1];
-    const unsigned cutBufferSync = kCutBuffer + (HeaderLine(format).empty() ? 1 : 2);
+    const unsigned cutBufferSync = SyncOfBuffer(format, kCutBuffer);
     for (const CutAt at : {CutAt::MidBuffer, CutAt::DuringSync, CutAt::JustAfterSync, CutAt::AfterStop}) {
       for (const CutTail tail : {CutTail::Drop, CutTail::KeepSome, CutTail::ZeroFill}) {
         SCOPED_TRACE(std::string(kFormatNames[format]) + ", cut " + Name(at) + ", " + Name(tail));
@@ -130,7 +88,8 @@ TEST_F(PowerCutTest, WhatACutLeavesIsAPrefixShortOfAtMostTheBlockInFlight) {
           case CutAt::JustAfterSync: fs_->CutPowerAfterSync(cutBufferSync); break;
           case CutAt::AfterStop: break;
         }
-        RunPaced(format, run);
+        std::string failure;
+        ASSERT_TRUE(RecordPaced(*fs_, format, kBuffers, window_.Handle(), failure)) << failure;
         if (at == CutAt::AfterStop) fs_->CutPowerNow();
         const auto record = fs_->Files().at(0);
         ASSERT_TRUE(record.FolderSynced) << "the file's name was never made durable";
@@ -166,7 +125,7 @@ TEST_F(PowerCutTest, ABlockHandedOverIsDurableWithinTheBoundWhileTheRunGoesOn) {
   auto writer = MakeWriter(lfRaw, TSyncThread::kSyncInterval);
   for (std::uint32_t b = 0; b < 3; ++b) {
     const auto handed = std::chrono::steady_clock::now();
-    writer->PutItem(MakeBuffer(b));
+    writer->PutItem(ScanBuffer(b));
     const std::uint64_t end = std::uint64_t{b + 1} * kBufferBytes;
     ASSERT_TRUE(fs_->WaitUntil([&](const Files& f) { return f[0].Synced >= end; }));
     EXPECT_LE(std::chrono::steady_clock::now() - handed, TSyncThread::kMaxUnsyncedTime) << "buffer " << b;
@@ -179,7 +138,7 @@ TEST_F(PowerCutTest, ABlockHandedOverIsDurableWithinTheBoundWhileTheRunGoesOn) {
 TEST_F(PowerCutTest, ARefusedSyncIsReportedAndHaltsTheRun) {
   fs_->RefuseSync(1, platform::IoErrorCode());  // Raw: no header, the first buffer's
   auto writer = MakeWriter(lfRaw, std::chrono::milliseconds(0));
-  writer->PutItem(MakeBuffer(0));
+  writer->PutItem(ScanBuffer(0));
   std::vector<std::string> texts;
   bool halted = false;
   while (!halted) {
@@ -188,7 +147,7 @@ TEST_F(PowerCutTest, ARefusedSyncIsReportedAndHaltsTheRun) {
     if (n->Msg == WM_LOGTEXT) texts.push_back(n->Text);
     halted = n->Msg == WM_WRITEFAILED;
   }
-  writer->PutItem(MakeBuffer(1));
+  writer->PutItem(ScanBuffer(1));
   writer.reset();
   const auto record = fs_->Files().at(0);
   for (const auto& n : window_.TakeAll()) {
