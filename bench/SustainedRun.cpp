@@ -206,6 +206,18 @@ class Attempts {
   double FailedStall = 0;
 };
 
+// The rate formatting plus a plain write of the format's output reach
+// together; 0 for formatRate when nothing is formatted (Raw).
+double ThroughputBound(double formatRate, std::uint8_t format, double seconds) {
+  const double writeRate = PlainWriteRate(format, seconds);
+  return 1.0 / ((formatRate > 0 ? 1.0 / formatRate : 0.0) + 1.0 / writeRate);
+}
+
+// The highest rate that `run` holds, searched up from a little above `bound`.
+double HighestHeldBy(Attempts& attempts, double bound, const std::function<bool(double)>& run) {
+  return HighestHeld(1.25 * bound, [&](double rate) { return attempts.Holds(rate, [&] { return run(rate); }); });
+}
+
 int MaxRate(double seconds) {
   std::printf("Highest paced rate held for %.0f s with the backlog under %ld buffers, by the logger and by\n"
               "a plain paced writer (pacer thread, writer thread, format, one write per buffer) on the same disk\n",
@@ -215,15 +227,13 @@ int MaxRate(double seconds) {
   bool allPass = true;
   for (const Format& f : kFormats) {
     const double formatRate = f.Code == logging::lfRaw ? 0.0 : FormatRate(f.Code);
-    const double writeRate = PlainWriteRate(f.Code, seconds);
-    const double bound = 1.0 / ((formatRate > 0 ? 1.0 / formatRate : 0.0) + 1.0 / writeRate);
+    const double bound = ThroughputBound(formatRate, f.Code, seconds);
     Attempts logger;
-    const double held = HighestHeld(1.25 * bound, [&](double rate) {
-      return logger.Holds(rate, [&] { return Run(f.Code, rate, seconds, kBacklogLimit).Held; });
-    });
+    const double held =
+        HighestHeldBy(logger, bound, [&](double rate) { return Run(f.Code, rate, seconds, kBacklogLimit).Held; });
     Attempts plain;
-    const double plainHeld = HighestHeld(1.25 * bound, [&](double rate) {
-      return plain.Holds(rate, [&] { return bench::RunPacedPlainWriter(f.Code, rate, seconds, kBacklogLimit).Held; });
+    const double plainHeld = HighestHeldBy(plain, bound, [&](double rate) {
+      return bench::RunPacedPlainWriter(f.Code, rate, seconds, kBacklogLimit).Held;
     });
     const bool pass = held >= 0.70 * plainHeld;
     allPass = allPass && pass;
@@ -253,9 +263,9 @@ double PlainWriteAndSyncSeconds(std::uint64_t bytes) {
 }
 
 int SyncCost(double seconds) {
-  bench::UnsyncedFileSystem unsynced;
+  bench::UnsyncedFileSystem noSyncs;
   const auto withoutSyncs = [&](const std::function<bool()>& run) {
-    platform::FileSystem* before = platform::UseFileSystem(&unsynced);
+    platform::FileSystem* before = platform::UseFileSystem(&noSyncs);
     const bool held = run();
     platform::UseFileSystem(before);
     return held;
@@ -266,16 +276,13 @@ int SyncCost(double seconds) {
   std::printf("%-14s %12s %12s %8s\n", "format", "synced w/s", "unsynced w/s", "ratio");
   bool allPass = true;
   for (const Format& f : kFormats) {
-    const double formatRate = f.Code == logging::lfRaw ? 0.0 : FormatRate(f.Code);
-    const double writeRate = PlainWriteRate(f.Code, seconds);
-    const double bound = 1.0 / ((formatRate > 0 ? 1.0 / formatRate : 0.0) + 1.0 / writeRate);
+    const double bound = ThroughputBound(f.Code == logging::lfRaw ? 0.0 : FormatRate(f.Code), f.Code, seconds);
     Attempts synced;
-    const double held = HighestHeld(1.25 * bound, [&](double rate) {
-      return synced.Holds(rate, [&] { return Run(f.Code, rate, seconds, kBacklogLimit).Held; });
-    });
-    Attempts plain;
-    const double heldUnsynced = HighestHeld(1.25 * bound, [&](double rate) {
-      return plain.Holds(rate, [&] { return withoutSyncs([&] { return Run(f.Code, rate, seconds, kBacklogLimit).Held; }); });
+    const double held =
+        HighestHeldBy(synced, bound, [&](double rate) { return Run(f.Code, rate, seconds, kBacklogLimit).Held; });
+    Attempts unsynced;
+    const double heldUnsynced = HighestHeldBy(unsynced, bound, [&](double rate) {
+      return withoutSyncs([&] { return Run(f.Code, rate, seconds, kBacklogLimit).Held; });
     });
     const bool pass = held >= 0.95 * heldUnsynced;
     allPass = allPass && pass;
