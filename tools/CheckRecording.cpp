@@ -38,7 +38,9 @@ platform::File OpenInput(const std::string& name) {
   try {
     return platform::File::OpenRead(name);
   } catch (const platform::FileError& e) {
-    if (platform::FactsOf(name).Kind == platform::FileKind::Directory) throw RunError("cannot open " + Quoted(name) + ": Is a directory");
+    if (platform::FactsOf(name).Kind == platform::FileKind::Directory) {
+      throw RunError("cannot open " + Quoted(name) + ": Is a directory");
+    }
     throw RunError("cannot open " + Quoted(name) + ": " + platform::SystemReason(e.Code()));
   }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -57,20 +58,21 @@ std::wstring EnvironmentBlock(const std::vector<std::string>& environment) {
     block += wide;
     block += L'\0';
   }
-  wchar_t* own = ::GetEnvironmentStringsW();
-  for (const wchar_t* e = own; e != nullptr && *e != L'\0'; e += std::wcslen(e) + 1) {
+  const std::unique_ptr<wchar_t, decltype(&::FreeEnvironmentStringsW)> own(::GetEnvironmentStringsW(),
+                                                                          &::FreeEnvironmentStringsW);
+  for (const wchar_t* e = own.get(); e != nullptr && *e != L'\0'; e += std::wcslen(e) + 1) {
     const std::wstring entry = e;
     bool replaced = false;
     for (const std::wstring& name : names) {
-      replaced = replaced || ::CompareStringOrdinal(entry.c_str(), static_cast<int>(std::min(entry.size(), name.size())),
-                                                    name.c_str(), static_cast<int>(name.size()), TRUE) == CSTR_EQUAL;
+      const int compared = static_cast<int>(std::min(entry.size(), name.size()));
+      replaced = replaced || ::CompareStringOrdinal(entry.c_str(), compared, name.c_str(),
+                                                    static_cast<int>(name.size()), TRUE) == CSTR_EQUAL;
     }
     if (!replaced) {
       block += entry;
       block += L'\0';
     }
   }
-  if (own != nullptr) ::FreeEnvironmentStringsW(own);
   block += L'\0';
   return block;
 }
