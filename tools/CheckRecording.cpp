@@ -4,12 +4,12 @@
 #include <string_view>
 #include <vector>
 
-#include "FileFacts.h"
-#include "PathName.h"
 #include "ReadFull.h"
 #include "ToolError.h"
 #include "platform/File.h"
 #include "platform/FileError.h"
+#include "platform/FileFacts.h"
+#include "platform/PathName.h"
 #include "recording/FileNameRate.h"
 #include "recording/RecordingTally.h"
 #include "recording/TextLineSplitter.h"
@@ -38,15 +38,17 @@ platform::File OpenInput(const std::string& name) {
   try {
     return platform::File::OpenRead(name);
   } catch (const platform::FileError& e) {
-    if (FactsOf(name).Kind == FileKind::Directory) throw RunError("cannot open " + Quoted(name) + ": Is a directory");
-    throw RunError("cannot open " + Quoted(name) + ": " + SystemReason(e.Code()));
+    if (platform::FactsOf(name).Kind == platform::FileKind::Directory) {
+      throw RunError("cannot open " + Quoted(name) + ": Is a directory");
+    }
+    throw RunError("cannot open " + Quoted(name) + ": " + platform::SystemReason(e.Code()));
   }
 }
 
 // The form by name, else by header, and a name that contradicts the header
 // refused: read as the form it is not, every line would count as damaged.
 void SettleForm(CheckResult& result, std::string_view start) {
-  const auto named = recording::FormFromFileName(FileNamePart(result.File));
+  const auto named = recording::FormFromFileName(platform::FileNamePart(result.File));
   const auto held = recording::TextFormFromHeader(start);
   if (!named) {
     result.FormFromName = false;
@@ -122,7 +124,7 @@ CheckResult CheckRecording(const std::string& input) {
   platform::File in = OpenInput(input);
   CheckResult result;
   result.File = input;
-  result.Rate = recording::RateFromFileName(FileNamePart(input));
+  result.Rate = recording::RateFromFileName(platform::FileNamePart(input));
   std::vector<std::uint8_t> piece(kPieceBytes);
   const std::size_t got = ReadFull(in, piece);
   SettleForm(result, AsText(std::span(piece).first(got)));

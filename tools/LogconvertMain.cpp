@@ -10,10 +10,12 @@
 
 #include "CheckRecording.h"
 #include "CheckReport.h"
+#include "FileErrorText.h"
 #include "LogconvertOptions.h"
 #include "LogconvertRun.h"
-#include "StandardStreams.h"
 #include "ToolError.h"
+#include "platform/FileError.h"
+#include "platform/StandardStreams.h"
 
 namespace logconvert {
 namespace {
@@ -23,7 +25,7 @@ constexpr int kExitUsage = 2;
 constexpr int kExitDamaged = 3;
 
 int Report(const char* message, int status) {
-  WriteStandardError("logconvert: " + std::string(message) + "\n");
+  platform::WriteStandardError("logconvert: " + std::string(message) + "\n");
   return status;
 }
 
@@ -41,7 +43,7 @@ int Print(std::string_view text) {
 int Check(const Options& options) {
   const CheckResult result = CheckRecording(options.Input);
   const std::string report = options.Json ? CheckReportJson(result) : CheckReportText(result);
-  WriteStandardOutput({reinterpret_cast<const std::uint8_t*>(report.data()), report.size()});
+  platform::WriteStandardOutput({reinterpret_cast<const std::uint8_t*>(report.data()), report.size()});
   return result.Sound() ? 0 : kExitDamaged;
 }
 
@@ -69,10 +71,14 @@ int Main(std::span<const std::string_view> args) {
     return Converted(options, Run(options));
   } catch (const UsageError& e) {
     return Report(e.what(), kExitUsage);
+  } catch (const platform::FileError& e) {
+    // Reading, writing or putting a file in place: worded here, as the
+    // tool words its own messages.
+    return Report(FileErrorText(e).c_str(), kExitFileError);
   } catch (const std::bad_alloc&) {
     return Report("out of memory", kExitFileError);
   } catch (const std::exception& e) {
-    // RunError and platform::FileError: both name the file and the reason.
+    // RunError: names the file and the reason.
     return Report(e.what(), kExitFileError);
   }
 }

@@ -10,7 +10,7 @@ namespace logconvert {
 // Returns the exit status: 0 done (a check: sound), 1 a file could not be
 // read or written, 2 wrong arguments, 3 a check found damage or found
 // nothing recorded, or a conversion left out a word cut off at the end.
-// Each system's main() (tools/posix, tools/win32) gets the arguments to it.
+// main() (main.cpp) gets the arguments to it from the platform.
 int Main(std::span<const std::string_view> args);
 
 }  // namespace logconvert

@@ -9,9 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "FileFacts.h"
-#include "OutputFile.h"
-#include "StandardStreams.h"
 #include "ReadFull.h"
 #include "ToolError.h"
 #include "logging/FormatBuffer.h"
@@ -19,9 +16,16 @@
 #include "logging/LogFormat.h"
 #include "platform/File.h"
 #include "platform/FileError.h"
+#include "platform/FileFacts.h"
+#include "platform/OutputFile.h"
+#include "platform/StandardStreams.h"
 
 namespace logconvert {
 namespace {
+
+using platform::FileFacts;
+using platform::FileKind;
+using platform::FactsOf;
 
 // Below this a conversion is over before a progress bar would be read.
 constexpr std::uint64_t kProgressMinBytes = 64ull << 20;
@@ -76,7 +80,7 @@ void CheckOutputPath(const std::string& path, const FileFacts& input, bool force
   // A device or FIFO is written in place, never replaced, so like -o - it
   // needs no --force.
   if (output.Kind == FileKind::Other) return;
-  if (!force && NameTaken(path)) {
+  if (!force && platform::NameTaken(path)) {
     throw RunError(Quoted(path) + " already exists; use --force to replace it");
   }
 }
@@ -117,7 +121,7 @@ platform::File OpenInput(const std::string& name) {
     if (FactsOf(name).Kind == FileKind::Directory) {
       throw RunError("cannot open " + Quoted(name) + ": Is a directory");
     }
-    throw RunError("cannot open " + Quoted(name) + ": " + SystemReason(e.Code()));
+    throw RunError("cannot open " + Quoted(name) + ": " + platform::SystemReason(e.Code()));
   }
 }
 
@@ -127,28 +131,28 @@ std::size_t Run(const Options& options) {
   platform::File in = OpenInput(options.Input);
   const FileFacts input = FactsOf(options.Input);
   if (input.Kind == FileKind::Missing) {
-    throw RunError("cannot open " + Quoted(options.Input) + ": " + SystemReason(input.Error));
+    throw RunError("cannot open " + Quoted(options.Input) + ": " + platform::SystemReason(input.Error));
   }
   // A disk file is converted as far as it reaches now, even if a recording
   // is still appending to it; other inputs are read to their end.
   std::optional<std::uint64_t> limit;
   if (input.Kind == FileKind::Disk) limit = in.Size();
   const bool toStdout = options.Output == kStandardStream;
-  const bool showProgress = limit && *limit >= kProgressMinBytes && StandardErrorIsTerminal() &&
-                            !(toStdout && StandardOutputIsTerminal());
+  const bool showProgress = limit && *limit >= kProgressMinBytes && platform::StandardErrorIsTerminal() &&
+                            !(toStdout && platform::StandardOutputIsTerminal());
 
   if (toStdout) {
-    if (StandardOutputFacts().IsSameFile(input)) throw RunError("standard output is the input file");
+    if (platform::StandardOutputFacts().IsSameFile(input)) throw RunError("standard output is the input file");
     Progress progress(limit.value_or(0), showProgress);
     return Convert(in, limit, options, progress,
-                   [&](std::span<const std::uint8_t> bytes) { WriteStandardOutput(bytes); });
+                   [&](std::span<const std::uint8_t> bytes) { platform::WriteStandardOutput(bytes); });
   }
 
   const std::string outputName = options.Output.empty()
                                      ? DerivedOutputName(options.Input, options.Format)
                                      : options.Output;
   CheckOutputPath(outputName, input, options.Force);
-  OutputFile out(outputName, options.Force);
+  platform::OutputFile out(outputName, options.Force);
   std::size_t cut = 0;
   {
     Progress progress(limit.value_or(0), showProgress);

@@ -84,4 +84,7 @@ void SyncFolderOf(const std::string& path);
 // The system's code for "a file of that name exists".
 std::uint32_t FileExistsCode() noexcept;
 
+// The system's code for "no such file".
+std::uint32_t NoSuchFileCode() noexcept;
+
 }  // namespace platform

@@ -17,7 +17,6 @@ struct ProgramOutcome {
 // standard output and error collected to their end, and waits for it. A
 // program still running when `guard` has passed is ended. On Windows a
 // program named without a folder is found beside the test program first.
-// Each system has its own implementation (posix/, win32/).
 ProgramOutcome RunProgram(const std::vector<std::string>& args, const std::string& directory,
                           std::chrono::milliseconds guard);
 

@@ -27,12 +27,13 @@
 #include <vector>
 
 #include "LogconvertFixture.h"
+#include "platform/posix/UniqueFd.h"
 #include "support/ChildProcess.h"
 
 namespace logconvert_testing {
 namespace {
 
-using testing_support::Fd;
+using Fd = platform::posix::UniqueFd;
 
 // logconvert running in `dir` with `args`, standard input from /dev/null;
 // for the cases that act on it while it runs.

@@ -9,11 +9,16 @@
 #include <cstring>
 
 #include "platform/FileError.h"
+#include "platform/posix/UniqueFd.h"
+#include "platform/posix/WriteAll.h"
 
 namespace platform {
 namespace {
 
 int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
+
+// The descriptor a File holds, handed to the owner that closes it.
+posix::UniqueFd Owned(std::intptr_t handle) noexcept { return posix::UniqueFd(Fd(handle)); }
 
 std::uint32_t Code(int err) { return static_cast<std::uint32_t>(err); }
 
@@ -35,6 +40,7 @@ bool NoLockSupport(int err) {
 }  // namespace
 
 std::uint32_t FileExistsCode() noexcept { return EEXIST; }
+std::uint32_t NoSuchFileCode() noexcept { return ENOENT; }
 
 std::string FullPath(const std::string& name) {
   if (!name.empty() && name.front() == '/') return name;
@@ -45,16 +51,14 @@ std::string FullPath(const std::string& name) {
   return full + name;
 }
 
-File::~File() {
-  if (IsOpen()) ::close(Fd(handle_));
-}
+File::~File() { Owned(handle_).Reset(); }
 
 File::File(File&& other) noexcept
     : handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    if (IsOpen()) ::close(Fd(handle_));
+    Owned(handle_).Reset();
     handle_ = std::exchange(other.handle_, kNoHandle);
     path_ = std::move(other.path_);
   }
@@ -63,49 +67,38 @@ File& File::operator=(File&& other) noexcept {
 
 File File::CreateNew(const std::string& name) {
   const std::string path = FullPath(name);
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  posix::UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!fd) {
     if (errno == EEXIST) return File();
     throw CreateError(Code(errno), path);
   }
-  File file(fd, path);
   // The file is new and ours, so the lock is only refused if somebody raced
   // to lock it between create and lock: report that rather than share it.
   // A file system without locks (some network and FUSE ones) is no reason
   // to lose the run: the lock only informs cooperating programs.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && !NoLockSupport(errno)) throw CreateError(Code(errno), path);
-  return file;
+  if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && !NoLockSupport(errno)) throw CreateError(Code(errno), path);
+  return File(fd.Release(), path);
 }
 
 File File::OpenRead(const std::string& name) {
   const std::string path = FullPath(name);
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw OpenError(Code(errno), path);
-  File file(fd, path);
+  posix::UniqueFd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) throw OpenError(Code(errno), path);
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd.Get(), &st) == 0 && S_ISDIR(st.st_mode)) {
     throw OpenError(Code(EISDIR), path);
   }
-  return file;
+  return File(fd.Release(), path);
 }
 
 void File::Write(std::span<const std::uint8_t> bytes) {
   const int fd = Fd(handle_);
   const off_t start = ::lseek(fd, 0, SEEK_CUR);
-  const std::uint8_t* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      // A full disk usually takes part of the block first: give it back.
-      if (left < bytes.size() && start >= 0 && ::ftruncate(fd, start) == 0) ::lseek(fd, start, SEEK_SET);
-      FailIo("writing", path_, err);
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  const posix::WriteAllResult result = posix::WriteAll(fd, bytes);
+  if (result.Error == 0) return;
+  // A full disk usually takes part of the block first: give it back.
+  if (result.Written > 0 && start >= 0 && ::ftruncate(fd, start) == 0) ::lseek(fd, start, SEEK_SET);
+  throw IoError(result.Error, "writing", path_);
 }
 
 std::size_t File::Read(std::span<std::uint8_t> into) {
@@ -141,27 +134,24 @@ void File::StartWriteback(std::uint64_t offset, std::uint64_t length) noexcept {
 void SyncFolderOf(const std::string& path) {
   const auto slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) FailIo("syncing", folder, errno);
+  posix::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) FailIo("syncing", folder, errno);
   int err = 0;
-  while (::fsync(fd) != 0) {
+  while (::fsync(fd.Get()) != 0) {
     if (errno == EINTR) continue;
     // Some file systems cannot sync a folder at all; their entries are
     // as durable as they will get.
     if (errno != EINVAL && errno != EROFS) err = errno;
     break;
   }
-  ::close(fd);
   if (err != 0) FailIo("syncing", folder, err);
 }
 
 void File::Close() {
   if (!IsOpen()) return;
-  const int fd = Fd(std::exchange(handle_, kNoHandle));
   // close() releases the lock; a failure here can mean lost data (NFS, quota).
-  if (::close(fd) != 0 && errno != EINTR) {
-    FailIo("closing", path_, errno);
-  }
+  const int err = Owned(std::exchange(handle_, kNoHandle)).Close();
+  if (err != 0 && err != EINTR) FailIo("closing", path_, err);
 }
 
 }  // namespace platform

@@ -4,12 +4,17 @@
 
 #include "platform/File.h"
 #include "platform/FileError.h"
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
+#include "platform/win32/WriteAll.h"
 
 namespace platform {
 namespace {
 
 HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// The handle a File holds, handed to the owner that closes it.
+win32::UniqueHandle Owned(std::intptr_t handle) noexcept { return win32::UniqueHandle(Handle(handle)); }
 
 [[noreturn]] void FailIo(const char* verb, const std::string& path, std::uint32_t err) {
   throw IoError(err, verb, path);
@@ -18,6 +23,7 @@ HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 }  // namespace
 
 std::uint32_t FileExistsCode() noexcept { return ERROR_FILE_EXISTS; }
+std::uint32_t NoSuchFileCode() noexcept { return ERROR_FILE_NOT_FOUND; }
 
 std::string FullPath(const std::string& name) {
   const bool absolute = (name.size() > 1 && name[1] == ':') || name.starts_with("\\\\") || name.starts_with("//");
@@ -32,16 +38,14 @@ std::string FullPath(const std::string& name) {
   return full + name;
 }
 
-File::~File() {
-  if (IsOpen()) ::CloseHandle(Handle(handle_));
-}
+File::~File() { Owned(handle_).Reset(); }
 
 File::File(File&& other) noexcept
     : handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    if (IsOpen()) ::CloseHandle(Handle(handle_));
+    Owned(handle_).Reset();
     handle_ = std::exchange(other.handle_, kNoHandle);
     path_ = std::move(other.path_);
   }
@@ -51,47 +55,34 @@ File& File::operator=(File&& other) noexcept {
 // Readers may open the file while it is written; no other writer may.
 File File::CreateNew(const std::string& name) {
   const std::string path = FullPath(name);
-  const HANDLE handle = ::CreateFileW(win32::Widen(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
+  win32::UniqueHandle handle(::CreateFileW(win32::Widen(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle) {
     const DWORD err = ::GetLastError();
     if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return File();
     throw CreateError(err, path);
   }
-  return File(reinterpret_cast<std::intptr_t>(handle), path);
+  return File(reinterpret_cast<std::intptr_t>(handle.Release()), path);
 }
 
 File File::OpenRead(const std::string& name) {
   const std::string path = FullPath(name);
-  const HANDLE handle = ::CreateFileW(win32::Widen(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD err = ::GetLastError();
-    throw OpenError(err, path);
-  }
-  return File(reinterpret_cast<std::intptr_t>(handle), path);
+  win32::UniqueHandle handle(::CreateFileW(win32::Widen(name).c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle) throw OpenError(::GetLastError(), path);
+  return File(reinterpret_cast<std::intptr_t>(handle.Release()), path);
 }
 
 void File::Write(std::span<const std::uint8_t> bytes) {
   const HANDLE handle = Handle(handle_);
   LARGE_INTEGER start{};
   const bool known = ::SetFilePointerEx(handle, LARGE_INTEGER{}, &start, FILE_CURRENT) != FALSE;
-  const std::uint8_t* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
-    DWORD written = 0;
-    if (!::WriteFile(handle, data, chunk, &written, nullptr)) {
-      const DWORD err = ::GetLastError();
-      // A full disk usually takes part of the block first: give it back.
-      if (left < bytes.size() && known && ::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN)) {
-        ::SetEndOfFile(handle);
-      }
-      FailIo("writing", path_, err);
-    }
-    data += written;
-    left -= written;
-  }
+  const win32::WriteAllResult result = win32::WriteAll(handle, bytes);
+  if (result.Error == 0) return;
+  // A full disk usually takes part of the block first: give it back.
+  if (result.Written > 0 && known && ::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN)) ::SetEndOfFile(handle);
+  FailIo("writing", path_, result.Error);
 }
 
 std::size_t File::Read(std::span<std::uint8_t> into) {
@@ -117,8 +108,9 @@ void SyncFolderOf(const std::string&) {}
 
 void File::Close() {
   if (!IsOpen()) return;
-  const HANDLE handle = Handle(std::exchange(handle_, kNoHandle));
-  if (!::CloseHandle(handle)) FailIo("closing", path_, ::GetLastError());
+  if (const std::uint32_t err = Owned(std::exchange(handle_, kNoHandle)).Close(); err != 0) {
+    FailIo("closing", path_, err);
+  }
 }
 
 }  // namespace platform

@@ -3,9 +3,17 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-TQuitSignals::TQuitSignals(QWidget& window) : window_(&window) {
+#include "platform/FileSizeLimit.h"
+
+TQuitSignals::TQuitSignals(QWidget& window)
+    : window_(&window),
+      notifier_(std::make_unique<QSocketNotifier>(static_cast<qintptr>(requests_.Handle()), QSocketNotifier::Read)) {
   window.installEventFilter(this);
-  watch_ = StartWatch(*this);
+  connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
+    requests_.Clear();
+    Request();
+  });
+  platform::FailWritesPastFileSizeLimit();
 }
 
 TQuitSignals::~TQuitSignals() = default;

@@ -2,9 +2,12 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QWidget>
 
 #include <memory>
+
+#include "platform/QuitRequests.h"
 
 // Ends the program as the operator does when the system asks it to end (on
 // Linux SIGTERM, SIGINT and SIGHUP; a signal inherited as ignored stays
@@ -14,8 +17,8 @@
 // close ends the loop once it does close.
 //
 // Lives on the window's thread, which gets the requests from its event
-// loop. One at a time per process; the system's default handling returns
-// with its destruction.
+// loop, through a notifier on the platform's readable handle. One at a time
+// per process; the system's default handling returns with its destruction.
 class TQuitSignals final : public QObject {
   Q_OBJECT
 
@@ -29,19 +32,12 @@ class TQuitSignals final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The system's side, in the file of each system (posix/, later win32/):
-  // catches the requests and calls Request() on this object's thread.
-  struct Watch;
-  struct WatchDeleter {
-    void operator()(Watch* watch) const noexcept;
-  };
-  using WatchPtr = std::unique_ptr<Watch, WatchDeleter>;
-  // Throws std::system_error when the system refuses.
-  static WatchPtr StartWatch(TQuitSignals& owner);
-
   void Request();
 
   QPointer<QWidget> window_;
   bool quitting_ = false;
-  WatchPtr watch_;
+  // Throws std::system_error when the system refuses.
+  platform::QuitRequests requests_;
+  // Declared after requests_: it stops watching before the handle goes.
+  std::unique_ptr<QSocketNotifier> notifier_;
 };

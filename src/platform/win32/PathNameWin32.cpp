@@ -1,6 +1,6 @@
-#include "PathName.h"
+#include "platform/PathName.h"
 
-namespace logconvert {
+namespace platform {
 
 // Either slash separates; a drive's colon ends the drive ("C:run Raw.bin").
 std::string_view FileNamePart(std::string_view path) {
@@ -8,4 +8,4 @@ std::string_view FileNamePart(std::string_view path) {
   return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
-}  // namespace logconvert
+}  // namespace platform

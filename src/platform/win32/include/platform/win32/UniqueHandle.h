@@ -3,15 +3,13 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <span>
-#include <string>
 #include <utility>
 
-#include "FileFacts.h"
+namespace platform::win32 {
 
-namespace logconvert {
-
-// An owned file handle, closed on destruction; false when the open failed.
+// An owned handle, closed on destruction. One owner: moves, never copies.
+// False when it holds none: INVALID_HANDLE_VALUE (a failed CreateFileW) or
+// null (a failed CreateProcessW, CreateEventW and most others).
 class UniqueHandle {
  public:
   UniqueHandle() = default;
@@ -31,18 +29,21 @@ class UniqueHandle {
   explicit operator bool() const noexcept { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
   HANDLE Get() const noexcept { return handle_; }
   HANDLE Release() noexcept { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
+
+  // Closes it, if there is one, and forgets any failure.
   void Reset() noexcept {
     if (*this) ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+  }
+
+  // Closes it; returns 0, or the system's error code when CloseHandle
+  // failed. The handle is gone either way.
+  std::uint32_t Close() noexcept {
+    if (!*this) return 0;
+    return ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) ? 0 : ::GetLastError();
   }
 
  private:
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
-// What an open handle leads to (FactsOf for a name opens one).
-FileFacts FactsOfHandle(HANDLE handle);
-
-// Writes all of `bytes` to `handle`. Throws RunError naming `name`.
-void WriteAll(HANDLE handle, std::span<const std::uint8_t> bytes, const std::string& name);
-
-}  // namespace logconvert
+}  // namespace platform::win32

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-namespace logconvert {
+namespace platform {
 
 // An output file under construction. A disk file (or a name not yet taken)
 // gets the bytes in a temporary file beside it, ".<name>.<random>", which
@@ -19,12 +19,14 @@ namespace logconvert {
 // over it would put a plain file where the device was. Symbolic links are
 // followed: the file they lead to is the one replaced, and the links stay.
 //
-// Each system has its own implementation (tools/posix, tools/win32).
+// Failures throw FileError with Path() the name as given and Failure()
+// what failed: Open (an existing device), Socket, Changed (a disk file put
+// there while it was opened), CreateTemporary, Create, Write, Replace, and
+// NameTaken when Commit() without `replace` finds the name taken.
 class OutputFile {
  public:
   // With `replace`, Commit() replaces a disk file at `path`; otherwise it
   // fails if the name is taken by then. Opening a FIFO waits for a reader.
-  // Throws RunError.
   OutputFile(std::string path, bool replace);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -32,12 +34,11 @@ class OutputFile {
 
   const std::string& Path() const noexcept;
 
-  // Throws RunError naming Path().
   void Write(std::span<const std::uint8_t> bytes);
 
   // A disk file: flushes the data to disk and moves the file to its name.
-  // In place: closes it. Throws RunError; the temporary file is still removed
-  // on destruction then.
+  // In place: closes it. The temporary file is still removed on destruction
+  // after a failure.
   void Commit();
 
   class Impl;
@@ -46,4 +47,4 @@ class OutputFile {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace logconvert
+}  // namespace platform

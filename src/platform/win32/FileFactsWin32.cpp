@@ -1,12 +1,13 @@
 #include <windows.h>
 
-#include "FileFacts.h"
+#include "HandleFacts.h"
+#include "platform/FileFacts.h"
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
-#include "win32/Handles.h"
 
-namespace logconvert {
+namespace platform {
 
-FileFacts FactsOfHandle(HANDLE handle) {
+FileFacts win32::FactsOfHandle(HANDLE handle) {
   FileFacts facts;
   const DWORD type = ::GetFileType(handle);
   if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) {
@@ -31,22 +32,20 @@ FileFacts FactsOfHandle(HANDLE handle) {
 FileFacts FactsOf(const std::string& path) {
   // No access asked for, so a file open elsewhere without sharing can still
   // be looked at; backup semantics open folders too.
-  const UniqueHandle handle(::CreateFileW(platform::win32::Widen(path).c_str(), 0,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const win32::UniqueHandle handle(::CreateFileW(win32::Widen(path).c_str(), 0,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!handle) {
     FileFacts facts;
     facts.Error = ::GetLastError();
     return facts;
   }
-  return FactsOfHandle(handle.Get());
+  return win32::FactsOfHandle(handle.Get());
 }
 
 bool NameTaken(const std::string& path) {
   // Reparse points (links) are not followed: a dangling link takes the name too.
-  return ::GetFileAttributesW(platform::win32::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return ::GetFileAttributesW(win32::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::string SystemReason(std::uint32_t code) { return platform::win32::Reason(code); }
-
-}  // namespace logconvert
+}  // namespace platform

@@ -2,11 +2,10 @@
 
 #include <string_view>
 
-namespace logconvert {
+namespace platform {
 
 // The last component of a path: what follows the last separator of the
-// system (tools/posix, tools/win32), where a log file's name carries its
-// form and rate.
+// system ('/'; on Windows either slash, or a drive's colon).
 std::string_view FileNamePart(std::string_view path);
 
-}  // namespace logconvert
+}  // namespace platform

@@ -1,16 +1,17 @@
-#include "OutputFile.h"
+#include "platform/OutputFile.h"
 
 #include <windows.h>
 
 #include <cstring>
 #include <stdexcept>
 
-#include "FileFacts.h"
-#include "ToolError.h"
+#include "platform/FileError.h"
+#include "platform/FileFacts.h"
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
-#include "win32/Handles.h"
+#include "platform/win32/WriteAll.h"
 
-namespace logconvert {
+namespace platform {
 namespace {
 
 // The longest path the wide calls take.
@@ -48,8 +49,8 @@ void InstallInterruptHandler() {
   ::SetConsoleCtrlHandler(RemoveTempOnInterrupt, TRUE);
 }
 
-[[noreturn]] void Fail(const std::string& what, const std::string& path, DWORD err) {
-  throw RunError(what + " " + Quoted(path) + ": " + SystemReason(err));
+[[noreturn]] void Fail(FileFailure failure, const std::string& path, DWORD err) {
+  throw FailureError(failure, err, path);
 }
 
 // "dir\" for "dir\name" (either slash), "C:" for "C:name", "" for "name".
@@ -80,9 +81,10 @@ std::wstring RandomSuffix() {
 // The file `path` leads to once links are followed, when there is one:
 // that file is the one replaced, and a link stays a link.
 std::wstring FinalTarget(const std::string& path) {
-  const std::wstring wide = platform::win32::Widen(path);
-  const UniqueHandle handle(::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const std::wstring wide = win32::Widen(path);
+  const win32::UniqueHandle handle(::CreateFileW(wide.c_str(), 0,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle) return wide;
   std::wstring final(kMaxPath, L'\0');
   const DWORD length = ::GetFinalPathNameByHandleW(handle.Get(), final.data(), static_cast<DWORD>(final.size()),
@@ -104,7 +106,10 @@ class OutputFile::Impl {
   Impl& operator=(const Impl&) = delete;
 
   const std::string& Path() const noexcept { return path_; }
-  void Write(std::span<const std::uint8_t> bytes) { WriteAll(handle_.Get(), bytes, path_); }
+  void Write(std::span<const std::uint8_t> bytes) {
+    const win32::WriteAllResult result = win32::WriteAll(handle_.Get(), bytes);
+    if (result.Error != 0) throw FailureError(FileFailure::Write, result.Error, path_);
+  }
   void Commit();
 
  private:
@@ -118,7 +123,7 @@ class OutputFile::Impl {
   bool replace_;
   bool inPlace_ = false;
   bool committed_ = false;
-  UniqueHandle handle_;
+  win32::UniqueHandle handle_;
 };
 
 OutputFile::OutputFile(std::string path, bool replace)
@@ -139,14 +144,14 @@ OutputFile::Impl::Impl(std::string path, bool replace) : path_(std::move(path)),
 
 void OutputFile::Impl::OpenInPlace() {
   // OPEN_EXISTING, nothing truncated: a device has nothing to truncate.
-  handle_ = UniqueHandle(::CreateFileW(platform::win32::Widen(path_).c_str(), GENERIC_WRITE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!handle_) Fail("cannot open", path_, ::GetLastError());
+  handle_ = win32::UniqueHandle(::CreateFileW(win32::Widen(path_).c_str(), GENERIC_WRITE,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle_) Fail(FileFailure::Open, path_, ::GetLastError());
   // A disk file put there since the look: written in place it would keep
   // its old tail behind the new bytes.
   if (::GetFileType(handle_.Get()) == FILE_TYPE_DISK) {
-    throw RunError(Quoted(path_) + " changed while it was being opened");
+    throw FailureError(FileFailure::Changed, 0, path_);
   }
   inPlace_ = true;
 }
@@ -160,13 +165,14 @@ void OutputFile::Impl::CreateTemporary() {
   InstallInterruptHandler();
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::wstring candidate = dir + L"." + base + L"." + RandomSuffix();
-    if (candidate.size() >= kMaxPath) Fail("cannot create", path_, ERROR_FILENAME_EXCED_RANGE);
+    if (candidate.size() >= kMaxPath) Fail(FileFailure::Create, path_, ERROR_FILENAME_EXCED_RANGE);
     DWORD err = 0;
     {
       const TempLock lock;
       // Deletion shared: an interrupt removes the file while it is open.
-      handle_ = UniqueHandle(::CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      handle_ = win32::UniqueHandle(::CreateFileW(candidate.c_str(), GENERIC_WRITE,
+                                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                                  FILE_ATTRIBUTE_NORMAL, nullptr));
       err = ::GetLastError();
       if (handle_) {
         std::memcpy(g_tempPath, candidate.c_str(), (candidate.size() + 1) * sizeof(wchar_t));
@@ -178,10 +184,10 @@ void OutputFile::Impl::CreateTemporary() {
       return;
     }
     if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) {
-      Fail("cannot create a temporary file beside", path_, err);
+      Fail(FileFailure::CreateTemporary, path_, err);
     }
   }
-  Fail("cannot create a temporary file beside", path_, ERROR_FILE_EXISTS);
+  Fail(FileFailure::CreateTemporary, path_, ERROR_FILE_EXISTS);
 }
 
 void OutputFile::Impl::Discard() noexcept {
@@ -196,14 +202,14 @@ void OutputFile::Impl::Discard() noexcept {
 void OutputFile::Impl::Commit() {
   if (inPlace_) {
     // No flush: a device has no file data of its own, and some refuse it.
-    if (!::CloseHandle(handle_.Release())) Fail("error writing", path_, ::GetLastError());
+    if (const DWORD err = handle_.Close(); err != 0) Fail(FileFailure::Write, path_, err);
     committed_ = true;
     return;
   }
   // Without the flush a crash soon after the move can leave an empty file
   // under the final name.
-  if (!::FlushFileBuffers(handle_.Get())) Fail("error writing", path_, ::GetLastError());
-  if (!::CloseHandle(handle_.Release())) Fail("error writing", path_, ::GetLastError());
+  if (!::FlushFileBuffers(handle_.Get())) Fail(FileFailure::Write, path_, ::GetLastError());
+  if (const DWORD err = handle_.Close(); err != 0) Fail(FileFailure::Write, path_, err);
 
   // Without MOVEFILE_REPLACE_EXISTING the move itself refuses a taken name,
   // so a file that has appeared there since the start is never clobbered.
@@ -218,14 +224,12 @@ void OutputFile::Impl::Commit() {
     }
   }
   if (err != 0) {
-    if (replace_) Fail("cannot replace", path_, err);
-    if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) {
-      throw RunError(Quoted(path_) + " already exists; use --force to replace it");
-    }
-    Fail("cannot create", path_, err);
+    if (replace_) Fail(FileFailure::Replace, path_, err);
+    if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) Fail(FileFailure::NameTaken, path_, err);
+    Fail(FileFailure::Create, path_, err);
   }
   tempPath_.clear();
   committed_ = true;
 }
 
-}  // namespace logconvert
+}  // namespace platform

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace logconvert {
+namespace platform {
 
 enum class FileKind { Missing, Disk, Directory, Other };
 
@@ -23,14 +23,9 @@ struct FileFacts {
   }
 };
 
-// Each system has its own implementation (tools/posix, tools/win32).
 FileFacts FactsOf(const std::string& path);
 
 // Whether the name itself is taken, by anything: a dangling symbolic link too.
 bool NameTaken(const std::string& path);
 
-// The system's text for an error code (errno, or a Windows error code),
-// e.g. "No such file or directory".
-std::string SystemReason(std::uint32_t code);
-
-}  // namespace logconvert
+}  // namespace platform

@@ -1,14 +1,14 @@
-#include <cstring>
-
-#include "support/ChildProcess.h"
 #include "support/ProgramRun.h"
-#include "support/SystemWording.h"
+
+#include <utility>
+
+#include "platform/ChildProcess.h"
 
 namespace testing_support {
 
 ProgramOutcome RunProgram(const std::vector<std::string>& args, const std::string& directory,
                           std::chrono::milliseconds guard) {
-  ChildProcess::Outcome r = ChildProcess(args, {}, {}, directory).Wait(guard);
+  platform::ChildProcess::Outcome r = platform::ChildProcess(args, {}, {}, directory).Wait(guard);
   ProgramOutcome outcome;
   outcome.HangGuard = r.HangGuard;
   outcome.ExitCode = r.Exited ? r.ExitCode : -1;
@@ -16,7 +16,5 @@ ProgramOutcome RunProgram(const std::vector<std::string>& args, const std::strin
   outcome.Err = std::move(r.Err);
   return outcome;
 }
-
-std::string NoSuchFileReason() { return std::strerror(ENOENT); }
 
 }  // namespace testing_support

@@ -1,4 +1,4 @@
-#include "OutputFile.h"
+#include "platform/OutputFile.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -10,12 +10,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
-#include "FileFacts.h"
-#include "ToolError.h"
-#include "posix/UniqueFd.h"
+#include "platform/FileError.h"
+#include "platform/posix/UniqueFd.h"
+#include "platform/posix/WriteAll.h"
 
-namespace logconvert {
+namespace platform {
 namespace {
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -68,8 +69,8 @@ class CleanupSignalsBlocked {
   sigset_t old_;
 };
 
-[[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
-  throw RunError(what + " " + Quoted(path) + ": " + SystemReason(static_cast<std::uint32_t>(err)));
+[[noreturn]] void Fail(FileFailure failure, const std::string& path, int err) {
+  throw FailureError(failure, static_cast<std::uint32_t>(err), path);
 }
 
 // "dir/" for "dir/name", "" for "name".
@@ -101,11 +102,11 @@ std::string FollowLinks(const std::string& path) {
     // Anything but a link (or nothing there) ends the chain; a name that
     // cannot be looked at fails later with the reason.
     if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
-    if (links == kMaxLinks) Fail("cannot create", path, ELOOP);
+    if (links == kMaxLinks) Fail(FileFailure::Create, path, ELOOP);
     char text[PATH_MAX];
     const ssize_t n = ::readlink(at.c_str(), text, sizeof text);
-    if (n < 0) Fail("cannot create", path, errno);
-    if (static_cast<std::size_t>(n) == sizeof text) Fail("cannot create", path, ENAMETOOLONG);
+    if (n < 0) Fail(FileFailure::Create, path, errno);
+    if (static_cast<std::size_t>(n) == sizeof text) Fail(FileFailure::Create, path, ENAMETOOLONG);
     const std::string target(text, static_cast<std::size_t>(n));
     // A relative link is relative to the folder the link is in.
     at = target.starts_with('/') ? target : DirectoryOf(at) + target;
@@ -129,7 +130,10 @@ class OutputFile::Impl {
   Impl& operator=(const Impl&) = delete;
 
   const std::string& Path() const noexcept { return path_; }
-  void Write(std::span<const std::uint8_t> bytes) { WriteAll(fd_.Get(), bytes, path_); }
+  void Write(std::span<const std::uint8_t> bytes) {
+    const posix::WriteAllResult result = posix::WriteAll(fd_.Get(), bytes);
+    if (result.Error != 0) throw FailureError(FileFailure::Write, result.Error, path_);
+  }
   void Commit();
 
  private:
@@ -144,7 +148,7 @@ class OutputFile::Impl {
   bool replace_;
   bool inPlace_ = false;
   bool committed_ = false;
-  UniqueFd fd_;
+  posix::UniqueFd fd_;
 };
 
 OutputFile::OutputFile(std::string path, bool replace)
@@ -158,7 +162,7 @@ OutputFile::Impl::Impl(std::string path, bool replace) : path_(std::move(path)),
   struct stat st {};
   if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     // Opening a socket fails with a reason that names none of this.
-    if (S_ISSOCK(st.st_mode)) throw RunError("cannot write " + Quoted(path_) + ": it is a socket");
+    if (S_ISSOCK(st.st_mode)) throw FailureError(FileFailure::Socket, 0, path_);
     OpenInPlace();
   } else {
     target_ = FollowLinks(path_);
@@ -169,28 +173,26 @@ OutputFile::Impl::Impl(std::string path, bool replace) : path_(std::move(path)),
 void OutputFile::Impl::OpenInPlace() {
   // No O_CREAT and no O_TRUNC: the thing is there already, and a device or
   // FIFO has nothing to truncate.
-  const int fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) Fail("cannot open", path_, errno);
-  fd_ = UniqueFd(fd);
+  fd_ = posix::UniqueFd(::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (!fd_) Fail(FileFailure::Open, path_, errno);
   // A regular file put there since the look: written in place it would keep
   // its old tail behind the new bytes.
   struct stat st {};
-  if (::fstat(fd, &st) != 0) Fail("cannot open", path_, errno);
-  if (S_ISREG(st.st_mode)) throw RunError(Quoted(path_) + " changed while it was being opened");
+  if (::fstat(fd_.Get(), &st) != 0) Fail(FileFailure::Open, path_, errno);
+  if (S_ISREG(st.st_mode)) throw FailureError(FileFailure::Changed, 0, path_);
   inPlace_ = true;
 }
 
 void OutputFile::Impl::CreateTemporary() {
   const std::string pattern = TempTemplate(target_);
-  if (pattern.size() >= sizeof g_tempPath) Fail("cannot create", path_, ENAMETOOLONG);
+  if (pattern.size() >= sizeof g_tempPath) Fail(FileFailure::Create, path_, ENAMETOOLONG);
   if (g_tempArmed) throw std::logic_error("a second OutputFile while one is open");
   InstallSignalHandlers();
   {
     const CleanupSignalsBlocked blocked;
     std::memcpy(g_tempPath, pattern.c_str(), pattern.size() + 1);
-    const int fd = ::mkostemp(g_tempPath, O_CLOEXEC);
-    if (fd < 0) Fail("cannot create a temporary file beside", path_, errno);
-    fd_ = UniqueFd(fd);
+    fd_ = posix::UniqueFd(::mkostemp(g_tempPath, O_CLOEXEC));
+    if (!fd_) Fail(FileFailure::CreateTemporary, path_, errno);
     tempPath_ = g_tempPath;
     g_tempArmed = 1;
   }
@@ -198,7 +200,7 @@ void OutputFile::Impl::CreateTemporary() {
   if (::fchmod(fd_.Get(), NewFileMode()) != 0) {
     const int err = errno;
     Discard();
-    Fail("cannot create", path_, err);
+    Fail(FileFailure::Create, path_, err);
   }
 }
 
@@ -219,18 +221,18 @@ void OutputFile::Impl::Commit() {
   if (inPlace_) {
     // No fsync: a device or FIFO has no file data of its own to flush, and
     // some refuse the call.
-    if (::close(fd_.Release()) != 0 && errno != EINTR) Fail("error writing", path_, errno);
+    if (const int err = fd_.Close(); err != 0 && err != EINTR) Fail(FileFailure::Write, path_, err);
     committed_ = true;
     return;
   }
   // Without the sync a crash soon after the rename can leave an empty file
   // under the final name on some file systems.
-  if (::fsync(fd_.Get()) != 0) Fail("error writing", path_, errno);
-  if (::close(fd_.Release()) != 0 && errno != EINTR) Fail("error writing", path_, errno);
+  if (::fsync(fd_.Get()) != 0) Fail(FileFailure::Write, path_, errno);
+  if (const int err = fd_.Close(); err != 0 && err != EINTR) Fail(FileFailure::Write, path_, err);
 
   const CleanupSignalsBlocked blocked;
   if (replace_) {
-    if (::rename(tempPath_.c_str(), target_.c_str()) != 0) Fail("cannot replace", path_, errno);
+    if (::rename(tempPath_.c_str(), target_.c_str()) != 0) Fail(FileFailure::Replace, path_, errno);
   } else {
     PlaceWithoutReplacing();
   }
@@ -253,8 +255,8 @@ void OutputFile::Impl::PlaceWithoutReplacing() {
     }
     err = errno;
   }
-  if (err == EEXIST) throw RunError(Quoted(path_) + " already exists; use --force to replace it");
-  Fail("cannot create", path_, err);
+  if (err == EEXIST) Fail(FileFailure::NameTaken, path_, err);
+  Fail(FileFailure::Create, path_, err);
 }
 
-}  // namespace logconvert
+}  // namespace platform

@@ -1,13 +1,17 @@
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
-#include "StandardStreams.h"
-#include "ToolError.h"
+#include "HandleFacts.h"
+#include "platform/FileError.h"
+#include "platform/StandardStreams.h"
 #include "platform/win32/WideText.h"
-#include "win32/Handles.h"
+#include "platform/win32/WriteAll.h"
 
-namespace logconvert {
+namespace platform {
 namespace {
 
 // A console, as opposed to a file, pipe or NUL (which _isatty counts as a
@@ -22,12 +26,12 @@ bool IsConsole(HANDLE handle) {
 // Straight to the handle, so no C runtime text mode is involved: the bytes
 // arrive as they are, CR LF line ends included.
 void WriteStandardOutput(std::span<const std::uint8_t> bytes) {
-  static const std::string name = "standard output";
   const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
-    throw RunError("error writing " + Quoted(name) + ": " + SystemReason(ERROR_INVALID_HANDLE));
+    throw FailureError(FileFailure::Write, ERROR_INVALID_HANDLE, "standard output");
   }
-  WriteAll(handle, bytes, name);
+  const win32::WriteAllResult result = win32::WriteAll(handle, bytes);
+  if (result.Error != 0) throw FailureError(FileFailure::Write, result.Error, "standard output");
 }
 
 // Messages are UTF-8 (file names included); a console shows them as such
@@ -36,13 +40,13 @@ void WriteStandardError(std::string_view text) {
   const HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
   if (IsConsole(handle)) {
-    const std::wstring wide = platform::win32::Widen(std::string(text));
+    const std::wstring wide = win32::Widen(std::string(text));
     DWORD written = 0;
     ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
     return;
   }
-  DWORD written = 0;
-  ::WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  // Nowhere to report a failure to: what went, went.
+  (void)win32::WriteAll(handle, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 bool StandardOutputIsTerminal() { return IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE)); }
@@ -51,7 +55,9 @@ bool StandardErrorIsTerminal() { return IsConsole(::GetStdHandle(STD_ERROR_HANDL
 FileFacts StandardOutputFacts() {
   const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return {};
-  return FactsOfHandle(handle);
+  return win32::FactsOfHandle(handle);
 }
 
-}  // namespace logconvert
+void MakeStandardOutputBinary() { _setmode(_fileno(stdout), _O_BINARY); }
+
+}  // namespace platform

@@ -1,0 +1,9 @@
+#include <signal.h>
+
+#include "platform/FileSizeLimit.h"
+
+namespace platform {
+
+void FailWritesPastFileSizeLimit() noexcept { ::signal(SIGXFSZ, SIG_IGN); }
+
+}  // namespace platform

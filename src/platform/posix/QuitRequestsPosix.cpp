@@ -1,0 +1,106 @@
+// The handler only writes the signal's number into a pipe (the self-pipe),
+// whose read end the owner's event loop watches.
+#include "platform/QuitRequests.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/posix/UniqueFd.h"
+
+namespace platform {
+namespace {
+
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The pipe's write end for the handler; -1 while no QuitRequests exists.
+std::atomic<int> signalWriteEnd{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
+
+extern "C" void OnQuitSignal(int signal) {
+  const int savedErrno = errno;
+  const auto byte = static_cast<unsigned char>(signal);
+  // Non-blocking: with the pipe full a request is already pending.
+  [[maybe_unused]] const ssize_t written = ::write(signalWriteEnd.load(), &byte, 1);
+  errno = savedErrno;
+}
+
+[[noreturn]] void Fail() { throw std::system_error(errno, std::generic_category(), "Cannot watch for quit signals"); }
+
+// The signals whose handling was replaced, with what it was: put back on
+// destruction, and the handler's pipe taken from it, so that a constructor
+// that fails half way leaves the process as it found it.
+class ReplacedHandlers {
+ public:
+  ReplacedHandlers() = default;
+  ~ReplacedHandlers() {
+    for (const auto& [signal, previous] : replaced_) ::sigaction(signal, &previous, nullptr);
+    signalWriteEnd.store(-1);
+  }
+  ReplacedHandlers(const ReplacedHandlers&) = delete;
+  ReplacedHandlers& operator=(const ReplacedHandlers&) = delete;
+
+  void Add(int signal, const struct sigaction& previous) { replaced_.emplace_back(signal, previous); }
+
+ private:
+  std::vector<std::pair<int, struct sigaction>> replaced_;
+};
+
+}  // namespace
+
+class QuitRequests::Impl {
+ public:
+  Impl();
+
+  int ReadEnd() const noexcept { return readEnd_.Get(); }
+
+ private:
+  posix::UniqueFd readEnd_;
+  posix::UniqueFd writeEnd_;
+  // Declared last: the handlers go before the pipe does.
+  ReplacedHandlers replaced_;
+};
+
+QuitRequests::Impl::Impl() {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) Fail();
+  readEnd_ = posix::UniqueFd(ends[0]);
+  writeEnd_ = posix::UniqueFd(ends[1]);
+
+  signalWriteEnd.store(writeEnd_.Get());
+  for (const int signal : kQuitSignals) {
+    struct sigaction previous {};
+    if (::sigaction(signal, nullptr, &previous) != 0) Fail();
+    // Started with the signal ignored (nohup, a background job): so be it.
+    if (previous.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    if (::sigaction(signal, &action, nullptr) != 0) Fail();
+    replaced_.Add(signal, previous);
+  }
+}
+
+QuitRequests::QuitRequests() {
+  if (signalWriteEnd.load() >= 0) throw std::logic_error("the quit signals are already watched");
+  impl_ = std::make_unique<Impl>();
+}
+QuitRequests::~QuitRequests() = default;
+
+std::intptr_t QuitRequests::Handle() const noexcept { return impl_->ReadEnd(); }
+
+void QuitRequests::Clear() noexcept {
+  unsigned char pending[64];
+  while (::read(impl_->ReadEnd(), pending, sizeof pending) > 0) {
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,10 @@
+#include "support/SystemWording.h"
+
+#include "platform/File.h"
+#include "platform/FileError.h"
+
+namespace testing_support {
+
+std::string NoSuchFileReason() { return platform::SystemReason(platform::NoSuchFileCode()); }
+
+}  // namespace testing_support
