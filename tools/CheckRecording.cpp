@@ -8,6 +8,7 @@
 #include "ToolError.h"
 #include "platform/File.h"
 #include "platform/FileError.h"
+#include "platform/FileSystem.h"
 #include "platform/FileFacts.h"
 #include "platform/PathName.h"
 #include "recording/FileNameRate.h"
@@ -34,9 +35,9 @@ std::string ALog(RecordingForm form) {
   return (form == RecordingForm::AllChannels ? "an " : "a ") + std::string(recording::FormName(form)) + " log";
 }
 
-platform::File OpenInput(const std::string& name) {
+std::unique_ptr<platform::ReadableFile> OpenInput(const std::string& name) {
   try {
-    return platform::File::OpenRead(name);
+    return platform::FileSystemInUse().OpenRead(name);
   } catch (const platform::FileError& e) {
     if (platform::FactsOf(name).Kind == platform::FileKind::Directory) {
       throw RunError("cannot open " + Quoted(name) + ": Is a directory");
@@ -62,7 +63,7 @@ void SettleForm(CheckResult& result, std::string_view start) {
   }
 }
 
-void CheckRaw(platform::File& in, std::vector<std::uint8_t>& piece, std::size_t got, CheckResult& result) {
+void CheckRaw(platform::ReadableFile& in, std::vector<std::uint8_t>& piece, std::size_t got, CheckResult& result) {
   recording::RecordingTally tally;
   recording::ZeroTail tail(4);
   std::uint64_t offset = 0;  // where the next words passed on stand
@@ -89,7 +90,7 @@ void CheckRaw(platform::File& in, std::vector<std::uint8_t>& piece, std::size_t 
   result.Tally = tally.Facts();
 }
 
-void CheckText(platform::File& in, std::vector<std::uint8_t>& piece, std::size_t got, CheckResult& result) {
+void CheckText(platform::ReadableFile& in, std::vector<std::uint8_t>& piece, std::size_t got, CheckResult& result) {
   recording::RecordingTally tally;
   TextLineCheck lines(result.Form, tally, result.BadLines);
   // No log line is anywhere near as long as a piece.
@@ -121,17 +122,17 @@ void CheckText(platform::File& in, std::vector<std::uint8_t>& piece, std::size_t
 }  // namespace
 
 CheckResult CheckRecording(const std::string& input) {
-  platform::File in = OpenInput(input);
+  const std::unique_ptr<platform::ReadableFile> in = OpenInput(input);
   CheckResult result;
   result.File = input;
   result.Rate = recording::RateFromFileName(platform::FileNamePart(input));
   std::vector<std::uint8_t> piece(kPieceBytes);
-  const std::size_t got = ReadFull(in, piece);
+  const std::size_t got = ReadFull(*in, piece);
   SettleForm(result, AsText(std::span(piece).first(got)));
   if (result.IsText()) {
-    CheckText(in, piece, got, result);
+    CheckText(*in, piece, got, result);
   } else {
-    CheckRaw(in, piece, got, result);
+    CheckRaw(*in, piece, got, result);
   }
   return result;
 }

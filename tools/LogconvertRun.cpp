@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -16,8 +17,8 @@
 #include "logging/LogFormat.h"
 #include "platform/File.h"
 #include "platform/FileError.h"
+#include "platform/FileSystem.h"
 #include "platform/FileFacts.h"
-#include "platform/OutputFile.h"
 #include "platform/StandardStreams.h"
 
 namespace logconvert {
@@ -91,7 +92,7 @@ void CheckOutputPath(const std::string& path, const FileFacts& input, bool force
 // can stop a file in the middle of a word, and the words before it are
 // still the recording.
 template <typename Sink>
-std::size_t Convert(platform::File& in, std::optional<std::uint64_t> limit, const Options& options,
+std::size_t Convert(platform::ReadableFile& in, std::optional<std::uint64_t> limit, const Options& options,
                     Progress& progress, Sink&& write) {
   write(Bytes(logging::HeaderLine(options.Format)));
   logging::FormatState state;
@@ -112,9 +113,9 @@ std::size_t Convert(platform::File& in, std::optional<std::uint64_t> limit, cons
   }
 }
 
-platform::File OpenInput(const std::string& name) {
+std::unique_ptr<platform::ReadableFile> OpenInput(const std::string& name) {
   try {
-    return platform::File::OpenRead(name);
+    return platform::FileSystemInUse().OpenRead(name);
   } catch (const platform::FileError& e) {
     // Windows refuses to open a folder as a file with "access denied": say
     // what it is, in Linux's words.
@@ -128,7 +129,7 @@ platform::File OpenInput(const std::string& name) {
 }  // namespace
 
 std::size_t Run(const Options& options) {
-  platform::File in = OpenInput(options.Input);
+  const std::unique_ptr<platform::ReadableFile> in = OpenInput(options.Input);
   const FileFacts input = FactsOf(options.Input);
   if (input.Kind == FileKind::Missing) {
     throw RunError("cannot open " + Quoted(options.Input) + ": " + platform::SystemReason(input.Error));
@@ -136,7 +137,7 @@ std::size_t Run(const Options& options) {
   // A disk file is converted as far as it reaches now, even if a recording
   // is still appending to it; other inputs are read to their end.
   std::optional<std::uint64_t> limit;
-  if (input.Kind == FileKind::Disk) limit = in.Size();
+  if (input.Kind == FileKind::Disk) limit = in->Size();
   const bool toStdout = options.Output == kStandardStream;
   const bool showProgress = limit && *limit >= kProgressMinBytes && platform::StandardErrorIsTerminal() &&
                             !(toStdout && platform::StandardOutputIsTerminal());
@@ -144,7 +145,7 @@ std::size_t Run(const Options& options) {
   if (toStdout) {
     if (platform::StandardOutputFacts().IsSameFile(input)) throw RunError("standard output is the input file");
     Progress progress(limit.value_or(0), showProgress);
-    return Convert(in, limit, options, progress,
+    return Convert(*in, limit, options, progress,
                    [&](std::span<const std::uint8_t> bytes) { platform::WriteStandardOutput(bytes); });
   }
 
@@ -152,13 +153,13 @@ std::size_t Run(const Options& options) {
                                      ? DerivedOutputName(options.Input, options.Format)
                                      : options.Output;
   CheckOutputPath(outputName, input, options.Force);
-  platform::OutputFile out(outputName, options.Force);
+  const std::unique_ptr<platform::OutputTarget> out = platform::FileSystemInUse().CreateOutput(outputName, options.Force);
   std::size_t cut = 0;
   {
     Progress progress(limit.value_or(0), showProgress);
-    cut = Convert(in, limit, options, progress, [&](std::span<const std::uint8_t> bytes) { out.Write(bytes); });
+    cut = Convert(*in, limit, options, progress, [&](std::span<const std::uint8_t> bytes) { out->Write(bytes); });
   }
-  out.Commit();
+  out->Commit();
   return cut;
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/File.h"
+#include "platform/OutputFile.h"
 
 namespace platform {
 namespace {
@@ -25,6 +26,28 @@ class SystemFile final : public WritableFile {
   File file_;
 };
 
+class SystemReadable final : public ReadableFile {
+ public:
+  explicit SystemReadable(File file) : file_(std::move(file)) {}
+  const std::string& Path() const noexcept override { return file_.Path(); }
+  std::size_t Read(std::span<std::uint8_t> into) override { return file_.Read(into); }
+  std::uint64_t Size() const override { return file_.Size(); }
+
+ private:
+  File file_;
+};
+
+class SystemOutput final : public OutputTarget {
+ public:
+  SystemOutput(const std::string& path, bool replace) : file_(path, replace) {}
+  const std::string& Path() const noexcept override { return file_.Path(); }
+  void Write(std::span<const std::uint8_t> bytes) override { file_.Write(bytes); }
+  void Commit() override { file_.Commit(); }
+
+ private:
+  OutputFile file_;
+};
+
 class SystemFiles final : public FileSystem {
  public:
   std::unique_ptr<WritableFile> CreateNew(const std::string& name) override {
@@ -33,6 +56,12 @@ class SystemFiles final : public FileSystem {
     return std::make_unique<SystemFile>(std::move(file));
   }
   void SyncFolderOf(const std::string& path) override { platform::SyncFolderOf(path); }
+  std::unique_ptr<ReadableFile> OpenRead(const std::string& name) override {
+    return std::make_unique<SystemReadable>(File::OpenRead(name));
+  }
+  std::unique_ptr<OutputTarget> CreateOutput(const std::string& path, bool replace) override {
+    return std::make_unique<SystemOutput>(path, replace);
+  }
 };
 
 std::atomic<FileSystem*> g_inUse{nullptr};

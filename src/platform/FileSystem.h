@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -36,7 +37,31 @@ class WritableFile {
   virtual void Close() = 0;
 };
 
-// The files a program creates, behind one interface so that tests can put a
+// A file read from its start, as logconvert reads its input. One owner.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  virtual const std::string& Path() const noexcept = 0;
+  // Reads up to `into.size()` bytes; returns how many, 0 at the end of the
+  // file. Throws FileError.
+  virtual std::size_t Read(std::span<std::uint8_t> into) = 0;
+  // The file's size now. Throws FileError.
+  virtual std::uint64_t Size() const = 0;
+};
+
+// A result file that takes its name only once it is complete (OutputFile).
+// One owner; destroyed uncommitted, it leaves nothing behind.
+class OutputTarget {
+ public:
+  virtual ~OutputTarget() = default;
+  virtual const std::string& Path() const noexcept = 0;
+  // Throws FileError.
+  virtual void Write(std::span<const std::uint8_t> bytes) = 0;
+  // Makes the file durable and gives it its name. Throws FileError.
+  virtual void Commit() = 0;
+};
+
+// The files a program creates and reads, behind one interface so that tests can put a
 // file system under the writer that fails a write, refuses a sync or cuts
 // the power (tests/support).
 class FileSystem {
@@ -52,13 +77,19 @@ class FileSystem {
   // Makes the entry of the file `path` in its folder durable, so that the
   // file's name survives a power cut as well as its data. Throws FileError.
   virtual void SyncFolderOf(const std::string& path) = 0;
+
+  // Opens an existing file for reading (as File::OpenRead). Throws FileError.
+  virtual std::unique_ptr<ReadableFile> OpenRead(const std::string& name) = 0;
+
+  // Starts a result file at `path` (as OutputFile). Throws FileError.
+  virtual std::unique_ptr<OutputTarget> CreateOutput(const std::string& path, bool replace) = 0;
 };
 
 // The operating system's own file system.
 FileSystem& SystemFileSystem();
 
-// The file system every new log file is created on: the system's, unless a
-// test has put another under it.
+// The file system every file is created on and read from: the system's,
+// unless a test has put another under it.
 FileSystem& FileSystemInUse();
 
 // Puts `fileSystem` under every file created from now on (null: the

@@ -1,5 +1,6 @@
 #include "support/FaultFileSystem.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <utility>
@@ -27,6 +28,59 @@ class FaultFileSystem::FaultFile final : public platform::WritableFile {
   std::unique_ptr<platform::WritableFile> real_;
 };
 
+// A file of the system's being read, which fails where the fault says.
+class FaultFileSystem::FaultReadable final : public platform::ReadableFile {
+ public:
+  FaultReadable(FaultFileSystem& owner, std::unique_ptr<platform::ReadableFile> real)
+      : owner_(owner), real_(std::move(real)) {}
+
+  const std::string& Path() const noexcept override { return real_->Path(); }
+  std::uint64_t Size() const override { return real_->Size(); }
+  std::size_t Read(std::span<std::uint8_t> into) override {
+    {
+      platform::MutexLock lock(owner_.mutex_);
+      if (owner_.failReadAt_) {
+        if (read_ >= *owner_.failReadAt_) throw platform::IoError(owner_.failReadCode_, "reading", Path());
+        into = into.first(static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), *owner_.failReadAt_ - read_)));
+      }
+    }
+    const std::size_t got = real_->Read(into);
+    read_ += got;
+    return got;
+  }
+
+ private:
+  FaultFileSystem& owner_;
+  std::unique_ptr<platform::ReadableFile> real_;
+  std::uint64_t read_ = 0;
+};
+
+// A result file of the system's, whose writes can fail as a full disk's.
+class FaultFileSystem::FaultOutput final : public platform::OutputTarget {
+ public:
+  FaultOutput(FaultFileSystem& owner, std::unique_ptr<platform::OutputTarget> real)
+      : owner_(owner), real_(std::move(real)) {}
+
+  const std::string& Path() const noexcept override { return real_->Path(); }
+  void Write(std::span<const std::uint8_t> bytes) override {
+    {
+      platform::MutexLock lock(owner_.mutex_);
+      // As the system's result file words a failed write.
+      if (owner_.WriteRefused(written_, bytes.size())) {
+        throw platform::FailureError(platform::FileFailure::Write, owner_.failWriteCode_, Path());
+      }
+    }
+    real_->Write(bytes);
+    written_ += bytes.size();
+  }
+  void Commit() override { real_->Commit(); }
+
+ private:
+  FaultFileSystem& owner_;
+  std::unique_ptr<platform::OutputTarget> real_;
+  std::uint64_t written_ = 0;
+};
+
 void FaultFileSystem::RefuseCreate(std::uint32_t code) {
   platform::MutexLock lock(mutex_);
   refuseCreate_ = code;
@@ -36,6 +90,12 @@ void FaultFileSystem::FailWriteAt(std::uint64_t byte, std::uint32_t code) {
   platform::MutexLock lock(mutex_);
   failWriteAt_ = byte;
   failWriteCode_ = code;
+}
+
+void FaultFileSystem::FailReadAt(std::uint64_t byte, std::uint32_t code) {
+  platform::MutexLock lock(mutex_);
+  failReadAt_ = byte;
+  failReadCode_ = code;
 }
 
 void FaultFileSystem::RefuseSync(unsigned nth, std::uint32_t code) {
@@ -103,12 +163,24 @@ void FaultFileSystem::SyncFolderOf(const std::string& path) {
   changed_.SignalAll();
 }
 
+std::unique_ptr<platform::ReadableFile> FaultFileSystem::OpenRead(const std::string& name) {
+  return std::make_unique<FaultReadable>(*this, platform::SystemFileSystem().OpenRead(name));
+}
+
+std::unique_ptr<platform::OutputTarget> FaultFileSystem::CreateOutput(const std::string& path, bool replace) {
+  return std::make_unique<FaultOutput>(*this, platform::SystemFileSystem().CreateOutput(path, replace));
+}
+
+bool FaultFileSystem::WriteRefused(std::uint64_t offset, std::size_t length) const {
+  return failWriteAt_ && offset + length > *failWriteAt_;
+}
+
 void FaultFileSystem::Append(std::size_t index, platform::WritableFile& real, std::span<const std::uint8_t> bytes) {
   platform::MutexLock lock(mutex_);
   if (powerCut_) return;
   FileRecord& file = files_[index];
+  if (WriteRefused(file.Appended, bytes.size())) throw platform::IoError(failWriteCode_, "writing", file.Path);
   const std::uint64_t end = file.Appended + bytes.size();
-  if (failWriteAt_ && end > *failWriteAt_) throw platform::IoError(failWriteCode_, "writing", file.Path);
   std::size_t reached = bytes.size();
   if (cutAtByte_ && file.Appended < *cutAtByte_ && end >= *cutAtByte_) {
     reached = static_cast<std::size_t>(*cutAtByte_ - file.Appended);

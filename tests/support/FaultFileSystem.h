@@ -28,7 +28,8 @@ enum class CutTail { Drop, KeepSome, ZeroFill };
 // does next is never seen); ApplyCut then leaves each file as the disk
 // would have it: what the last completed sync covered, and of the rest only
 // what the CutTail says. A file whose folder entry was never synced is gone
-// altogether. Thread-safe.
+// altogether. Files are read, and result files written, through the
+// system's as well, where a read or a write can be failed. Thread-safe.
 class FaultFileSystem final : public platform::FileSystem {
  public:
   // What happened to one file, by the order of creation.
@@ -47,9 +48,13 @@ class FaultFileSystem final : public platform::FileSystem {
   // --- faults, set before the files are used
   // Creating a file fails with `code` (a folder that cannot be written).
   void RefuseCreate(std::uint32_t code);
-  // The append that would take a file past `byte` fails with `code`,
-  // writing nothing (as the system's file, which cuts a failed block back).
+  // The append (or output write) that would take a file past `byte` fails
+  // with `code`, writing nothing (as the system's file, which cuts a failed
+  // block back).
   void FailWriteAt(std::uint64_t byte, std::uint32_t code);
+  // Reading a file past `byte` fails with `code`: the read that would reach
+  // past it returns the bytes before it, the next one fails.
+  void FailReadAt(std::uint64_t byte, std::uint32_t code);
   // The `nth` sync of a file (from 1) fails with `code`.
   void RefuseSync(unsigned nth, std::uint32_t code);
   // The power goes when a file reaches `byte`, part-way through an append:
@@ -76,10 +81,19 @@ class FaultFileSystem final : public platform::FileSystem {
   // platform::FileSystem
   std::unique_ptr<platform::WritableFile> CreateNew(const std::string& name) override;
   void SyncFolderOf(const std::string& path) override;
+  std::unique_ptr<platform::ReadableFile> OpenRead(const std::string& name) override;
+  std::unique_ptr<platform::OutputTarget> CreateOutput(const std::string& path, bool replace) override;
 
  private:
   class FaultFile;
+  class FaultReadable;
+  class FaultOutput;
   friend class FaultFile;
+  friend class FaultReadable;
+  friend class FaultOutput;
+
+  // Whether the write fault refuses `length` bytes at `offset`.
+  bool WriteRefused(std::uint64_t offset, std::size_t length) const REQUIRES(mutex_);
 
   void Append(std::size_t file, platform::WritableFile& real, std::span<const std::uint8_t> bytes);
   void Sync(std::size_t file, const std::string& path);
@@ -91,6 +105,8 @@ class FaultFileSystem final : public platform::FileSystem {
   std::optional<std::uint32_t> refuseCreate_ GUARDED_BY(mutex_);
   std::optional<std::uint64_t> failWriteAt_ GUARDED_BY(mutex_);
   std::uint32_t failWriteCode_ GUARDED_BY(mutex_) = 0;
+  std::optional<std::uint64_t> failReadAt_ GUARDED_BY(mutex_);
+  std::uint32_t failReadCode_ GUARDED_BY(mutex_) = 0;
   unsigned refuseSync_ GUARDED_BY(mutex_) = 0;
   std::uint32_t refuseSyncCode_ GUARDED_BY(mutex_) = 0;
   std::optional<std::uint64_t> cutAtByte_ GUARDED_BY(mutex_);

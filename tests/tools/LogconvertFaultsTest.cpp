@@ -1,0 +1,67 @@
+// logconvert's work run in the test's own process over a file system that
+// fails a read or a write part-way: the failure is told in the tool's
+// words, and no output, whole or partial, is left behind.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CheckRecording.h"
+#include "FileErrorText.h"
+#include "LogconvertFixture.h"
+#include "LogconvertOptions.h"
+#include "LogconvertRun.h"
+#include "platform/FileError.h"
+#include "support/FaultFileSystem.h"
+
+namespace logconvert_testing {
+namespace {
+
+using testing_support::FaultFileSystem;
+using testing_support::FileSystemInUse;
+
+TEST_F(logconvert, AFailedReadOrWriteLeavesNoOutputAndIsToldInTheToolsWords) {
+  const auto data = BoardData(100000, 7);  // 400 KB of Raw, a few buffers' worth
+  WriteFile("in Raw.bin", data);
+  const std::set<std::string> before = Entries();
+  const std::string input = Utf8Name(PathOf("in Raw.bin"));
+  const std::string output = Utf8Name(PathOf("out.csv"));
+
+  const struct {
+    const char* what;
+    bool failRead;
+    std::uint32_t code;
+    std::string says;
+  } cases[] = {
+      {"the disk fills", false, platform::DiskFullCode(),
+       "error writing \"" + output + "\": " + platform::SystemReason(platform::DiskFullCode())},
+      {"the disk fails a read", true, platform::IoErrorCode(),
+       platform::IoError(platform::IoErrorCode(), "reading", input).what()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FaultFileSystem disk;
+    if (c.failRead) {
+      disk.FailReadAt(300000, c.code);
+    } else {
+      disk.FailWriteAt(1 << 20, c.code);
+    }
+    const FileSystemInUse inUse(disk);
+    ::logconvert::Options options;
+    options.Input = input;
+    options.Output = output;
+    options.Format = lfSingleSample;
+    try {
+      ::logconvert::Run(options);
+      ADD_FAILURE() << "the conversion did not fail";
+    } catch (const platform::FileError& e) {
+      EXPECT_EQ(::logconvert::FileErrorText(e), c.says);
+    }
+    EXPECT_EQ(Entries(), before) << "an output or a temporary file was left";
+    if (c.failRead) {
+      EXPECT_THROW(::logconvert::CheckRecording(input), platform::FileError);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace logconvert_testing
