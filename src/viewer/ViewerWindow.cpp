@@ -58,6 +58,9 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent) {
 
   readout_ = new QLabel(this);
   fileState_ = new QLabel(this);
+  // The file's state (and what became of the file) goes first: the readout
+  // takes what room is left.
+  readout_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   statusBar()->addWidget(readout_, 1);
   statusBar()->addPermanentWidget(fileState_);
   connect(plot_, &PlotView::Readout, readout_, &QLabel::setText);
@@ -150,6 +153,7 @@ void ViewerWindow::ShowFileState() {
   if (!recording_->Notice().empty()) state += "   " + QString::fromStdString(recording_->Notice());
   if (!pollFailure_.isEmpty()) state += "   " + pollFailure_;
   fileState_->setText(state);
+  fileState_->setToolTip(state);
 }
 
 QString ViewerWindow::StatusText() const { return fileState_->text(); }
