@@ -90,21 +90,38 @@ TEST(MappedFile, ACutBeneathTheMappingReadsShortInsteadOfFaulting) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // The guard is installed for good by the first read; a SIGBUS that is not
-// a read's own still ends the program as it would have.
+// a read's own still goes where it went before: to the default action,
+// which ends the program, or to the handler that was there first (the
+// address sanitizer's, which reports it and exits).
 TEST(MappedFileDeathTest, ASignalNotFromARead) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   testing_support::ScratchDirectory scratch;
   WriteFile("file", Pattern(100));
-  EXPECT_EXIT(
-      {
-        MappedFile file("file");
-        file.Remap(100);
-        std::vector<std::uint8_t> into(100);
-        if (file.Read(0, into) == 100) std::raise(SIGBUS);
-        std::exit(0);
-      },
-      ::testing::KilledBySignal(SIGBUS), "");
+  const auto raiseAfterARead = [] {
+    MappedFile file("file");
+    file.Remap(100);
+    std::vector<std::uint8_t> into(100);
+    if (file.Read(0, into) == 100) std::raise(SIGBUS);
+    std::exit(0);
+  };
+  if (kAddressSanitizer) {
+    EXPECT_EXIT(raiseAfterARead(), ::testing::ExitedWithCode(1), "AddressSanitizer: BUS");
+  } else {
+    EXPECT_EXIT(raiseAfterARead(), ::testing::KilledBySignal(SIGBUS), "");
+  }
 }
 
 TEST(MappedFile, IdentityTellsTheOpenFileFromTheOneAtItsPath) {
