@@ -65,11 +65,12 @@ platform::MappedFile Open(const std::string& path) {
 // of a shared mapping past the new end faults (SIGBUS) when touched. A
 // check of the size before each read cannot close that window; a copy
 // that stops short at a vanished page does, and it is one place to prove.
-// Drawing cannot avoid the file either, since zooming in decodes the
+// Drawing cannot keep off the file either, since zooming in decodes the
 // blocks at the columns' borders. The copies are in pieces of a megabyte
 // for indexing and of one block for drawing, so their cost is that of the
-// memory copy beside the page faults every read of the file takes anyway,
-// and reading with read() instead would not be cheaper.
+// memory copy beside the page faults every read of the file takes anyway:
+// bench/viewer_bench still opens a gigabyte in less time than a plain
+// read() of it, and reading with read() instead would not be cheaper.
 Recording::Recording(const QString& path) : path_(path), filePath_(path.toStdString()), file_(Open(filePath_)) {
   const std::string name = QFileInfo(path).fileName().toStdString();
   const auto form = recording::FormFromFileName(name);
