@@ -51,6 +51,8 @@ void PlotView::RecordingGrew() {
   ViewChanged();
 }
 
+void PlotView::RecordingShrank() { SetSpan(first_, last_); }
+
 void PlotView::ViewChanged() {
   update();
   // What lies under a pointer that stays put changes with the view.
@@ -118,6 +120,7 @@ QImage PlotView::Render(const QSize& size) const {
 }
 
 void PlotView::paintEvent(QPaintEvent*) {
+  if (recording_ != nullptr) emit AboutToDraw();
   QPainter painter(this);
   Draw(painter, rect());
 }

@@ -30,6 +30,8 @@ class PlotView : public QWidget {
   void SetMessage(const QString& message);
   // The recording gained samples: a view that reached its end follows.
   void RecordingGrew();
+  // The recording lost samples: the view keeps what it can of its span.
+  void RecordingShrank();
 
   void SetShownChannels(std::uint8_t channels);
   std::uint8_t ShownChannels() const { return shown_; }
@@ -48,6 +50,9 @@ class PlotView : public QWidget {
  signals:
   // What lies under the pointer, in words for the status bar.
   void Readout(const QString& text);
+  // Sent before the widget draws the recording, which reads the file: the
+  // last moment to notice that the file changed under it.
+  void AboutToDraw();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

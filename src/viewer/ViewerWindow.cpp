@@ -58,9 +58,13 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent) {
 
   readout_ = new QLabel(this);
   fileState_ = new QLabel(this);
+  // The file's state (and what became of the file) goes first: the readout
+  // takes what room is left.
+  readout_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   statusBar()->addWidget(readout_, 1);
   statusBar()->addPermanentWidget(fileState_);
   connect(plot_, &PlotView::Readout, readout_, &QLabel::setText);
+  connect(plot_, &PlotView::AboutToDraw, this, &ViewerWindow::CheckBeforeDraw);
 
   BuildMenus();
   connect(&poll_, &QTimer::timeout, this, &ViewerWindow::Poll);
@@ -90,6 +94,7 @@ bool ViewerWindow::OpenFile(const QString& path) {
   poll_.stop();
   plot_->SetRecording(nullptr);
   recording_.reset();
+  pollFailure_.clear();
   const QString name = QFileInfo(path).fileName();
   try {
     recording_ = std::make_unique<Recording>(QFileInfo(path).absoluteFilePath());
@@ -116,11 +121,26 @@ bool ViewerWindow::OpenFile(const QString& path) {
 void ViewerWindow::Poll() {
   if (!recording_) return;
   try {
-    if (recording_->Refresh()) plot_->RecordingGrew();
+    recording_->Refresh();
+    switch (recording_->LastChange()) {
+      case FileChange::None: break;
+      case FileChange::Grew: plot_->RecordingGrew(); break;
+      case FileChange::Shrank: plot_->RecordingShrank(); break;
+      case FileChange::Rewritten:
+      case FileChange::Replaced: plot_->ShowAll(); break;
+      case FileChange::Deleted: break;
+    }
+    pollFailure_.clear();
   } catch (const RecordingError& error) {
-    plot_->SetMessage(QString::fromStdString(error.what()));
+    pollFailure_ = QString::fromStdString(error.what());
+    plot_->SetMessage(pollFailure_);
   }
+  if (!recording_->Following()) poll_.stop();
   ShowFileState();
+}
+
+void ViewerWindow::CheckBeforeDraw() {
+  if (recording_ && recording_->ChangedBeyondGrowth()) Poll();
 }
 
 void ViewerWindow::ShowFileState() {
@@ -130,12 +150,16 @@ void ViewerWindow::ShowFileState() {
   if (const auto rate = recording_->Rate()) state += QString("   %1 Hz").arg(*rate, 0, 'g', 15);
   else state += "   rate unknown (not in the file's name)";
   if (!recording_->Damage().empty()) state += "   " + QString::fromStdString(recording_->Damage());
+  if (!recording_->Notice().empty()) state += "   " + QString::fromStdString(recording_->Notice());
+  if (!pollFailure_.isEmpty()) state += "   " + pollFailure_;
   fileState_->setText(state);
+  fileState_->setToolTip(state);
 }
 
 QString ViewerWindow::StatusText() const { return fileState_->text(); }
 
 bool ViewerWindow::ExportView(const QString& path) {
+  CheckBeforeDraw();
   return plot_->Render(plot_->size()).save(path, "PNG");
 }
 

@@ -33,8 +33,12 @@ class ViewerWindow : public QMainWindow {
   bool OpenFile(const QString& path);
   // Saves the plot as shown as a PNG image.
   bool ExportView(const QString& path);
-  // Reads what the file gained since the last poll.
+  // Reads what the file gained since the last poll, or the file again when
+  // it was cut short, rewritten or replaced; says so when it was.
   void Poll();
+  // Whether the recording shown is still followed (not after its file was
+  // deleted).
+  bool Following() const { return poll_.isActive(); }
 
   PlotView* Plot() const { return plot_; }
   QListWidget* ChannelList() const { return channels_; }
@@ -51,6 +55,8 @@ class ViewerWindow : public QMainWindow {
   void ChooseAndExport();
   void ChannelToggled(QListWidgetItem* item);
   void ShowFileState();
+  // Polls at once when the file changed other than by growing.
+  void CheckBeforeDraw();
 
   std::unique_ptr<Recording> recording_;
   PlotView* plot_ = nullptr;
@@ -58,6 +64,8 @@ class ViewerWindow : public QMainWindow {
   QLabel* readout_ = nullptr;
   QLabel* fileState_ = nullptr;
   QTimer poll_;
+  // Why the last poll could not read the file; empty when it could.
+  QString pollFailure_;
 };
 
 }  // namespace viewer

@@ -85,17 +85,29 @@ TEST_P(GrowingForm, OneSampleInTwoHalves) {
   EXPECT_EQ(recording.PendingBytes(), 0u);
 }
 
-TEST_P(GrowingForm, AFileThatShrinksStopsReadingWithoutTouchingTheLostPart) {
+// A file cut short keeps every whole sample that remains, exactly as a
+// fresh open of what remains shows them, and reads on when it grows again.
+TEST_P(GrowingForm, AFileThatShrinksKeepsTheWholeSamplesThatRemainAndReadsOn) {
   const auto words = ScanWords(3000, 0);
   const std::string full = LogBytes(GetParam(), words, 100);
+  const auto expected = ExpectedSamples(GetParam(), words, 100);
   WriteFile(name_, full);
   Recording recording(path_);
   std::filesystem::resize_file(scratch_.Path() / name_, full.size() / 2);
   EXPECT_TRUE(recording.Refresh());
-  EXPECT_NE(recording.Damage(), "");
-  EXPECT_LT(recording.WordCount(), words.size() / 2 + 1);
+  EXPECT_EQ(recording.LastChange(), viewer::FileChange::Shrank);
+  EXPECT_EQ(recording.Damage(), "");
+  const Recording fresh(path_);
+  EXPECT_EQ(recording.WordCount(), fresh.WordCount());
+  EXPECT_GT(recording.WordCount(), words.size() * 2 / 5);
+  EXPECT_EQ(ReadAll(recording), ReadAll(fresh));
   const auto samples = ReadAll(recording);
-  EXPECT_TRUE(std::equal(samples.begin(), samples.end(), ExpectedSamples(GetParam(), words, 100).begin()));
+  EXPECT_TRUE(std::equal(samples.begin(), samples.end(), expected.begin()));
+
+  Append(full.substr(full.size() / 2));
+  EXPECT_TRUE(recording.Refresh());
+  EXPECT_EQ(recording.LastChange(), viewer::FileChange::Grew);
+  EXPECT_EQ(ReadAll(recording), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, GrowingForm, ::testing::ValuesIn(kAllForms), FormTestName);

@@ -1,6 +1,7 @@
 // logview's window, offscreen: opening, refusing, following a growing file,
-// the keys and the mouse, dropped files, and the exported picture checked
-// pixel by pixel against traces of known samples.
+// a file cut short, replaced or deleted under it, the keys and the mouse,
+// dropped files, and the exported picture checked pixel by pixel against
+// traces of known samples.
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,95 @@ TEST(ViewerWindow, FollowsAGrowingFileOneWholeSampleAtATime) {
   EXPECT_EQ(plot.First(), 0u);
   EXPECT_EQ(plot.Last(), 100u);
   EXPECT_TRUE(window.StatusText().contains("4000 samples"));
+}
+
+// The file cut short between two polls while the window is drawn: the
+// pointer's readout and a resize read it before any poll. Nothing faults,
+// the draw itself notices, and the whole words that remain are shown.
+TEST(ViewerWindow, AFileCutShortBeforeThePollIsDrawnAndTold) {
+  testing_support::ScratchDirectory scratch;
+  const std::string name = LogName(RecordingForm::Raw);
+  const auto words = ScanWords(512 * 1024, 0);
+  const std::string bytes = LogBytes(RecordingForm::Raw, words);
+  const struct {
+    std::uintmax_t Cut;
+    std::uint64_t Samples;
+  } cases[] = {{4096, 1024}, {1000, 250}, {4099, 1024}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("cut to " + std::to_string(c.Cut));
+    WriteFile(name, bytes);
+    ViewerWindow window;
+    window.resize(1000, 600);
+    window.show();
+    // Drawn only once it is on the (offscreen) screen.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / name)));
+    viewer::PlotView& plot = *window.Plot();
+    plot.repaint();
+    ASSERT_EQ(plot.Last(), words.size());
+
+    std::filesystem::resize_file(scratch.Path() / name, c.Cut);
+    const QRect area = viewer::PlotArea(plot.rect());
+    const QPointF end(area.right() - 1, area.center().y());
+    QMouseEvent move(QEvent::MouseMove, end, plot.mapToGlobal(end), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&plot, &move);
+    window.resize(1200, 700);
+    plot.repaint();
+
+    const std::string told = "The file shrank from " + std::to_string(bytes.size()) + " to " + std::to_string(c.Cut) +
+                             " bytes; showing the " + std::to_string(c.Samples) + " samples that remain.";
+    EXPECT_TRUE(window.StatusText().contains(QString::fromStdString(told))) << window.StatusText().toStdString();
+    EXPECT_TRUE(window.StatusText().contains(QString("   %1 samples").arg(c.Samples))) << window.StatusText().toStdString();
+    EXPECT_EQ(plot.First(), 0u);
+    EXPECT_EQ(plot.Last(), c.Samples);
+    window.Poll();
+    EXPECT_EQ(plot.Last(), c.Samples);
+    EXPECT_TRUE(window.Following());
+    EXPECT_TRUE(window.ExportView(Q(scratch.Path() / "view.png")));
+  }
+}
+
+// What became of the file at the path, as the status bar tells it, and
+// what the plot shows after the poll.
+TEST(ViewerWindow, TellsWhatBecameOfTheFileAndShowsOneFileOnly) {
+  testing_support::ScratchDirectory scratch;
+  const std::string name = LogName(RecordingForm::SingleSample);
+  const std::string oldBytes = LogBytes(RecordingForm::SingleSample, ScanWords(3000, 0, 1));
+  const std::string newBytes = LogBytes(RecordingForm::SingleSample, ScanWords(7000, 9, 2));
+  const struct {
+    const char* Name;
+    void (*Change)(const std::string& name);
+    const char* Told;
+    std::uint64_t Samples;
+    bool Following;
+  } cases[] = {
+      {"renamed over it", [](const std::string& shown) { std::filesystem::rename("new", shown); },
+       "The file was replaced; reading it again from the start.", 7000, true},
+      {"deleted", [](const std::string& shown) { std::filesystem::remove(shown); },
+       "The file was deleted; showing what was read.", 3000, false},
+      {"copied over in place",
+       [](const std::string& shown) {
+         std::filesystem::copy_file("new", shown, std::filesystem::copy_options::overwrite_existing);
+       },
+       "The file was overwritten; reading it again from the start.", 7000, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(name, oldBytes);
+    WriteFile("new", newBytes);
+    ViewerWindow window;
+    ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / name)));
+    window.Plot()->SetSpan(100, 200);
+    c.Change(name);
+    window.Poll();
+    EXPECT_TRUE(window.StatusText().contains(c.Told)) << window.StatusText().toStdString();
+    EXPECT_TRUE(window.StatusText().contains(QString("   %1 samples").arg(c.Samples))) << window.StatusText().toStdString();
+    EXPECT_EQ(window.Following(), c.Following);
+    // A file read anew is shown whole; one kept stays as it was viewed.
+    EXPECT_EQ(window.Plot()->First(), c.Samples == 3000 ? 100u : 0u);
+    EXPECT_EQ(window.Plot()->Last(), c.Samples == 3000 ? 200u : c.Samples);
+    std::filesystem::remove("new");
+  }
 }
 
 TEST(ViewerWindow, ZoomsAndPansByKeysAndMouse) {

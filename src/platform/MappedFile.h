@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace platform {
+
+// Which file a path leads to: the volume (device) it is on and its number
+// there. A file renamed over the path, or deleted and made anew, has
+// another identity; one truncated or rewritten in place keeps its own.
+struct FileIdentity {
+  std::uint64_t Volume = 0;
+  std::uint64_t Index = 0;
+
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of the file at `path` now, or nothing when no file is there.
+// Throws FileError when the path cannot be looked up for another reason.
+std::optional<FileIdentity> IdentityAt(const std::string& path);
+
+// A regular file opened for reading, with its first bytes mapped into
+// memory, so that a recording of any size is read where it lies. Others may
+// go on writing, renaming or deleting it meanwhile.
+//
+// The mapped bytes are reached only through Read, which copies them out:
+// a file cut short beneath the mapping makes the pages past its new end
+// unreadable, and Read then returns short instead of faulting.
+class MappedFile {
+ public:
+  // Throws FileError when the file cannot be opened or is not a regular file.
+  explicit MappedFile(const std::string& path);
+  ~MappedFile();
+  MappedFile(MappedFile&& other) noexcept;
+  MappedFile& operator=(MappedFile&& other) noexcept;
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  // The open file's identity, whatever its path leads to now.
+  const FileIdentity& Identity() const noexcept { return identity_; }
+  // The open file's size now, asked of the system each time. Throws FileError.
+  std::uint64_t CurrentSize() const;
+
+  // Maps the first `size` bytes (no more than the file holds); 0 unmaps.
+  // Throws FileError, and then nothing stays mapped.
+  void Remap(std::uint64_t size);
+  std::uint64_t MappedSize() const noexcept { return mapped_; }
+
+  // Copies mapped bytes from `offset` into `into`, as many as fit and are
+  // mapped; returns how many. Fewer also when the file was cut short since
+  // it was mapped: the bytes before the cut come, none of those after it.
+  // Bytes past the new end within its last page may read as zeros.
+  std::size_t Read(std::uint64_t offset, std::span<std::uint8_t> into) const;
+
+ private:
+  void Unmap() noexcept;
+  void Close() noexcept;
+
+  std::string path_;
+  std::intptr_t file_ = -1;
+  // The mapping object (Windows); unused where the view needs none.
+  std::intptr_t mapping_ = 0;
+  const std::uint8_t* view_ = nullptr;
+  std::uint64_t mapped_ = 0;
+  FileIdentity identity_;
+};
+
+}  // namespace platform

@@ -1,0 +1,122 @@
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "platform/FileError.h"
+#include "platform/MappedCopy.h"
+#include "platform/MappedFile.h"
+
+namespace platform {
+namespace {
+
+int Fd(std::intptr_t file) { return static_cast<int>(file); }
+
+// "<what>: <reason>."
+[[noreturn]] void Fail(int err, const std::string& what) {
+  const auto code = static_cast<std::uint32_t>(err);
+  throw FileError(code, what + ": " + SystemReason(code) + ".");
+}
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+FileIdentity IdentityOf(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> IdentityAt(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return IdentityOf(info);
+  const int err = errno;
+  if (err == ENOENT || err == ENOTDIR) return std::nullopt;
+  Fail(err, "Cannot look up " + Quoted(path));
+}
+
+MappedFile::MappedFile(const std::string& path) : path_(path) {
+  // O_NONBLOCK: a FIFO given by mistake is refused below instead of
+  // waiting for a writer; it changes nothing for a regular file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) Fail(errno, "Cannot open " + Quoted(path));
+  file_ = fd;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int err = errno;
+    Close();
+    Fail(err, "Cannot look up " + Quoted(path));
+  }
+  if (!S_ISREG(info.st_mode)) {
+    Close();
+    throw FileError(ENODEV, Quoted(path) + " is not a regular file.");
+  }
+  identity_ = IdentityOf(info);
+}
+
+MappedFile::~MappedFile() {
+  Unmap();
+  Close();
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      file_(std::exchange(other.file_, -1)),
+      mapping_(std::exchange(other.mapping_, 0)),
+      view_(std::exchange(other.view_, nullptr)),
+      mapped_(std::exchange(other.mapped_, 0)),
+      identity_(other.identity_) {}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+  if (this != &other) {
+    Unmap();
+    Close();
+    path_ = std::move(other.path_);
+    file_ = std::exchange(other.file_, -1);
+    mapping_ = std::exchange(other.mapping_, 0);
+    view_ = std::exchange(other.view_, nullptr);
+    mapped_ = std::exchange(other.mapped_, 0);
+    identity_ = other.identity_;
+  }
+  return *this;
+}
+
+std::uint64_t MappedFile::CurrentSize() const {
+  struct stat info {};
+  if (::fstat(Fd(file_), &info) != 0) Fail(errno, "Cannot look up " + Quoted(path_));
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+void MappedFile::Remap(std::uint64_t size) {
+  Unmap();
+  if (size == 0) return;
+  if (size > std::numeric_limits<std::size_t>::max()) Fail(EFBIG, "Cannot map " + Quoted(path_) + " into memory");
+  void* view = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, Fd(file_), 0);
+  if (view == MAP_FAILED) Fail(errno, "Cannot map " + Quoted(path_) + " into memory");
+  view_ = static_cast<const std::uint8_t*>(view);
+  mapped_ = size;
+}
+
+std::size_t MappedFile::Read(std::uint64_t offset, std::span<std::uint8_t> into) const {
+  if (offset >= mapped_) return 0;
+  const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), mapped_ - offset));
+  return CopyFromView(into.first(count), view_ + offset, view_, view_ + mapped_);
+}
+
+void MappedFile::Unmap() noexcept {
+  if (view_ != nullptr) ::munmap(const_cast<std::uint8_t*>(view_), static_cast<std::size_t>(mapped_));
+  view_ = nullptr;
+  mapped_ = 0;
+}
+
+void MappedFile::Close() noexcept {
+  if (file_ >= 0) ::close(Fd(file_));
+  file_ = -1;
+}
+
+}  // namespace platform

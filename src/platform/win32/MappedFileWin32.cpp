@@ -1,0 +1,141 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "platform/FileError.h"
+#include "platform/MappedCopy.h"
+#include "platform/MappedFile.h"
+#include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WideText.h"
+
+namespace platform {
+namespace {
+
+HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// "<what>: <reason>."
+[[noreturn]] void Fail(std::uint32_t err, const std::string& what) {
+  throw FileError(err, what + ": " + SystemReason(err) + ".");
+}
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> IdentityAt(const std::string& path) {
+  // No access asked, only the file's information; every sharing mode, so a
+  // writer's open never conflicts. A file deleted while others hold it
+  // open lingers until they close it and cannot be opened meanwhile
+  // (ERROR_ACCESS_DENIED): it is reported as an error, not as gone.
+  const HANDLE handle = ::CreateFileW(win32::Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD err = ::GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return std::nullopt;
+    Fail(err, "Cannot look up " + Quoted(path));
+  }
+  const win32::UniqueHandle closer(handle);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) Fail(::GetLastError(), "Cannot look up " + Quoted(path));
+  return IdentityOf(info);
+}
+
+// Shared for reading, writing and deleting: the logger goes on writing the
+// file, and it may be renamed or deleted while shown.
+MappedFile::MappedFile(const std::string& path) : path_(path) {
+  const HANDLE handle =
+      ::CreateFileW(win32::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) Fail(::GetLastError(), "Cannot open " + Quoted(path));
+  file_ = reinterpret_cast<std::intptr_t>(handle);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) {
+    const DWORD err = ::GetLastError();
+    Close();
+    Fail(err, "Cannot look up " + Quoted(path));
+  }
+  if (::GetFileType(handle) != FILE_TYPE_DISK || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    Close();
+    throw FileError(ERROR_BAD_FILE_TYPE, Quoted(path) + " is not a regular file.");
+  }
+  identity_ = IdentityOf(info);
+}
+
+MappedFile::~MappedFile() {
+  Unmap();
+  Close();
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      file_(std::exchange(other.file_, -1)),
+      mapping_(std::exchange(other.mapping_, 0)),
+      view_(std::exchange(other.view_, nullptr)),
+      mapped_(std::exchange(other.mapped_, 0)),
+      identity_(other.identity_) {}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+  if (this != &other) {
+    Unmap();
+    Close();
+    path_ = std::move(other.path_);
+    file_ = std::exchange(other.file_, -1);
+    mapping_ = std::exchange(other.mapping_, 0);
+    view_ = std::exchange(other.view_, nullptr);
+    mapped_ = std::exchange(other.mapped_, 0);
+    identity_ = other.identity_;
+  }
+  return *this;
+}
+
+std::uint64_t MappedFile::CurrentSize() const {
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(Handle(file_), &size)) Fail(::GetLastError(), "Cannot look up " + Quoted(path_));
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+void MappedFile::Remap(std::uint64_t size) {
+  Unmap();
+  if (size == 0) return;
+  const std::string what = "Cannot map " + Quoted(path_) + " into memory";
+  if (size > std::numeric_limits<std::size_t>::max()) Fail(ERROR_NOT_ENOUGH_MEMORY, what);
+  const HANDLE mapping = ::CreateFileMappingW(Handle(file_), nullptr, PAGE_READONLY, static_cast<DWORD>(size >> 32),
+                                              static_cast<DWORD>(size & 0xFFFFFFFFu), nullptr);
+  if (mapping == nullptr) Fail(::GetLastError(), what);
+  mapping_ = reinterpret_cast<std::intptr_t>(mapping);
+  const void* view = ::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size));
+  if (view == nullptr) {
+    const DWORD err = ::GetLastError();
+    Unmap();
+    Fail(err, what);
+  }
+  view_ = static_cast<const std::uint8_t*>(view);
+  mapped_ = size;
+}
+
+std::size_t MappedFile::Read(std::uint64_t offset, std::span<std::uint8_t> into) const {
+  if (offset >= mapped_) return 0;
+  const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), mapped_ - offset));
+  return CopyFromView(into.first(count), view_ + offset, view_, view_ + mapped_);
+}
+
+void MappedFile::Unmap() noexcept {
+  if (view_ != nullptr) ::UnmapViewOfFile(view_);
+  if (mapping_ != 0) ::CloseHandle(Handle(mapping_));
+  view_ = nullptr;
+  mapping_ = 0;
+  mapped_ = 0;
+}
+
+void MappedFile::Close() noexcept {
+  if (file_ != -1) ::CloseHandle(Handle(file_));
+  file_ = -1;
+}
+
+}  // namespace platform
