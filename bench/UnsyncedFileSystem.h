@@ -18,6 +18,12 @@ class UnsyncedFileSystem final : public platform::FileSystem {
     return std::make_unique<Unsynced>(std::move(file));
   }
   void SyncFolderOf(const std::string&) override {}
+  std::unique_ptr<platform::ReadableFile> OpenRead(const std::string& name) override {
+    return platform::SystemFileSystem().OpenRead(name);
+  }
+  std::unique_ptr<platform::OutputTarget> CreateOutput(const std::string& path, bool replace) override {
+    return platform::SystemFileSystem().CreateOutput(path, replace);
+  }
 
  private:
   class Unsynced final : public platform::WritableFile {
