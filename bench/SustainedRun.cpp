@@ -7,7 +7,7 @@
 //       buffers, beside the highest a plain paced writer holds under the
 //       same rule and the throughput that formatting plus a plain write of
 //       the same bytes for the same time reach;
-//   sustained_bench sync-cost [SECONDS]   per format, the highest paced
+//   sustained_bench sync-cost [SECONDS] [FORMAT]   per format (or the one named), the highest paced
 //       rate held for SECONDS with the writer's sync policy and without it
 //       (syncs taken away), in one run; then the peak backlog of a Raw run at
 //       10,000,000 words/s both ways, and the disk's own bandwidth: the same
@@ -245,6 +245,13 @@ int MaxRate(double seconds) {
   return allPass ? 0 : 1;
 }
 
+std::uint8_t FormatCode(const std::string& name) {
+  if (name == "raw") return logging::lfRaw;
+  if (name == "single") return logging::lfSingleSample;
+  if (name == "all") return logging::lfAllChannels;
+  return logging::lfClearAll;
+}
+
 // Seconds to write `bytes` bytes of Raw buffers and sync them once at the
 // end: the disk's own bandwidth, as a plain copy with a final data sync
 // measures it.
@@ -262,7 +269,7 @@ double PlainWriteAndSyncSeconds(std::uint64_t bytes) {
   return seconds;
 }
 
-int SyncCost(double seconds) {
+int SyncCost(double seconds, const std::string& only) {
   bench::UnsyncedFileSystem noSyncs;
   const auto withoutSyncs = [&](const std::function<bool()>& run) {
     platform::FileSystem* before = platform::UseFileSystem(&noSyncs);
@@ -276,6 +283,7 @@ int SyncCost(double seconds) {
   std::printf("%-14s %12s %12s %8s\n", "format", "synced w/s", "unsynced w/s", "ratio");
   bool allPass = true;
   for (const Format& f : kFormats) {
+    if (!only.empty() && FormatCode(only) != f.Code) continue;
     const double bound = ThroughputBound(f.Code == logging::lfRaw ? 0.0 : FormatRate(f.Code), f.Code, seconds);
     Attempts synced;
     const double held =
@@ -390,12 +398,6 @@ int Soak(double seconds, std::uint8_t format, double rate) {
   return ok ? 0 : 1;
 }
 
-std::uint8_t FormatCode(const std::string& name) {
-  if (name == "raw") return logging::lfRaw;
-  if (name == "single") return logging::lfSingleSample;
-  if (name == "all") return logging::lfAllChannels;
-  return logging::lfClearAll;
-}
 
 }  // namespace
 
@@ -403,7 +405,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || (args[0] != "max-rate" && args[0] != "sync-cost" && args[0] != "soak")) {
     std::fprintf(stderr,
-                 "usage: sustained_bench max-rate [SECONDS] | sync-cost [SECONDS] | soak [SECONDS] "
+                 "usage: sustained_bench max-rate [SECONDS] | sync-cost [SECONDS] [FORMAT] | soak [SECONDS] "
                  "[raw|single|all|clear] [RATE]\n");
     return 2;
   }
@@ -415,7 +417,7 @@ int main(int argc, char** argv) {
   if (args[0] == "max-rate") {
     result = MaxRate(args.size() > 1 ? std::stod(args[1]) : 10.0);
   } else if (args[0] == "sync-cost") {
-    result = SyncCost(args.size() > 1 ? std::stod(args[1]) : 10.0);
+    result = SyncCost(args.size() > 1 ? std::stod(args[1]) : 10.0, args.size() > 2 ? args[2] : "");
   } else {
     result = Soak(args.size() > 1 ? std::stod(args[1]) : 600.0, FormatCode(args.size() > 2 ? args[2] : "clear"),
                   args.size() > 3 ? std::stod(args[3]) : 300000.0);

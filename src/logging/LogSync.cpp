@@ -16,8 +16,10 @@ TSyncThread::~TSyncThread() {
 }
 
 void TSyncThread::Appended(std::uint64_t length) noexcept {
-  appended_.store(length, std::memory_order_release);
-  wake_.Set();
+  // Sequentially consistent with the sync thread's idle_ then appended_:
+  // either it sees this length, or this sees it idle and wakes it.
+  const std::uint64_t before = appended_.exchange(length);
+  if (length / kWritebackChunk != before / kWritebackChunk || idle_.load()) wake_.Set();
 }
 
 void TSyncThread::Execute() {
@@ -31,14 +33,17 @@ void TSyncThread::Execute() {
   auto due = Clock::now() + interval_;
   while (!Terminated()) {
     const std::uint64_t appended = appended_.load(std::memory_order_acquire);
-    if (appended > writebackStarted_) {
-      file_.StartWriteback(writebackStarted_, appended - writebackStarted_);
-      writebackStarted_ = appended;
+    const std::uint64_t whole = appended / kWritebackChunk * kWritebackChunk;
+    if (whole > writebackStarted_) {
+      file_.StartWriteback(writebackStarted_, whole - writebackStarted_);
+      writebackStarted_ = whole;
     }
     if (appended == synced_) {
       // Nothing unsynced: wait for the next append, which is synced at once
       // if the last sync is an interval old by then.
-      wake_.Wait();
+      idle_.store(true);
+      if (appended_.load() == synced_) wake_.Wait();
+      idle_.store(false);
       continue;
     }
     const auto now = Clock::now();
