@@ -67,33 +67,6 @@ MappedFile::MappedFile(const std::string& path) : path_(path) {
   identity_ = IdentityOf(info);
 }
 
-MappedFile::~MappedFile() {
-  Unmap();
-  Close();
-}
-
-MappedFile::MappedFile(MappedFile&& other) noexcept
-    : path_(std::move(other.path_)),
-      file_(std::exchange(other.file_, -1)),
-      mapping_(std::exchange(other.mapping_, 0)),
-      view_(std::exchange(other.view_, nullptr)),
-      mapped_(std::exchange(other.mapped_, 0)),
-      identity_(other.identity_) {}
-
-MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
-  if (this != &other) {
-    Unmap();
-    Close();
-    path_ = std::move(other.path_);
-    file_ = std::exchange(other.file_, -1);
-    mapping_ = std::exchange(other.mapping_, 0);
-    view_ = std::exchange(other.view_, nullptr);
-    mapped_ = std::exchange(other.mapped_, 0);
-    identity_ = other.identity_;
-  }
-  return *this;
-}
-
 std::uint64_t MappedFile::CurrentSize() const {
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(Handle(file_), &size)) Fail(::GetLastError(), "Cannot look up " + Quoted(path_));
