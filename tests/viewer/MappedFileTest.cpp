@@ -118,7 +118,11 @@ TEST(MappedFileDeathTest, ASignalNotFromARead) {
     std::exit(0);
   };
   if (kAddressSanitizer) {
-    EXPECT_EXIT(raiseAfterARead(), ::testing::ExitedWithCode(1), "AddressSanitizer: BUS");
+    // The sanitizer exits, or aborts where ASAN_OPTIONS asks it to.
+    const auto reported = [](int status) {
+      return ::testing::ExitedWithCode(1)(status) || ::testing::KilledBySignal(SIGABRT)(status);
+    };
+    EXPECT_EXIT(raiseAfterARead(), reported, "AddressSanitizer: BUS");
   } else {
     EXPECT_EXIT(raiseAfterARead(), ::testing::KilledBySignal(SIGBUS), "");
   }
