@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "RecordingFiles.h"
+#include "support/Sanitizers.h"
 #include "ReadSamples.h"
 #include "support/ScratchDirectory.h"
 #include "viewer/Decimation.h"
@@ -42,6 +43,7 @@ class ChangedForm : public ::testing::TestWithParam<RecordingForm> {
 // place would kill the process), the recording knows before the next poll
 // that it must read again, and the poll shows what a fresh open shows.
 TEST_P(ChangedForm, ACutBeneathTheReaderNeverFaultsAndIsReadAgain) {
+  if (testing_support::kThreadSanitizer) GTEST_SKIP() << testing_support::kNoGuardedReadsUnderThreadSanitizer;
   const auto words = ScanWords(60000, 0);
   const std::string bytes = LogBytes(GetParam(), words, 100);
   const auto expected = ExpectedSamples(GetParam(), words, 100);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "RecordingFiles.h"
+#include "support/Sanitizers.h"
 #include "platform/FileError.h"
 #include "platform/MappedFile.h"
 #include "support/ScratchDirectory.h"
@@ -63,6 +64,7 @@ TEST(MappedFile, ReadsWhatIsMappedAndNoMore) {
 // the cut would kill the process. Read returns what lies before the cut
 // (and zeros, at most, for the rest of its last page) and nothing after.
 TEST(MappedFile, ACutBeneathTheMappingReadsShortInsteadOfFaulting) {
+  if (testing_support::kThreadSanitizer) GTEST_SKIP() << testing_support::kNoGuardedReadsUnderThreadSanitizer;
   testing_support::ScratchDirectory scratch;
   const std::string bytes = Pattern(kSize);
   for (const std::size_t cut : {std::size_t{0}, std::size_t{1000}, std::size_t{4096}, std::size_t{5000},
@@ -90,23 +92,15 @@ TEST(MappedFile, ACutBeneathTheMappingReadsShortInsteadOfFaulting) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+using testing_support::kAddressSanitizer;
+using testing_support::kThreadSanitizer;
 
 // The guard is installed for good by the first read; a SIGBUS that is not
 // a read's own still goes where it went before: to the default action,
 // which ends the program, or to the handler that was there first (the
 // address sanitizer's, which reports it and exits).
 TEST(MappedFileDeathTest, ASignalNotFromARead) {
+  if (kThreadSanitizer) GTEST_SKIP() << testing_support::kNoGuardedReadsUnderThreadSanitizer;
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   testing_support::ScratchDirectory scratch;
   WriteFile("file", Pattern(100));

@@ -1,0 +1,39 @@
+#pragma once
+
+// Which sanitizer a test program was built with, for the few cases whose
+// outcome a sanitizer's runtime changes.
+
+namespace testing_support {
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+inline constexpr bool kThreadSanitizer = true;
+#else
+inline constexpr bool kThreadSanitizer = false;
+#endif
+#else
+inline constexpr bool kThreadSanitizer = false;
+#endif
+
+// ThreadSanitizer's runtime does not hand a SIGBUS raised by a read of a
+// mapped page to the program's own handler (seen with GCC 12's): the
+// guarded reading of a file cut beneath its mapping is tried in the other
+// builds.
+inline constexpr const char* kNoGuardedReadsUnderThreadSanitizer =
+    "ThreadSanitizer keeps a read's SIGBUS from the program's handler";
+
+}  // namespace testing_support
