@@ -96,7 +96,7 @@ TEST_F(PowerCutTest, WhatACutLeavesIsAPrefixShortOfAtMostTheBlockInFlight) {
         fs_->ApplyCut(tail, 1000u * static_cast<unsigned>(at) + format);
 
         const std::string kept = testing_support::ScratchDirectory::OnlyFileContents();
-        const std::uint64_t synced = record.Synced;
+        const auto synced = static_cast<std::size_t>(record.Synced);
         switch (at) {
           case CutAt::MidBuffer:
           case CutAt::DuringSync: EXPECT_EQ(synced, before); break;

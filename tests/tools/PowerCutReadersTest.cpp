@@ -30,7 +30,7 @@ constexpr std::uint32_t kBuffers = 6;
 // tail: what a reader must find in `kept`.
 std::uint64_t WholeWords(std::uint8_t format, const std::string& kept) {
   if (format == logging::lfRaw) {
-    std::uint64_t words = kept.size() / 4;
+    std::size_t words = kept.size() / 4;
     while (words > 0 && kept.compare(4 * (words - 1), 4, std::string(4, '\0')) == 0) --words;
     return words;
   }
