@@ -1,9 +1,12 @@
 #include "platform/MappedFile.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "platform/MappedCopy.h"
+
 // What the mapping's owner does alike on every system; opening, mapping and
-// reading are each system's (posix/, win32/).
+// the guarded copy are each system's (posix/, win32/).
 namespace platform {
 
 MappedFile::~MappedFile() {
@@ -31,6 +34,12 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     identity_ = other.identity_;
   }
   return *this;
+}
+
+std::size_t MappedFile::Read(std::uint64_t offset, std::span<std::uint8_t> into) const {
+  if (offset >= mapped_) return 0;
+  const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), mapped_ - offset));
+  return CopyFromView(into.first(count), view_ + offset, view_, view_ + mapped_);
 }
 
 }  // namespace platform

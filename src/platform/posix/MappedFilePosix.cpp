@@ -75,12 +75,6 @@ void MappedFile::Remap(std::uint64_t size) {
   mapped_ = size;
 }
 
-std::size_t MappedFile::Read(std::uint64_t offset, std::span<std::uint8_t> into) const {
-  if (offset >= mapped_) return 0;
-  const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), mapped_ - offset));
-  return CopyFromView(into.first(count), view_ + offset, view_, view_ + mapped_);
-}
-
 void MappedFile::Unmap() noexcept {
   if (view_ != nullptr) ::munmap(const_cast<std::uint8_t*>(view_), static_cast<std::size_t>(mapped_));
   view_ = nullptr;
