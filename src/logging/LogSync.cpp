@@ -9,7 +9,9 @@ TSyncThread::TSyncThread(platform::WritableFile& file, platform::FileSystem& fil
                          platform::WindowHandle window, std::chrono::milliseconds interval)
     : file_(file), fileSystem_(fileSystem), window_(window), interval_(interval) {}
 
-TSyncThread::~TSyncThread() {
+TSyncThread::~TSyncThread() { Stop(); }
+
+void TSyncThread::Stop() {
   Terminate();
   wake_.Set();
   WaitFor();
@@ -78,9 +80,7 @@ bool TSyncThread::Report(const char* what) {
 }
 
 bool TSyncThread::Finish() {
-  Terminate();
-  wake_.Set();
-  WaitFor();
+  Stop();
   if (Failed()) return false;
   return appended_.load(std::memory_order_acquire) == synced_ || SyncNow();
 }

@@ -66,6 +66,8 @@ class TSyncThread : public platform::TThread {
   void Execute() override;
 
  private:
+  // Ends the thread: a wait in progress is woken to see the request.
+  void Stop();
   bool SyncNow();
   bool Report(const char* what);
 
