@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QString>
 
 #include <cstdint>
 #include <cstdio>
@@ -65,7 +64,7 @@ const LargeRawFile& File() {
   return file;
 }
 
-QString FilePath() { return QString::fromStdString(File().Path().string()); }
+std::string FilePath() { return File().Path().string(); }
 
 // Every benchmark here goes over the whole file once per iteration.
 void SetFileRates(benchmark::State& state) {

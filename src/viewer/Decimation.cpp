@@ -27,6 +27,7 @@ DecimatedView Decimate(const Recording& file, std::uint64_t first, std::uint64_t
   view.Columns = columns;
   for (auto& channel : view.Channels) channel.assign(columns, ColumnExtent{});
   view.Invalid.assign(columns, 0);
+  view.Loading.assign(columns, false);
   if (first >= last || columns == 0) return view;
 
   const auto& blocks = file.Blocks();
@@ -34,7 +35,15 @@ DecimatedView Decimate(const Recording& file, std::uint64_t first, std::uint64_t
   for (std::size_t index = file.BlockOf(first); index < blocks.size(); ++index) {
     const SampleBlock& block = blocks[index];
     if (block.FirstWord >= last) break;
-    if (block.Words == 0) continue;
+    if (block.Words == 0) {
+      // A Raw block not read yet: its place is known, its samples are not.
+      const std::uint64_t from = std::max(first, block.FirstWord);
+      const std::uint64_t to = std::min(last, block.FirstWord + Recording::kRawBlockWords);
+      if (from < to) {
+        for (unsigned column = view.ColumnOf(from); column <= view.ColumnOf(to - 1); ++column) view.Loading[column] = true;
+      }
+      continue;
+    }
     const bool inside = block.FirstWord >= first && block.EndWord() <= last;
     if (inside && view.ColumnOf(block.FirstWord) == view.ColumnOf(block.EndWord() - 1)) {
       const unsigned column = view.ColumnOf(block.FirstWord);

@@ -29,6 +29,8 @@ struct DecimatedView {
   unsigned Columns = 0;
   std::array<std::vector<ColumnExtent>, recording::kChannels> Channels;
   std::vector<std::uint32_t> Invalid;
+  // Per column: true when some of its samples are not indexed yet.
+  std::vector<bool> Loading;
 
   unsigned ColumnOf(std::uint64_t word) const {
     return static_cast<unsigned>((word - First) * Columns / (Last - First));
@@ -38,7 +40,8 @@ struct DecimatedView {
 // Reduces a span of the recording to screen columns. Blocks that fall into
 // one column whole are taken from the index; only blocks that straddle a
 // column border (or the span's ends) are decoded, so the cost follows the
-// number of columns, not the number of samples.
+// number of columns, not the number of samples. Blocks not indexed yet
+// leave their columns marked as loading.
 DecimatedView Decimate(const Recording& file, std::uint64_t first, std::uint64_t last, unsigned columns);
 
 }  // namespace viewer

@@ -1,53 +1,25 @@
 #include "viewer/Recording.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
-#include <cstring>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "logging/LogFormat.h"
-#include "logging/SampleWord.h"
 #include "platform/FileError.h"
+#include "platform/PathName.h"
 #include "recording/FileNameRate.h"
+#include "recording/FormOfFile.h"
+#include "viewer/IndexWorker.h"
 #include "viewer/RecordingError.h"
 
 namespace viewer {
 
 namespace {
 
-namespace SampleWord = logging::SampleWord;
+using recording::RecordingForm;
 
 std::string_view AsText(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-std::uint32_t WordAt(const std::uint8_t* at) {
-  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-         static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
-
-recording::Sample Decode(std::uint32_t word) {
-  if (SampleWord::IsInvalid(word)) return recording::Sample{0, 0, true};
-  return recording::Sample{SampleWord::Counts(word), static_cast<std::uint8_t>(SampleWord::Channel(word)), false};
-}
-
-// "a Raw log", "an All Channels log".
-std::string ALog(recording::RecordingForm form) {
-  return (form == recording::RecordingForm::AllChannels ? "an " : "a ") + std::string(recording::FormName(form)) + " log";
-}
-
-std::string ExpectedEndings() {
-  std::string endings;
-  for (auto form : {recording::RecordingForm::Raw, recording::RecordingForm::SingleSample, recording::RecordingForm::AllChannels,
-                    recording::RecordingForm::ClearAll}) {
-    if (!endings.empty()) endings += ", ";
-    endings += "\"";
-    endings += logging::ExtensionText(recording::LogFormatCode(form)).substr(1);
-    endings += "\"";
-  }
-  return endings;
 }
 
 platform::MappedFile Open(const std::string& path) {
@@ -68,28 +40,21 @@ platform::MappedFile Open(const std::string& path) {
 // Drawing cannot keep off the file either, since zooming in decodes the
 // blocks at the columns' borders. The copies are in pieces of a megabyte
 // for indexing and of one block for drawing, so their cost is that of the
-// memory copy beside the page faults every read of the file takes anyway:
-// bench/viewer_bench still opens a gigabyte in less time than a plain
-// read() of it, and reading with read() instead would not be cheaper.
-Recording::Recording(const QString& path) : path_(path), filePath_(path.toStdString()), file_(Open(filePath_)) {
-  const std::string name = QFileInfo(path).fileName().toStdString();
-  const auto form = recording::FormFromFileName(name);
-  if (!form) {
-    throw RecordingError("Its name does not end like a log file's (" + ExpectedEndings() + ").");
-  }
-  form_ = *form;
-  rate_ = recording::RateFromFileName(name);
-  if (form_ != recording::RecordingForm::Raw) dataStart_ = logging::HeaderLine(recording::LogFormatCode(form_)).size();
+// memory copy beside the page faults every read of the file takes anyway.
+Recording::Recording(const std::string& path, Indexing indexing)
+    : filePath_(path), fileName_(platform::FileNamePart(path)), indexing_(indexing), file_(Open(filePath_)) {
+  rate_ = recording::RateFromFileName(fileName_);
   ReadFromStart();
 }
 
+Recording::~Recording() = default;
+
 void Recording::ClearIndex() {
+  worker_.reset();
   blocks_.clear();
+  reach_ = IndexReach{};
   words_ = 0;
-  lines_ = 0;
-  parsedEnd_ = 0;
-  headerComplete_ = form_ == recording::RecordingForm::Raw;
-  damage_.clear();
+  headerComplete_ = false;
   marks_ = {};
   cutShort_ = false;
 }
@@ -104,16 +69,16 @@ void Recording::ReadFromStart() {
     throw RecordingError(error.what());
   }
   Mark();
+  SettleForm();
   CheckHeader();
-  if (form_ == recording::RecordingForm::Raw) {
-    // A text log renamed to .bin would otherwise show as noise.
-    if (const auto text = recording::TextFormFromHeader(AsText(marks_.Start))) {
-      throw RecordingError("It is named as a Raw log but holds the header of " + ALog(*text) + ".");
-    }
-    IndexRaw();
-  } else if (headerComplete_) {
-    IndexText();
-  }
+  IndexOn();
+}
+
+void Recording::SettleForm() {
+  const recording::FormOfFile settled = recording::SettleForm(fileName_, AsText(marks_.Start));
+  if (!settled.Conflict.empty()) throw RecordingError(settled.Conflict);
+  form_ = settled.Form;
+  formFromName_ = settled.FromName;
 }
 
 void Recording::ReadAgain() {
@@ -124,7 +89,7 @@ void Recording::ReadAgain() {
     ClearIndex();
     // Kept, so that the same contents are not read again at every poll.
     marks_ = std::move(marks);
-    damage_ = error.what();
+    reach_.Damage = error.what();
   }
 }
 
@@ -137,23 +102,92 @@ void Recording::Mark() {
 }
 
 void Recording::CheckHeader() {
-  if (form_ == recording::RecordingForm::Raw || headerComplete_) return;
+  if (form_ == RecordingForm::Raw) {
+    headerComplete_ = true;
+    return;
+  }
+  if (headerComplete_) return;
   const std::string_view header = logging::HeaderLine(recording::LogFormatCode(form_));
-  const std::string_view contents = AsText(marks_.Start);
-  const std::string_view start = contents.substr(0, header.size());
+  const std::string_view start = AsText(marks_.Start).substr(0, header.size());
   if (header.starts_with(start)) {
     // A file just created may not hold its whole header yet.
     headerComplete_ = start.size() == header.size();
-    parsedEnd_ = start.size();
+    reach_.ParsedEnd = start.size();
     return;
   }
-  std::string message = "It is named as " + ALog(form_) + " but ";
-  if (const auto other = recording::TextFormFromHeader(contents)) {
-    message += "holds the header of " + ALog(*other) + ".";
-  } else {
-    message += "does not begin with that log's header line.";
+  throw RecordingError("It is named as " + recording::ALog(form_) + " but does not begin with that log's header line.");
+}
+
+void Recording::IndexOn() {
+  if (!headerComplete_) return;
+  if (form_ == RecordingForm::Raw) {
+    // A Raw file's length is known before it is read: every block has its
+    // place, and those not read yet are shown as such.
+    words_ = fileSize_ / 4;
+    const std::size_t count = static_cast<std::size_t>((words_ + kRawBlockWords - 1) / kRawBlockWords);
+    for (std::size_t index = blocks_.size(); index < count; ++index) {
+      SampleBlock block;
+      block.FirstWord = std::uint64_t{index} * kRawBlockWords;
+      block.Offset = block.FirstWord * 4;
+      blocks_.push_back(block);
+    }
   }
-  throw RecordingError(message);
+  std::optional<PlacedBlock> open;
+  std::size_t nextIndex = blocks_.size();
+  if (form_ != RecordingForm::Raw && !blocks_.empty() && blocks_.back().Words < kTextBlockWords) {
+    nextIndex = blocks_.size() - 1;
+    open = PlacedBlock{nextIndex, blocks_.back()};
+  }
+  if (indexing_ == Indexing::InBackground && fileSize_ - reach_.ParsedEnd > kInlineGrowthBytes) {
+    worker_ = std::make_unique<IndexWorker>(file_, form_, reach_, nextIndex, open, fileSize_);
+    return;
+  }
+  // Little to read, or the whole file asked for: read here, the same way.
+  BlockIndexer indexer(file_, form_, reach_, nextIndex);
+  if (open) indexer.ContinueBlock(open->Index, open->Block);
+  std::vector<PlacedBlock> blocks;
+  while (indexer.Step(fileSize_, blocks)) {
+    Place(blocks);
+    blocks.clear();
+  }
+  Place(blocks);
+  TakeReach(indexer.Reach());
+}
+
+void Recording::Place(const std::vector<PlacedBlock>& blocks) {
+  for (const PlacedBlock& placed : blocks) {
+    if (placed.Index >= blocks_.size()) blocks_.resize(placed.Index + 1);
+    blocks_[placed.Index] = placed.Block;
+  }
+}
+
+void Recording::TakeReach(IndexReach reach) {
+  if (reach.CutShort) cutShort_ = true;
+  reach_ = std::move(reach);
+  if (form_ != RecordingForm::Raw) words_ = reach_.Words;
+}
+
+bool Recording::TakeIndexed() {
+  if (!worker_) return false;
+  std::vector<PlacedBlock> blocks;
+  const bool done = worker_->Done();
+  IndexReach reach = worker_->Take(blocks);
+  const bool changed = !blocks.empty() || reach.Words != reach_.Words;
+  Place(blocks);
+  TakeReach(std::move(reach));
+  if (done) worker_.reset();
+  return changed;
+}
+
+void Recording::WaitUntilIndexed() {
+  if (!worker_) return;
+  worker_->Wait();
+  TakeIndexed();
+}
+
+double Recording::IndexedFraction() const {
+  if (!IndexingNow() || fileSize_ == 0) return 1.0;
+  return static_cast<double>(reach_.ParsedEnd) / static_cast<double>(fileSize_);
 }
 
 FileChange Recording::Examine() const {
@@ -175,8 +209,16 @@ bool Recording::ChangedBeyondGrowth() const {
 }
 
 bool Recording::Refresh() {
+  const bool indexed = TakeIndexed();
   try {
-    return RefreshFrom(Examine());
+    const FileChange change = Examine();
+    if (worker_ && (change == FileChange::None || change == FileChange::Grew)) {
+      // The mapping stays as it is while the worker reads it.
+      lastChange_ = indexed ? FileChange::Grew : FileChange::None;
+      return indexed;
+    }
+    worker_.reset();
+    return RefreshFrom(change) || indexed;
   } catch (const platform::FileError& error) {
     throw RecordingError(error.what());
   }
@@ -189,8 +231,8 @@ bool Recording::RefreshFrom(FileChange change) {
       return false;
     case FileChange::Grew: {
       const std::uint64_t before = words_;
-      if (damage_.empty()) Grow(file_.CurrentSize());
-      if (words_ == before) lastChange_ = FileChange::None;
+      if (reach_.Damage.empty()) Grow(file_.CurrentSize());
+      if (words_ == before && !worker_) lastChange_ = FileChange::None;
       return words_ != before;
     }
     case FileChange::Deleted:
@@ -250,19 +292,15 @@ void Recording::Grow(std::uint64_t size) {
   }
   fileSize_ = size;
   Mark();
-  if (form_ == recording::RecordingForm::Raw) {
-    IndexRaw();
-    return;
-  }
   if (!headerComplete_) {
     try {
       CheckHeader();
     } catch (const RecordingError& error) {
-      damage_ = error.what();
+      reach_.Damage = error.what();
       return;
     }
   }
-  if (headerComplete_) IndexText();
+  IndexOn();
 }
 
 std::span<const std::uint8_t> Recording::Copy(std::uint64_t offset, std::size_t size,
@@ -273,94 +311,15 @@ std::span<const std::uint8_t> Recording::Copy(std::uint64_t offset, std::size_t 
   return std::span(into).first(got);
 }
 
-SampleBlock& Recording::BlockForNext(std::uint64_t offset, std::uint32_t blockWords) {
-  if (blocks_.empty() || blocks_.back().Words >= blockWords) {
-    SampleBlock block;
-    block.Offset = offset;
-    block.FirstWord = words_;
-    block.FirstLine = lines_;
-    blocks_.push_back(block);
-  }
-  return blocks_.back();
-}
-
-void Recording::IndexRaw() {
-  const std::uint64_t whole = fileSize_ / 4 * 4;
-  while (parsedEnd_ < whole) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, whole - parsedEnd_));
-    const std::span<const std::uint8_t> bytes = Copy(parsedEnd_, want, chunk_);
-    const std::size_t got = bytes.size() / 4 * 4;
-    for (std::size_t at = 0; at < got;) {
-      SampleBlock& block = BlockForNext(parsedEnd_ + at, kRawBlockWords);
-      const std::size_t take = std::min<std::size_t>(kRawBlockWords - block.Words, (got - at) / 4);
-      for (std::size_t i = 0; i < take; ++i, at += 4) block.Add(Decode(WordAt(bytes.data() + at)));
-      words_ += take;
-    }
-    parsedEnd_ += got;
-    if (bytes.size() < want) return;  // cut short: the next Refresh reads it again
-  }
-}
-
-const char* Recording::ParseLine(std::string_view line, std::uint64_t lineIndex, recording::LineSamples& out) const {
-  switch (form_) {
-    case recording::RecordingForm::SingleSample: return recording::ParseSingleSampleLine(line, out);
-    case recording::RecordingForm::ClearAll: return recording::ParseClearAllLine(line, static_cast<std::uint32_t>(lineIndex), out);
-    case recording::RecordingForm::AllChannels:
-      return recording::ParseAllChannelsLine(line, static_cast<std::int32_t>(static_cast<std::uint32_t>(lineIndex)), out);
-    case recording::RecordingForm::Raw: break;
-  }
-  return "not a text form";
-}
-
-void Recording::IndexText() {
-  recording::LineSamples samples;
-  while (parsedEnd_ < fileSize_) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, fileSize_ - parsedEnd_));
-    const std::span<const std::uint8_t> bytes = Copy(parsedEnd_, want, chunk_);
-    const std::string_view text = AsText(bytes);
-    std::size_t at = 0;
-    const char* problem = nullptr;
-    while (at < text.size()) {
-      const auto newline = text.find('\n', at);
-      if (newline == std::string_view::npos) break;  // the rest is still being written
-      std::string_view line = text.substr(at, newline - at);
-      if (!line.ends_with('\r')) {
-        problem = "the line does not end in CR LF";
-      } else {
-        line.remove_suffix(1);
-        problem = ParseLine(line, lines_, samples);
-      }
-      if (problem != nullptr) break;
-      SampleBlock& block = BlockForNext(parsedEnd_ + at, kTextBlockWords);
-      for (unsigned i = 0; i < samples.Count; ++i) block.Add(samples.Items[i]);
-      words_ += samples.Count;
-      ++lines_;
-      at = newline + 1;
-    }
-    parsedEnd_ += at;
-    if (problem == nullptr && at == 0 && bytes.size() == kChunkBytes) {
-      // A megabyte without a line end: no line of the logger's is that long.
-      problem = "the line is longer than any the logger writes";
-    }
-    if (problem != nullptr) {
-      // The header is the file's line 1.
-      damage_ = "Line " + std::to_string(lines_ + 2) + " is not " + ALog(form_) + "'s line (" + problem +
-                "); reading stopped there.";
-      return;
-    }
-    if (bytes.size() < want || at == 0) return;  // cut short, or no whole line yet
-  }
-}
-
 void Recording::DecodeBlock(std::size_t index, std::vector<recording::Sample>& out) const {
   out.clear();
   const SampleBlock& block = blocks_.at(index);
   std::vector<std::uint8_t> buffer;
-  if (form_ == recording::RecordingForm::Raw) {
+  if (form_ == RecordingForm::Raw) {
     const std::span<const std::uint8_t> bytes = Copy(block.Offset, 4u * std::size_t{block.Words}, buffer);
-    for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) out.push_back(Decode(WordAt(bytes.data() + at)));
+    for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) out.push_back(DecodeWord(WordAt(bytes.data() + at)));
   } else {
-    const std::uint64_t end = index + 1 < blocks_.size() ? blocks_[index + 1].Offset : parsedEnd_;
+    const std::uint64_t end = index + 1 < blocks_.size() ? blocks_[index + 1].Offset : reach_.ParsedEnd;
     const std::string_view text = AsText(Copy(block.Offset, static_cast<std::size_t>(end - block.Offset), buffer));
     std::size_t at = 0;
     std::uint64_t lineIndex = block.FirstLine;
@@ -370,7 +329,7 @@ void Recording::DecodeBlock(std::size_t index, std::vector<recording::Sample>& o
       // Lines read well when indexed; the bytes could only differ now if the
       // file was rewritten in place. Then the block is cut short.
       if (newline == std::string_view::npos || newline == at) break;
-      if (ParseLine(text.substr(at, newline - at - 1), lineIndex, samples) != nullptr) break;
+      if (ParseLogLine(form_, text.substr(at, newline - at - 1), lineIndex, samples) != nullptr) break;
       for (unsigned i = 0; i < samples.Count && out.size() < block.Words; ++i) out.push_back(samples.Items[i]);
       at = newline + 1;
       ++lineIndex;
@@ -388,10 +347,10 @@ std::size_t Recording::BlockOf(std::uint64_t word) const {
 }
 
 recording::Sample Recording::At(std::uint64_t word) const {
-  if (form_ == recording::RecordingForm::Raw) {
+  if (form_ == RecordingForm::Raw) {
     std::vector<std::uint8_t> buffer;
     const std::span<const std::uint8_t> bytes = Copy(4 * word, 4, buffer);
-    return bytes.size() == 4 ? Decode(WordAt(bytes.data())) : recording::Sample{0, 0, true};
+    return bytes.size() == 4 ? DecodeWord(WordAt(bytes.data())) : recording::Sample{0, 0, true};
   }
   std::vector<recording::Sample> samples;
   const std::size_t index = BlockOf(word);

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QString>
-
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,17 +9,26 @@
 #include "platform/MappedFile.h"
 #include "recording/RecordingForm.h"
 #include "recording/Sample.h"
-#include "recording/TextLineParsers.h"
+#include "viewer/BlockIndexer.h"
 #include "viewer/FileChange.h"
 #include "viewer/SampleBlock.h"
 
 namespace viewer {
 
-// One log file opened for viewing: its form (from the name, confirmed by
-// the contents), the rate its name gives, and an index of blocks of whole
-// samples built in one pass over the mapped file. Samples are numbered in
+class IndexWorker;
+
+// One log file opened for viewing: its form (from its name, else from its
+// header line, as every reader of recordings takes it), the rate its name
+// gives, and an index of blocks of whole samples. Samples are numbered in
 // acquisition order over all channels; in All Channels a row's values take
 // consecutive numbers in channel order.
+//
+// The index is built on a worker thread (IndexWorker); the blocks it makes
+// are taken in by TakeIndexed, on the owner's thread, which is the only one
+// that reads or changes this object. Until the whole file is indexed a Raw
+// file shows its full length with the blocks not yet read marked (a first
+// sample of blocks spread over it comes first); a text one grows as it is
+// read, as a file being written does.
 //
 // Only whole samples are ever read: a word or line still being written is
 // left for a later Refresh. A line that is not what the logger writes stops
@@ -35,31 +43,61 @@ namespace viewer {
 // is indexed again from its start, a replaced one opened anew.
 class Recording {
  public:
-  static constexpr std::uint32_t kRawBlockWords = 1024;
-  static constexpr std::uint32_t kTextBlockWords = 256;
+  static constexpr std::uint32_t kRawBlockWords = viewer::kRawBlockWords;
+  static constexpr std::uint32_t kTextBlockWords = viewer::kTextBlockWords;
+  // Growth up to this much is indexed at once by Refresh; more, on the worker.
+  static constexpr std::uint64_t kInlineGrowthBytes = std::uint64_t{4} << 20;
 
+  enum class Indexing {
+    // The whole file before the constructor (and each Refresh) returns.
+    Whole,
+    // On the worker; TakeIndexed brings in what it has done.
+    InBackground,
+  };
+
+  // `path` as the system takes it (bytes on Linux, UTF-8 on Windows).
   // Throws RecordingError when the file cannot be read or is not a
-  // recording in the form that its name claims.
-  explicit Recording(const QString& path);
+  // recording in the form that its name or header claims.
+  explicit Recording(const std::string& path, Indexing indexing = Indexing::Whole);
+  ~Recording();
+  Recording(const Recording&) = delete;
+  Recording& operator=(const Recording&) = delete;
 
-  const QString& Path() const { return path_; }
+  const std::string& Path() const { return filePath_; }
   recording::RecordingForm Form() const { return form_; }
+  // False when the name has none of the four endings and the form was
+  // taken from the file's contents.
+  bool FormFromName() const { return formFromName_; }
   // Words per second over all channels, when the name carries the rate.
   std::optional<double> Rate() const { return rate_; }
 
+  // The samples shown: a Raw file's whole words from the start, indexed or
+  // not; a text file's samples indexed so far.
   std::uint64_t WordCount() const { return words_; }
   const std::vector<SampleBlock>& Blocks() const { return blocks_; }
-  // The samples of block `index`, in order, into `out` (replaced).
+  // The samples of block `index`, in order, into `out` (replaced); none for
+  // a Raw block not indexed yet.
   void DecodeBlock(std::size_t index, std::vector<recording::Sample>& out) const;
   // Sample `word` (less than WordCount()).
   recording::Sample At(std::uint64_t word) const;
   // The block holding sample `word`.
   std::size_t BlockOf(std::uint64_t word) const;
 
+  // Whether the worker is still indexing.
+  bool IndexingNow() const { return worker_ != nullptr; }
+  // How much of the file is indexed, 0 to 1.
+  double IndexedFraction() const;
+  // Takes in the blocks the worker indexed since the last call; true when
+  // the index changed.
+  bool TakeIndexed();
+  // Waits for the worker and takes in all it did.
+  void WaitUntilIndexed();
+
   // Reads what was appended since the last call, or the file again when it
   // was cut short, rewritten or replaced; true when the samples changed.
-  // LastChange() and Notice() say what it found. Throws RecordingError when
-  // the file or its path cannot be looked at or mapped.
+  // While the worker indexes, growth waits until it is done. LastChange()
+  // and Notice() say what it found. Throws RecordingError when the file or
+  // its path cannot be looked at or mapped.
   bool Refresh();
   FileChange LastChange() const { return lastChange_; }
   // What Refresh last found out of the ordinary (the file shrank, was
@@ -72,18 +110,15 @@ class Recording {
   bool ChangedBeyondGrowth() const;
 
   // Why reading stopped before the end of the file; empty while it reads well.
-  const std::string& Damage() const { return damage_; }
+  const std::string& Damage() const { return reach_.Damage; }
   // Bytes past the last whole sample: a word or line not yet complete.
-  std::uint64_t PendingBytes() const { return fileSize_ - parsedEnd_; }
+  std::uint64_t PendingBytes() const { return IndexingNow() ? 0 : fileSize_ - reach_.ParsedEnd; }
 
  private:
-  // How much of the mapping is copied out and indexed at a time.
-  static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
-
   FileChange Examine() const;
   bool RefreshFrom(FileChange change);
   // Maps the file as it is now and indexes it from its start. Throws
-  // RecordingError when it is not a recording in the form its name claims.
+  // RecordingError when it is not a recording in the form it claims.
   void ReadFromStart();
   // ReadFromStart, a failure kept as the damage.
   void ReadAgain();
@@ -91,39 +126,40 @@ class Recording {
   void Grow(std::uint64_t size);
   void ClearIndex();
   void Mark();
+  void SettleForm();
   void CheckHeader();
-  void IndexRaw();
-  void IndexText();
+  // Indexes from the reach up to the mapped size: on the worker, or here
+  // when it is little.
+  void IndexOn();
+  void Place(const std::vector<PlacedBlock>& blocks);
+  void TakeReach(IndexReach reach);
   // Copies `size` bytes from `offset` of the mapping into `into` and
   // returns those that came; fewer when the file was cut short meanwhile.
   std::span<const std::uint8_t> Copy(std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& into) const;
-  // Parses one data line into `out`; nullptr or what is wrong.
-  const char* ParseLine(std::string_view line, std::uint64_t lineIndex, recording::LineSamples& out) const;
-  SampleBlock& BlockForNext(std::uint64_t offset, std::uint32_t blockWords);
 
-  QString path_;
   std::string filePath_;
+  std::string fileName_;
+  Indexing indexing_;
   recording::RecordingForm form_ = recording::RecordingForm::Raw;
+  bool formFromName_ = true;
   std::optional<double> rate_;
   platform::MappedFile file_;
   // The size mapped and read, and some of the bytes read.
   std::uint64_t fileSize_ = 0;
   ReadMarks marks_;
-  // Where the data lines begin; 0 for Raw. Until the whole header line is
-  // there (a file just created), nothing past it is read.
-  std::uint64_t dataStart_ = 0;
+  // Until the whole header line is there (a file just created), nothing
+  // past it is read.
   bool headerComplete_ = false;
-  std::uint64_t parsedEnd_ = 0;
+  IndexReach reach_;
   std::uint64_t words_ = 0;
-  std::uint64_t lines_ = 0;
   std::vector<SampleBlock> blocks_;
-  std::string damage_;
   // A copy out of the mapping came back short: the file was cut short.
   mutable bool cutShort_ = false;
   bool following_ = true;
   FileChange lastChange_ = FileChange::None;
   std::string notice_;
-  std::vector<std::uint8_t> chunk_;
+  // Declared last: it reads file_, so it goes first.
+  std::unique_ptr<IndexWorker> worker_;
 };
 
 }  // namespace viewer

@@ -3,6 +3,7 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include <QPixmap>
 #include <QStatusBar>
 
+#include "platform/PathName.h"
+#include "recording/FormOfFile.h"
 #include "viewer/PlotView.h"
 #include "viewer/Recording.h"
 #include "viewer/RecordingError.h"
@@ -68,6 +71,7 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent) {
 
   BuildMenus();
   connect(&poll_, &QTimer::timeout, this, &ViewerWindow::Poll);
+  connect(&indexing_, &QTimer::timeout, this, &ViewerWindow::IndexingTick);
 }
 
 ViewerWindow::~ViewerWindow() {
@@ -91,13 +95,19 @@ void ViewerWindow::BuildMenus() {
 }
 
 bool ViewerWindow::OpenFile(const QString& path) {
+  return OpenSystemPath(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString());
+}
+
+bool ViewerWindow::OpenSystemPath(const std::string& path) {
   poll_.stop();
+  indexing_.stop();
   plot_->SetRecording(nullptr);
+  // Stops its worker at once.
   recording_.reset();
   pollFailure_.clear();
-  const QString name = QFileInfo(path).fileName();
+  const QString name = QFile::decodeName(QByteArray::fromStdString(std::string(platform::FileNamePart(path))));
   try {
-    recording_ = std::make_unique<Recording>(QFileInfo(path).absoluteFilePath());
+    recording_ = std::make_unique<Recording>(path, Recording::Indexing::InBackground);
   } catch (const RecordingError& error) {
     const QString message = QString("%1 cannot be shown. %2").arg(name, QString::fromStdString(error.what()));
     setWindowTitle("logview");
@@ -115,13 +125,22 @@ bool ViewerWindow::OpenFile(const QString& path) {
   plot_->SetRecording(recording_.get());
   ShowFileState();
   poll_.start(kPollMs);
+  if (recording_->IndexingNow()) indexing_.start(kIndexingMs);
   return true;
+}
+
+void ViewerWindow::IndexingTick() {
+  if (!recording_) return;
+  if (recording_->TakeIndexed()) plot_->RecordingGrew();
+  if (!recording_->IndexingNow()) indexing_.stop();
+  ShowFileState();
 }
 
 void ViewerWindow::Poll() {
   if (!recording_) return;
   try {
     recording_->Refresh();
+    if (recording_->IndexingNow() && !indexing_.isActive()) indexing_.start(kIndexingMs);
     switch (recording_->LastChange()) {
       case FileChange::None: break;
       case FileChange::Grew: plot_->RecordingGrew(); break;
@@ -149,6 +168,13 @@ void ViewerWindow::ShowFileState() {
                       .arg(recording_->WordCount());
   if (const auto rate = recording_->Rate()) state += QString("   %1 Hz").arg(*rate, 0, 'g', 15);
   else state += "   rate unknown (not in the file's name)";
+  if (!recording_->FormFromName()) {
+    state += QString("   (taken from its contents: the name ends in none of %1)")
+                 .arg(QString::fromStdString(recording::QuotedEndings()));
+  }
+  if (recording_->IndexingNow()) {
+    state += QString("   indexing %1%").arg(static_cast<int>(recording_->IndexedFraction() * 100));
+  }
   if (!recording_->Damage().empty()) state += "   " + QString::fromStdString(recording_->Damage());
   if (!recording_->Notice().empty()) state += "   " + QString::fromStdString(recording_->Notice());
   if (!pollFailure_.isEmpty()) state += "   " + pollFailure_;

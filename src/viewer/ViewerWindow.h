@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <string>
 
 class QLabel;
 class QListWidget;
@@ -24,6 +25,8 @@ class ViewerWindow : public QMainWindow {
 
  public:
   static constexpr int kPollMs = 250;
+  // How often the plot takes in what the indexing worker did.
+  static constexpr int kIndexingMs = 50;
 
   explicit ViewerWindow(QWidget* parent = nullptr);
   ~ViewerWindow() override;
@@ -31,6 +34,9 @@ class ViewerWindow : public QMainWindow {
   // Opens `path` in place of the recording shown; on failure the window
   // says why (in the plot and the status bar) and returns false.
   bool OpenFile(const QString& path);
+  // The same for a path as the system takes it (bytes on Linux, so a name
+  // that is not UTF-8 opens too; UTF-8 on Windows).
+  bool OpenSystemPath(const std::string& path);
   // Saves the plot as shown as a PNG image.
   bool ExportView(const QString& path);
   // Reads what the file gained since the last poll, or the file again when
@@ -55,6 +61,8 @@ class ViewerWindow : public QMainWindow {
   void ChooseAndExport();
   void ChannelToggled(QListWidgetItem* item);
   void ShowFileState();
+  // Takes in what the worker indexed and shows it.
+  void IndexingTick();
   // Polls at once when the file changed other than by growing.
   void CheckBeforeDraw();
 
@@ -64,6 +72,7 @@ class ViewerWindow : public QMainWindow {
   QLabel* readout_ = nullptr;
   QLabel* fileState_ = nullptr;
   QTimer poll_;
+  QTimer indexing_;
   // Why the last poll could not read the file; empty when it could.
   QString pollFailure_;
 };

@@ -2,8 +2,11 @@
 //   logview [FILE]
 
 #include <QApplication>
-#include <QStringList>
 
+#include <string>
+#include <vector>
+
+#include "platform/ProgramArguments.h"
 #include "viewer/ViewerWindow.h"
 
 int main(int argc, char** argv) {
@@ -11,7 +14,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("logview");
   viewer::ViewerWindow window;
   window.show();
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() > 1) window.OpenFile(arguments.at(1));
+  // The name as given, not as Qt decodes it: one that is not UTF-8 opens too.
+  const std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);
+  if (!arguments.empty()) window.OpenSystemPath(arguments.front());
   return QApplication::exec();
 }

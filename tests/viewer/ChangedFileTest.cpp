@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QString>
 
 #include <algorithm>
 #include <filesystem>
@@ -33,7 +32,7 @@ bool IsPrefixOf(const std::vector<recording::Sample>& part, const std::vector<re
 class ChangedForm : public ::testing::TestWithParam<RecordingForm> {
  protected:
   fs::path Shown() const { return scratch_.Path() / LogName(GetParam()); }
-  QString ShownQ() const { return QString::fromStdString(Shown().string()); }
+  std::string ShownPath() const { return Shown().string(); }
 
   testing_support::ScratchDirectory scratch_;
 };
@@ -51,7 +50,7 @@ TEST_P(ChangedForm, ACutBeneathTheReaderNeverFaultsAndIsReadAgain) {
                                   std::uint64_t{bytes.size() / 3}}) {
     SCOPED_TRACE("cut to " + std::to_string(cut) + " bytes");
     WriteFile(Shown(), bytes);
-    Recording recording(ShownQ());
+    Recording recording(ShownPath());
     ASSERT_EQ(recording.WordCount(), words.size());
     fs::resize_file(Shown(), cut);
 
@@ -61,7 +60,7 @@ TEST_P(ChangedForm, ACutBeneathTheReaderNeverFaultsAndIsReadAgain) {
     (void)viewer::Decimate(recording, 0, recording.WordCount(), 1500);
     (void)recording.At(recording.WordCount() - 1);
     // Whatever lies before the cut reads as it was.
-    Recording fresh(ShownQ());
+    Recording fresh(ShownPath());
     const auto remaining = ReadAll(fresh);
     EXPECT_TRUE(std::equal(remaining.begin(), remaining.end(), before.begin()));
 
@@ -120,7 +119,7 @@ TEST_P(ChangedForm, TellsWhatBecameOfThePathAndShowsOneFileOnly) {
     const std::vector<std::uint32_t> written(newWords.begin(), newWords.begin() + static_cast<std::ptrdiff_t>(c.NewWords));
     WriteFile(Shown(), LogBytes(GetParam(), oldWords, 100));
     WriteFile(other, LogBytes(GetParam(), written, 100));
-    Recording recording(ShownQ());
+    Recording recording(ShownPath());
     ASSERT_EQ(recording.WordCount(), oldWords.size());
 
     c.Change(Shown(), other);
@@ -166,7 +165,7 @@ TEST_P(ChangedForm, ACopyOverItSeenMidwayNeverMixesOldAndNew) {
     const std::string newBytes = LogBytes(GetParam(), newWords, 100);
     const auto expected = ExpectedSamples(GetParam(), newWords, 100);
     WriteFile(Shown(), oldBytes);
-    Recording recording(ShownQ());
+    Recording recording(ShownPath());
 
     WriteFile(Shown(), "");
     EXPECT_TRUE(recording.Refresh());
@@ -188,7 +187,7 @@ TEST_P(ChangedForm, ACopyOverItSeenMidwayNeverMixesOldAndNew) {
     // and perhaps beginning as the old did, but no longer holding the bytes
     // last read at the old end.
     WriteFile(Shown(), oldBytes);
-    Recording late(ShownQ());
+    Recording late(ShownPath());
     WriteFile(Shown(), newBytes);
     EXPECT_TRUE(late.Refresh());
     EXPECT_EQ(late.LastChange(), FileChange::Rewritten);
@@ -203,7 +202,7 @@ TEST(ChangedFile, AReplacementThatCannotBeShownSaysWhy) {
   const fs::path shown = scratch.Path() / LogName(RecordingForm::Raw);
   const auto words = ScanWords(2000);
   WriteFile(shown, LogBytes(RecordingForm::Raw, words));
-  Recording recording(QString::fromStdString(shown.string()));
+  Recording recording(shown.string());
 
   WriteFile("text", LogBytes(RecordingForm::ClearAll, ScanWords(10)));
   fs::rename("text", shown);

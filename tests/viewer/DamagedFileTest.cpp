@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QString>
 
 #include <algorithm>
 #include <random>
@@ -24,7 +23,7 @@ using namespace viewer_test;
 class DamagedForm : public ::testing::TestWithParam<RecordingForm> {
  protected:
   testing_support::ScratchDirectory scratch_;
-  QString path_ = QString::fromStdString((scratch_.Path() / LogName(GetParam())).string());
+  std::string path_ = (scratch_.Path() / LogName(GetParam())).string();
 };
 
 // Any prefix of a log is what a reader sees of a run still going, or of a
@@ -106,7 +105,7 @@ TEST(DamagedLine, StopsReadingWithTheLineAndTheReason) {
     ASSERT_NE(at, std::string::npos) << c.From;
     bytes.replace(at, c.From.size(), c.To);
     WriteFile(LogName(c.Form), bytes);
-    const Recording recording(QString::fromStdString((scratch.Path() / LogName(c.Form)).string()));
+    const Recording recording((scratch.Path() / LogName(c.Form)).string());
     EXPECT_NE(recording.Damage().find("Line 4 is not"), std::string::npos) << recording.Damage();
     EXPECT_NE(recording.Damage().find(c.Reason), std::string::npos) << recording.Damage();
     EXPECT_EQ(recording.WordCount(), 2u) << c.From;
@@ -131,7 +130,7 @@ TEST(DamagedLine, AllChannelsRowsMustHoldEightFields) {
   };
   for (const auto& c : cases) {
     WriteFile(name, header + c.Lines);
-    const Recording recording(QString::fromStdString((scratch.Path() / name).string()));
+    const Recording recording((scratch.Path() / name).string());
     EXPECT_NE(recording.Damage().find(c.Reason), std::string::npos) << c.Lines << ": " << recording.Damage();
     EXPECT_EQ(recording.WordCount(), c.Words) << c.Lines;
   }

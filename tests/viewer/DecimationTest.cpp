@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QString>
 
 #include <algorithm>
 #include <string>
@@ -52,7 +51,7 @@ TEST_P(DecimationForm, MatchesEverySampleLookedAtOneByOne) {
   const std::size_t count = GetParam() == RecordingForm::Raw ? 50'000 : 12'000;
   const auto words = ScanWords(count, 29, 7);
   WriteFile(LogName(GetParam()), LogBytes(GetParam(), words, 500));
-  const Recording recording(QString::fromStdString((scratch.Path() / LogName(GetParam())).string()));
+  const Recording recording((scratch.Path() / LogName(GetParam())).string());
   const auto samples = ExpectedSamples(GetParam(), words, 500);
   // Whole file, zoomed in past one sample per column, spans starting and
   // ending inside blocks, columns wider and narrower than a block.

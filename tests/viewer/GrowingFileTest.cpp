@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QString>
 
 #include <filesystem>
 #include <string>
@@ -25,7 +24,7 @@ class GrowingForm : public ::testing::TestWithParam<RecordingForm> {
 
   testing_support::ScratchDirectory scratch_;
   std::string name_ = LogName(GetParam());
-  QString path_ = QString::fromStdString((scratch_.Path() / name_).string());
+  std::string path_ = (scratch_.Path() / name_).string();
 };
 
 TEST_P(GrowingForm, HalfASampleWaitsForItsRest) {

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QString>
-
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +11,7 @@
 #include "ReadSamples.h"
 #include "support/ScratchDirectory.h"
 #include "recording/FileNameRate.h"
+#include "recording/FormOfFile.h"
 #include "viewer/Recording.h"
 #include "viewer/RecordingError.h"
 
@@ -22,7 +21,7 @@ using viewer::Recording;
 using recording::RecordingForm;
 using namespace viewer_test;
 
-QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+std::string Q(const std::filesystem::path& path) { return path.string(); }
 
 class EachForm : public ::testing::TestWithParam<RecordingForm> {};
 
@@ -81,11 +80,10 @@ TEST(Recording, RefusesFilesThatAreNotTheRecordingTheirNameClaims) {
     std::string Contents;
     std::string Message;
   } cases[] = {
-      {"notes.txt", "hello\r\n", "name does not end like a log file's"},
       {"20240102_030405 1000 Hz @ 1 Raw.bin", LogBytes(RecordingForm::SingleSample, words),
-       "named as a Raw log but holds the header of a Single Sample log"},
+       "named as a Raw log (its name ends in \" Raw.bin\") but holds the header of a Single Sample log"},
       {"20240102_030405 1000 Hz @ 1 Single.csv", LogBytes(RecordingForm::AllChannels, words),
-       "named as a Single Sample log but holds the header of an All Channels log"},
+       "named as a Single Sample log (its name ends in \" Single.csv\") but holds the header of an All Channels log"},
       {"20240102_030405 1000 Hz @ 1 Clear All.txt", LogBytes(RecordingForm::Raw, words),
        "named as a Clear All log but does not begin with that log's header line"},
       {"20240102_030405 1000 Hz @ 1 All.csv", "\"Row#\",\"Ch0\"\r\n0,1\r\n",
@@ -103,6 +101,36 @@ TEST(Recording, RefusesFilesThatAreNotTheRecordingTheirNameClaims) {
   EXPECT_THROW(Recording(Q(scratch.Path() / "missing Raw.bin")), viewer::RecordingError);
   std::filesystem::create_directory(scratch.Path() / "folder Raw.bin");
   EXPECT_THROW(Recording(Q(scratch.Path() / "folder Raw.bin")), viewer::RecordingError);
+}
+
+// A name without any of the four endings leaves the form to the header
+// line, and a file without one is read as Raw: the rule logconvert --check
+// goes by, so a log saved under another name still shows.
+TEST(Recording, TakesTheFormFromTheHeaderWhenTheNameHasNoEnding) {
+  testing_support::ScratchDirectory scratch;
+  const auto words = ScanWords(40);
+  for (RecordingForm form : kAllForms) {
+    for (const std::string name : {"run1.csv", "run1_Raw.bin", "no ending at all"}) {
+      WriteFile(name, LogBytes(form, words));
+      const Recording recording(Q(scratch.Path() / name));
+      EXPECT_EQ(recording.Form(), form) << name;
+      EXPECT_FALSE(recording.FormFromName()) << name;
+      EXPECT_EQ(recording.Damage(), "") << name;
+      EXPECT_EQ(ReadAll(recording), DecodedAll(words)) << name;
+    }
+  }
+  EXPECT_EQ(recording::QuotedEndings(),
+            "\" Raw.bin\", \" Single.csv\", \" All.csv\", \" Clear All.txt\"");
+}
+
+// A name that is not UTF-8 is the system's as much as any other.
+TEST(Recording, OpensANameThatIsNotUtf8) {
+  testing_support::ScratchDirectory scratch;
+  const auto words = ScanWords(40);
+  const std::string latin1 = "Messung \xE4 Raw.bin";  // not UTF-8
+  WriteFile(latin1, LogBytes(RecordingForm::Raw, words));
+  const Recording recording(Q(scratch.Path() / latin1));
+  EXPECT_EQ(ReadAll(recording), DecodedAll(words));
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "recording/RecordingForm.h"
+
+namespace recording {
+
+// The form a recording is read as, and where it was taken from.
+struct FormOfFile {
+  RecordingForm Form = RecordingForm::Raw;
+  // False when the name has none of the four endings: then the header line
+  // decides, and a file without one is read as Raw.
+  bool FromName = true;
+  // Set when the name claims one form and the header line shows another:
+  // read as the form it is not, every line would count as damaged. Words
+  // for the operator, e.g. "It is named as a Raw log ... but holds ...".
+  std::string Conflict;
+};
+
+// The rule every reader of recordings goes by: the form by the name's
+// ending, else by the header line that `start` (the file's first bytes)
+// begins with, else Raw.
+FormOfFile SettleForm(std::string_view fileName, std::string_view start);
+
+// "a Raw log", "an All Channels log".
+std::string ALog(RecordingForm form);
+
+// The four endings, each in quotes with its leading space, for a message
+// about a name that has none: "\" Raw.bin\", \" Single Sample.csv\", ...".
+std::string QuotedEndings();
+
+}  // namespace recording

@@ -1,0 +1,167 @@
+#include "viewer/BlockIndexer.h"
+
+#include <algorithm>
+
+#include "logging/SampleWord.h"
+#include "platform/MappedFile.h"
+
+namespace viewer {
+
+namespace SampleWord = logging::SampleWord;
+using recording::RecordingForm;
+
+std::uint32_t WordAt(const std::uint8_t* at) {
+  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+         static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+
+recording::Sample DecodeWord(std::uint32_t word) {
+  if (SampleWord::IsInvalid(word)) return recording::Sample{0, 0, true};
+  return recording::Sample{SampleWord::Counts(word), static_cast<std::uint8_t>(SampleWord::Channel(word)), false};
+}
+
+const char* ParseLogLine(RecordingForm form, std::string_view line, std::uint64_t lineIndex,
+                         recording::LineSamples& out) {
+  switch (form) {
+    case RecordingForm::SingleSample: return recording::ParseSingleSampleLine(line, out);
+    case RecordingForm::ClearAll: return recording::ParseClearAllLine(line, static_cast<std::uint32_t>(lineIndex), out);
+    case RecordingForm::AllChannels:
+      return recording::ParseAllChannelsLine(line, static_cast<std::int32_t>(static_cast<std::uint32_t>(lineIndex)), out);
+    case RecordingForm::Raw: break;
+  }
+  return "not a text form";
+}
+
+std::string ALog(RecordingForm form) {
+  return (form == RecordingForm::AllChannels ? "an " : "a ") + std::string(recording::FormName(form)) + " log";
+}
+
+BlockIndexer::BlockIndexer(const platform::MappedFile& file, RecordingForm form, IndexReach from,
+                           std::size_t nextIndex)
+    : file_(file), form_(form), reach_(std::move(from)), nextIndex_(nextIndex) {}
+
+void BlockIndexer::ContinueBlock(std::size_t index, const SampleBlock& block) {
+  nextIndex_ = index;
+  open_ = block;
+  hasOpen_ = true;
+}
+
+std::span<const std::uint8_t> BlockIndexer::Copy(std::uint64_t offset, std::size_t size) {
+  if (piece_.size() < size) piece_.resize(size);
+  const std::size_t got = file_.Read(offset, std::span(piece_).first(size));
+  if (got < size) reach_.CutShort = true;
+  return std::span<const std::uint8_t>(piece_).first(got);
+}
+
+bool BlockIndexer::IndexRawBlock(std::size_t index, std::uint64_t fileSize, std::vector<PlacedBlock>& out) {
+  const std::uint64_t offset = std::uint64_t{index} * kRawBlockWords * 4;
+  const std::uint64_t whole = fileSize / 4 * 4;
+  if (offset >= whole) return false;
+  const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kRawBlockWords * 4, whole - offset));
+  const std::span<const std::uint8_t> bytes = Copy(offset, want);
+  if (bytes.size() < want) return false;
+  PlacedBlock placed{index, SampleBlock{}};
+  placed.Block.Offset = offset;
+  placed.Block.FirstWord = offset / 4;
+  for (std::size_t at = 0; at < bytes.size(); at += 4) placed.Block.Add(DecodeWord(WordAt(bytes.data() + at)));
+  out.push_back(placed);
+  return true;
+}
+
+bool BlockIndexer::Step(std::uint64_t end, std::vector<PlacedBlock>& out) {
+  if (!reach_.Damage.empty() || reach_.CutShort) return false;
+  return form_ == RecordingForm::Raw ? StepRaw(end, out) : StepText(end, out);
+}
+
+bool BlockIndexer::StepRaw(std::uint64_t end, std::vector<PlacedBlock>& out) {
+  const std::uint64_t whole = end / 4 * 4;
+  if (reach_.ParsedEnd >= whole) return false;
+  const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, whole - reach_.ParsedEnd));
+  const std::span<const std::uint8_t> bytes = Copy(reach_.ParsedEnd, want);
+  const std::size_t got = bytes.size() / 4 * 4;
+  // Raw blocks start at multiples of the block: one cut short at the
+  // file's end is filled again, whole, when the file grows.
+  std::size_t at = 0;
+  while (at < got) {
+    const std::uint64_t word = (reach_.ParsedEnd + at) / 4;
+    const std::uint64_t blockFirst = word / kRawBlockWords * kRawBlockWords;
+    PlacedBlock placed{static_cast<std::size_t>(word / kRawBlockWords), SampleBlock{}};
+    placed.Block.Offset = blockFirst * 4;
+    placed.Block.FirstWord = blockFirst;
+    // A block begun before this piece: its first words again.
+    if (blockFirst < word) {
+      if (!out.empty() && out.back().Index == placed.Index) {
+        placed = out.back();
+        out.pop_back();
+      } else {
+        std::vector<std::uint8_t> head(static_cast<std::size_t>(word - blockFirst) * 4);
+        const std::size_t headGot = file_.Read(blockFirst * 4, head);
+        if (headGot < head.size()) {
+          reach_.CutShort = true;
+          return false;
+        }
+        for (std::size_t h = 0; h < head.size(); h += 4) placed.Block.Add(DecodeWord(WordAt(head.data() + h)));
+      }
+    }
+    const std::size_t take = std::min<std::size_t>(kRawBlockWords - placed.Block.Words, (got - at) / 4);
+    for (std::size_t i = 0; i < take; ++i, at += 4) placed.Block.Add(DecodeWord(WordAt(bytes.data() + at)));
+    out.push_back(placed);
+  }
+  reach_.ParsedEnd += got;
+  reach_.Words = reach_.ParsedEnd / 4;
+  return bytes.size() == want && got > 0;
+}
+
+bool BlockIndexer::StepText(std::uint64_t end, std::vector<PlacedBlock>& out) {
+  if (reach_.ParsedEnd >= end) return false;
+  const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, end - reach_.ParsedEnd));
+  const std::span<const std::uint8_t> bytes = Copy(reach_.ParsedEnd, want);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  recording::LineSamples samples;
+  std::size_t at = 0;
+  const char* problem = nullptr;
+  bool grew = false;
+  while (at < text.size()) {
+    const auto newline = text.find('\n', at);
+    if (newline == std::string_view::npos) break;  // the rest is still being written
+    std::string_view line = text.substr(at, newline - at);
+    if (!line.ends_with('\r')) {
+      problem = "the line does not end in CR LF";
+    } else {
+      line.remove_suffix(1);
+      problem = ParseLogLine(form_, line, reach_.Lines, samples);
+    }
+    if (problem != nullptr) break;
+    if (!hasOpen_ || open_.Words >= kTextBlockWords) {
+      if (hasOpen_) {
+        out.push_back(PlacedBlock{nextIndex_, open_});
+        ++nextIndex_;
+      }
+      open_ = SampleBlock{};
+      open_.Offset = reach_.ParsedEnd + at;
+      open_.FirstWord = reach_.Words;
+      open_.FirstLine = reach_.Lines;
+      hasOpen_ = true;
+    }
+    for (unsigned i = 0; i < samples.Count; ++i) open_.Add(samples.Items[i]);
+    reach_.Words += samples.Count;
+    ++reach_.Lines;
+    grew = true;
+    at = newline + 1;
+  }
+  if (grew) out.push_back(PlacedBlock{nextIndex_, open_});
+  reach_.ParsedEnd += at;
+  if (problem == nullptr && at == 0 && bytes.size() == kPieceBytes) {
+    // A megabyte without a line end: no line of the logger's is that long.
+    problem = "the line is longer than any the logger writes";
+  }
+  if (problem != nullptr) {
+    // The header is the file's line 1.
+    reach_.Damage = "Line " + std::to_string(reach_.Lines + 2) + " is not " + ALog(form_) + "'s line (" + problem +
+                    "); reading stopped there.";
+    return false;
+  }
+  return bytes.size() == want && at > 0;
+}
+
+}  // namespace viewer

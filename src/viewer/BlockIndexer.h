@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recording/RecordingForm.h"
+#include "recording/Sample.h"
+#include "recording/TextLineParsers.h"
+#include "viewer/SampleBlock.h"
+
+namespace platform {
+class MappedFile;
+}
+
+namespace viewer {
+
+inline constexpr std::uint32_t kRawBlockWords = 1024;
+inline constexpr std::uint32_t kTextBlockWords = 256;
+
+// A block of the index and its place in it. Raw blocks have fixed places
+// (block i holds words 1024 i on), so they can be filled in any order;
+// text blocks come in file order, the last one again each time it grew.
+struct PlacedBlock {
+  std::size_t Index = 0;
+  SampleBlock Block;
+};
+
+// How far an index reaches: the bytes parsed (whole words or lines), the
+// samples and lines in them, and why it stopped short of the file's end.
+struct IndexReach {
+  std::uint64_t ParsedEnd = 0;
+  std::uint64_t Words = 0;
+  std::uint64_t Lines = 0;
+  std::string Damage;
+  // A copy out of the mapping came back short: the file was cut short.
+  bool CutShort = false;
+};
+
+// The sample a Raw word holds.
+recording::Sample DecodeWord(std::uint32_t word);
+std::uint32_t WordAt(const std::uint8_t* at);
+// Parses one data line of a text form, without its CR LF; `lineIndex`
+// counts the data lines from 0. nullptr or what is wrong.
+const char* ParseLogLine(recording::RecordingForm form, std::string_view line, std::uint64_t lineIndex,
+                         recording::LineSamples& out);
+// "a Raw log", "an All Channels log".
+std::string ALog(recording::RecordingForm form);
+
+// Builds a recording's index of blocks from its mapped bytes, a piece at a
+// time, so that whoever drives it (the window's worker thread, or a poll
+// that found a little more) can hand the blocks on and stop between
+// pieces. It keeps only its own state; the file is only read.
+class BlockIndexer {
+ public:
+  // How much of the mapping is copied out and indexed at a time.
+  static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+
+  // Goes on from `from`; the next text block it starts is block
+  // `nextIndex` of the index.
+  BlockIndexer(const platform::MappedFile& file, recording::RecordingForm form, IndexReach from,
+               std::size_t nextIndex);
+
+  // Raw only: indexes block `index` alone, wherever it lies. For a first
+  // picture of a large file before it is read in order.
+  bool IndexRawBlock(std::size_t index, std::uint64_t fileSize, std::vector<PlacedBlock>& out);
+  // Indexes one piece of the bytes before `end` and appends the blocks it
+  // filled or grew to `out`; false when nothing more can be read (the end
+  // is reached, a word or line is still incomplete, the file is damaged
+  // there or was cut short).
+  bool Step(std::uint64_t end, std::vector<PlacedBlock>& out);
+
+  const IndexReach& Reach() const { return reach_; }
+
+  // Text: goes on filling `block`, the index's last, at `index`, which is
+  // not yet full.
+  void ContinueBlock(std::size_t index, const SampleBlock& block);
+
+ private:
+  bool StepRaw(std::uint64_t end, std::vector<PlacedBlock>& out);
+  bool StepText(std::uint64_t end, std::vector<PlacedBlock>& out);
+  std::span<const std::uint8_t> Copy(std::uint64_t offset, std::size_t size);
+
+  const platform::MappedFile& file_;
+  recording::RecordingForm form_;
+  IndexReach reach_;
+  // The text block being filled, and its place.
+  std::size_t nextIndex_ = 0;
+  SampleBlock open_;
+  bool hasOpen_ = false;
+  std::vector<std::uint8_t> piece_;
+};
+
+}  // namespace viewer

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/Mutex.h"
+#include "platform/Thread.h"
+#include "platform/ThreadAnnotations.h"
+#include "viewer/BlockIndexer.h"
+
+namespace viewer {
+
+// Indexes a recording on a thread of its own, so that a window can show a
+// file of any size at once and fill the plot in as the index grows. The
+// blocks it indexes wait here until the owner takes them; the owner's
+// index is never touched from this thread.
+//
+// A Raw file is first sampled: blocks spread evenly over it, so that a
+// first picture of the whole file comes after a few hundred small reads,
+// and then read in order. The text forms can only be read in order, as a
+// line's sample number depends on all the lines before it.
+class IndexWorker : private platform::TThread {
+ public:
+  // Blocks spread over a Raw file before it is read in order: a few per
+  // pixel column of a screen.
+  static constexpr std::size_t kSampledBlocks = 2048;
+
+  // Indexes `file` (mapped, and not remapped while this lives) from `from`
+  // up to `end` bytes. `open`: the index's last text block, not yet full,
+  // which the indexing goes on filling; `nextIndex`: the block after it.
+  IndexWorker(const platform::MappedFile& file, recording::RecordingForm form, IndexReach from, std::size_t nextIndex,
+              std::optional<PlacedBlock> open, std::uint64_t end);
+  // Stops the indexing at the next piece and waits for it.
+  ~IndexWorker() override;
+  IndexWorker(const IndexWorker&) = delete;
+  IndexWorker& operator=(const IndexWorker&) = delete;
+
+  // Moves the blocks indexed since the last call to the end of `out`, and
+  // returns how far the index reaches with them.
+  IndexReach Take(std::vector<PlacedBlock>& out);
+  // True once the indexing has ended (at the end, or stopped short) and
+  // Take has nothing more.
+  bool Done();
+  // Waits until the indexing has ended.
+  void Wait() { WaitFor(); }
+
+ private:
+  void Execute() override;
+  void HandOver(std::vector<PlacedBlock>& blocks, const IndexReach& reach);
+
+  BlockIndexer indexer_;
+  const bool sample_;
+  const std::uint64_t end_;
+  platform::Mutex lock_;
+  std::vector<PlacedBlock> ready_ GUARDED_BY(lock_);
+  IndexReach reach_ GUARDED_BY(lock_);
+};
+
+}  // namespace viewer
