@@ -1,130 +1,224 @@
-// What logview costs on a large Raw recording, against a plain read() of
-// the same bytes: opening it (mapping and indexing in one pass) and
-// decimating the whole of it to a screen's width, and then drawing again
-// from the index alone (which must not depend on the file's size). The
-// figures are ratios of rates measured in the same run.
+// What logview costs on large Raw recordings, 1 GiB and 8 GiB, each time
+// read from the disk (the file's cached pages dropped first, where the
+// system allows it) and set against a plain read() of the same bytes:
+//   - the first picture: from opening the file until a coarse picture of
+//     all of it can be drawn (256 parts, each seen), while the worker
+//     indexes; and until each column of a 1920-pixel screen is seen;
+//   - the whole index, as the worker builds it;
+//   - a redraw of the whole file once indexed (from the index alone).
+// Medians of 5; the figures that matter are the ratios, measured in one run.
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "platform/PageCache.h"
 #include "viewer/Decimation.h"
 #include "viewer/Recording.h"
 
 namespace {
 
-// The size the viewer is held to: a gigabyte opens and draws in under a second.
-constexpr std::uint64_t kFileBytes = std::uint64_t{1024} << 20;
-constexpr std::uint64_t kWords = kFileBytes / 4;
 constexpr unsigned kScreenColumns = 1920;
+constexpr std::int64_t kSizesGiB[] = {1, 8};
 
-// The recording, written once per run of the program and removed at its end.
-class LargeRawFile {
+std::uint64_t BytesOf(std::int64_t gib) { return static_cast<std::uint64_t>(gib) << 30; }
+
+// The recordings, each written once per run of the program when first
+// needed and removed at its end.
+class LargeRawFiles {
  public:
-  LargeRawFile() {
+  LargeRawFiles() {
     std::random_device seed;
     folder_ = std::filesystem::temp_directory_path() / ("logview-bench." + std::to_string(seed()));
     std::filesystem::create_directories(folder_);
-    path_ = folder_ / "20240102_030405 1000000 Hz @ 1 Raw.bin";
-    std::ofstream out(path_, std::ios::binary);
-    const auto& buffer = bench::RealisticBuffer();
-    for (std::uint64_t written = 0; written < kFileBytes; written += buffer.size()) {
-      out.write(reinterpret_cast<const char*>(buffer.data()),
-                static_cast<std::streamsize>(std::min<std::uint64_t>(buffer.size(), kFileBytes - written)));
-    }
   }
-  ~LargeRawFile() {
+  ~LargeRawFiles() {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
-  LargeRawFile(const LargeRawFile&) = delete;
-  LargeRawFile& operator=(const LargeRawFile&) = delete;
+  LargeRawFiles(const LargeRawFiles&) = delete;
+  LargeRawFiles& operator=(const LargeRawFiles&) = delete;
 
-  const std::filesystem::path& Path() const { return path_; }
+  const std::string& Path(std::int64_t gib) {
+    auto& path = paths_[gib];
+    if (!path.empty()) return path;
+    const auto file = folder_ / ("20240102_030405 1000000 Hz @ 1 " + std::to_string(gib) + " GiB Raw.bin");
+    std::ofstream out(file, std::ios::binary);
+    const auto& buffer = bench::RealisticBuffer();
+    const std::uint64_t bytes = BytesOf(gib);
+    for (std::uint64_t written = 0; written < bytes; written += buffer.size()) {
+      out.write(reinterpret_cast<const char*>(buffer.data()),
+                static_cast<std::streamsize>(std::min<std::uint64_t>(buffer.size(), bytes - written)));
+    }
+    path = file.string();
+    return path;
+  }
 
  private:
   std::filesystem::path folder_;
-  std::filesystem::path path_;
+  std::map<std::int64_t, std::string> paths_;
 };
 
-const LargeRawFile& File() {
-  static const LargeRawFile file;
-  return file;
+LargeRawFiles& Files() {
+  static LargeRawFiles files;
+  return files;
 }
 
-std::string FilePath() { return File().Path().string(); }
+// Whether the last drop of a file's cache worked: the summary says which
+// figures are cold.
+bool g_cold = true;
 
-// Every benchmark here goes over the whole file once per iteration.
+void Cool(const std::string& path) { g_cold = platform::DropCachedPages(path) && g_cold; }
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 void SetFileRates(benchmark::State& state) {
-  bench::SetRates(state, static_cast<std::int64_t>(kWords), static_cast<std::int64_t>(kFileBytes) * state.iterations());
+  const auto bytes = static_cast<std::int64_t>(BytesOf(state.range(0)));
+  bench::SetRates(state, bytes / 4, bytes * state.iterations());
 }
 
-// The yardstick: every byte read into memory that is already in place.
+// The yardstick: every byte read from the disk in megabyte pieces.
 void BM_PlainRead(benchmark::State& state) {
-  std::vector<char> buffer(kFileBytes, 1);
+  const std::string& path = Files().Path(state.range(0));
+  std::vector<char> buffer(std::size_t{1} << 20);
   for (auto _ : state) {
-    const int fd = ::open(File().Path().c_str(), O_RDONLY);
+    Cool(path);
+    const auto start = Clock::now();
+    std::ifstream in(path, std::ios::binary);
     std::uint64_t total = 0;
-    for (ssize_t got = 1; got > 0 && total < kFileBytes; total += static_cast<std::uint64_t>(got)) {
-      got = ::read(fd, buffer.data() + total, kFileBytes - total);
-      if (got <= 0) break;
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+      total += static_cast<std::uint64_t>(in.gcount());
     }
-    ::close(fd);
+    state.SetIterationTime(SecondsSince(start));
     benchmark::DoNotOptimize(buffer.data());
-    if (total != kFileBytes) state.SkipWithError("short read");
+    if (total != BytesOf(state.range(0))) state.SkipWithError("short read");
   }
   SetFileRates(state);
 }
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-void BM_OpenAndDraw(benchmark::State& state) {
+// Every one of `columns` equal parts of the file has a block indexed. The
+// groups answer for parts not looked at yet without reading the blocks.
+bool Pictured(const viewer::Recording& recording, unsigned columns) {
+  const auto& blocks = recording.Blocks();
+  const auto& groups = recording.Groups();
+  for (unsigned column = 0; column < columns; ++column) {
+    const std::size_t from = blocks.size() * column / columns;
+    const std::size_t to = std::max(from + 1, blocks.size() * (column + 1) / columns);
+    bool indexed = false;
+    for (std::size_t index = from; index < to && !indexed;) {
+      const auto& group = groups[index / viewer::BlockGroup::kBlocks];
+      if (group.Filled == 0) {
+        index = (index / viewer::BlockGroup::kBlocks + 1) * viewer::BlockGroup::kBlocks;
+        continue;
+      }
+      indexed = blocks[index++].Words > 0;
+    }
+    if (!indexed) return false;
+  }
+  return true;
+}
+
+// From opening the file until a picture of all of it, `columns` wide, can
+// be drawn from samples of each column's own part of the file, while the
+// window draws a screen's width as often as its indexing timer fires.
+void TimePicture(benchmark::State& state, unsigned columns) {
+  const std::string& path = Files().Path(state.range(0));
   for (auto _ : state) {
-    const viewer::Recording recording(FilePath());
-    const auto view = viewer::Decimate(recording, 0, recording.WordCount(), kScreenColumns);
-    benchmark::DoNotOptimize(view.Invalid.data());
+    Cool(path);
+    const auto start = Clock::now();
+    viewer::Recording recording(path, viewer::Recording::Indexing::InBackground);
+    for (;;) {
+      recording.TakeIndexed();
+      const auto view = viewer::Decimate(recording, 0, recording.WordCount(), kScreenColumns);
+      benchmark::DoNotOptimize(view.Invalid.data());
+      if (Pictured(recording, columns)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    state.SetIterationTime(SecondsSince(start));
   }
   SetFileRates(state);
 }
-BENCHMARK(BM_OpenAndDraw)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The first picture: a coarse one, 256 parts of the file each seen, which
+// a window of any width shows stretched until the rest comes.
+void BM_FirstPicture(benchmark::State& state) { TimePicture(state, 256); }
+// A sample of every pixel column of a wide screen.
+void BM_ScreenPicture(benchmark::State& state) { TimePicture(state, kScreenColumns); }
+
+void BM_WholeIndex(benchmark::State& state) {
+  const std::string& path = Files().Path(state.range(0));
+  for (auto _ : state) {
+    Cool(path);
+    const auto start = Clock::now();
+    viewer::Recording recording(path, viewer::Recording::Indexing::InBackground);
+    recording.WaitUntilIndexed();
+    state.SetIterationTime(SecondsSince(start));
+    if (recording.WordCount() != BytesOf(state.range(0)) / 4) state.SkipWithError("not all indexed");
+  }
+  SetFileRates(state);
+}
 
 // A redraw of the whole recording once it is open: the index only.
 void BM_RedrawWhole(benchmark::State& state) {
-  static const viewer::Recording recording(FilePath());
+  const viewer::Recording recording(Files().Path(state.range(0)));
   for (auto _ : state) {
+    const auto start = Clock::now();
     const auto view = viewer::Decimate(recording, 0, recording.WordCount(), kScreenColumns);
     benchmark::DoNotOptimize(view.Invalid.data());
+    state.SetIterationTime(SecondsSince(start));
   }
   SetFileRates(state);
 }
-BENCHMARK(BM_RedrawWhole)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void Register() {
+  for (auto* bm : {benchmark::RegisterBenchmark("BM_PlainRead", BM_PlainRead),
+                   benchmark::RegisterBenchmark("BM_FirstPicture", BM_FirstPicture),
+                   benchmark::RegisterBenchmark("BM_ScreenPicture", BM_ScreenPicture),
+                   benchmark::RegisterBenchmark("BM_WholeIndex", BM_WholeIndex),
+                   benchmark::RegisterBenchmark("BM_RedrawWhole", BM_RedrawWhole)}) {
+    for (std::int64_t gib : kSizesGiB) bm->Arg(gib);
+    bm->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+  }
+}
 
 void PrintSummary(const bench::Results& results) {
-  const bench::Rates* read = results.Find("BM_PlainRead");
-  if (read == nullptr || read->BytesPerSecond <= 0) return;
-  std::printf("\nMedians over the same %llu MiB Raw file; time as a multiple of a plain read() of it\n",
-              static_cast<unsigned long long>(kFileBytes >> 20));
-  for (const char* name : {"BM_OpenAndDraw", "BM_RedrawWhole"}) {
-    const bench::Rates* rates = results.Find(name);
-    if (rates == nullptr || rates->BytesPerSecond <= 0) continue;
-    std::printf("%-16s %8.3f x plain read\n", name, read->BytesPerSecond / rates->BytesPerSecond);
+  std::printf("\nMedians of 5; %s. Time, and time as a multiple of a plain read() of the file\n",
+              g_cold ? "cold cache (each file's cached pages dropped before each run)"
+                     : "WARM cache: the system would not drop the file's cached pages");
+  std::printf("%-6s %-14s %10s %12s\n", "size", "measure", "seconds", "x read()");
+  for (std::int64_t gib : kSizesGiB) {
+    const std::string arg = "/" + std::to_string(gib);
+    const bench::Rates* read = results.Find("BM_PlainRead" + arg);
+    if (read == nullptr || read->BytesPerSecond <= 0) continue;
+    const double bytes = static_cast<double>(BytesOf(gib));
+    for (const char* name : {"BM_PlainRead", "BM_FirstPicture", "BM_ScreenPicture", "BM_WholeIndex", "BM_RedrawWhole"}) {
+      const bench::Rates* rates = results.Find(name + arg);
+      if (rates == nullptr || rates->BytesPerSecond <= 0) continue;
+      std::printf("%-6s %-14s %10.3f %12.3f\n", (std::to_string(gib) + " GiB").c_str(), name + 3,
+                  bytes / rates->BytesPerSecond, read->BytesPerSecond / rates->BytesPerSecond);
+    }
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  File();  // written before any timing, and in the page cache as a reader finds a fresh recording
+  Register();
   return bench::RunWithSummary(argc, argv, PrintSummary);
 }

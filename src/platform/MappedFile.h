@@ -54,6 +54,14 @@ class MappedFile {
   // Bytes past the new end within its last page may read as zeros.
   std::size_t Read(std::uint64_t offset, std::span<std::uint8_t> into) const;
 
+  // Hints about the reads to come; they change no result. Scattered: small
+  // pieces spread over the file, each to be fetched alone, not with the
+  // read-ahead that serves a reader going through it in order (megabytes a
+  // fault on some disks). Prefetch: start fetching these bytes now, so that
+  // many small reads wait for the disk together instead of one by one.
+  void ExpectScatteredReads(bool scattered) const noexcept;
+  void Prefetch(std::uint64_t offset, std::size_t size) const noexcept;
+
  private:
   void Unmap() noexcept;
   void Close() noexcept;

@@ -17,6 +17,66 @@ void Widen(ColumnExtent& extent, std::int16_t low, std::int16_t high) {
   extent.Max = std::max(extent.Max, high);
 }
 
+bool HasSamples(const DecimatedView& view, unsigned column) {
+  for (const auto& channel : view.Channels) {
+    if (channel[column].Present) return true;
+  }
+  return false;
+}
+
+// A column still loading that holds no sample yet shows the samples of the
+// nearest one that does: the blocks sampled over a file not yet read give a
+// coarse picture of all of it, which fills in as the rest comes.
+void FillFromNearest(DecimatedView& view) {
+  std::vector<int> source(view.Columns, -1);
+  int last = -1;
+  for (unsigned column = 0; column < view.Columns; ++column) {
+    if (HasSamples(view, column)) last = static_cast<int>(column);
+    source[column] = last;
+  }
+  int next = -1;
+  for (unsigned column = view.Columns; column-- > 0;) {
+    if (HasSamples(view, column)) {
+      next = static_cast<int>(column);
+      continue;
+    }
+    if (!view.Loading[column]) continue;
+    const int before = source[column];
+    const int from = before < 0 || (next >= 0 && next - static_cast<int>(column) < static_cast<int>(column) - before)
+                         ? next
+                         : before;
+    if (from < 0) continue;
+    for (auto& channel : view.Channels) channel[column] = channel[static_cast<unsigned>(from)];
+  }
+}
+
+void MarkLoading(DecimatedView& view, std::uint64_t from, std::uint64_t to) {
+  if (from >= to) return;
+  for (unsigned column = view.ColumnOf(from); column <= view.ColumnOf(to - 1); ++column) view.Loading[column] = true;
+}
+
+// A block (or group) that falls into one column whole, taken from the
+// index; false when it must be decoded.
+bool TakeWhole(DecimatedView& view, const SampleBlock& block) {
+  if (block.FirstWord < view.First || block.EndWord() > view.Last) return false;
+  const unsigned column = view.ColumnOf(block.FirstWord);
+  if (column != view.ColumnOf(block.EndWord() - 1)) return false;
+  view.Invalid[column] += block.Invalid;
+  for (unsigned c = 0; c < recording::kChannels; ++c) {
+    if ((block.Present >> c) & 1u) Widen(view.Channels[c][column], block.Min[c], block.Max[c]);
+  }
+  return true;
+}
+
+// Marks what a text file has not indexed yet and fills the empty columns
+// still loading.
+DecimatedView Finish(const Recording& file, DecimatedView& view) {
+  // A text file's samples past those indexed: still loading.
+  if (file.IndexedWords() < view.Last) MarkLoading(view, std::max(view.First, file.IndexedWords()), view.Last);
+  FillFromNearest(view);
+  return std::move(view);
+}
+
 }  // namespace
 
 DecimatedView Decimate(const Recording& file, std::uint64_t first, std::uint64_t last, unsigned columns) {
@@ -31,42 +91,53 @@ DecimatedView Decimate(const Recording& file, std::uint64_t first, std::uint64_t
   if (first >= last || columns == 0) return view;
 
   const auto& blocks = file.Blocks();
+  const auto& groups = file.Groups();
   std::vector<recording::Sample> samples;
-  for (std::size_t index = file.BlockOf(first); index < blocks.size(); ++index) {
-    const SampleBlock& block = blocks[index];
-    if (block.FirstWord >= last) break;
-    if (block.Words == 0) {
-      // A Raw block not read yet: its place is known, its samples are not.
-      const std::uint64_t from = std::max(first, block.FirstWord);
-      const std::uint64_t to = std::min(last, block.FirstWord + Recording::kRawBlockWords);
-      if (from < to) {
-        for (unsigned column = view.ColumnOf(from); column <= view.ColumnOf(to - 1); ++column) view.Loading[column] = true;
-      }
+  const std::size_t firstBlock = file.BlockOf(first);
+  for (std::size_t group = firstBlock / BlockGroup::kBlocks; group < groups.size(); ++group) {
+    const BlockGroup& summed = groups[group];
+    const std::size_t groupFirstBlock = group * BlockGroup::kBlocks;
+    if (summed.Filled == 0) {
+      // Raw blocks not read yet (the only empty ones): their place follows
+      // from their numbers.
+      const std::uint64_t groupFirst = std::uint64_t{groupFirstBlock} * Recording::kRawBlockWords;
+      if (groupFirst >= last) break;
+      MarkLoading(view, std::max(first, groupFirst),
+                  std::min(last, groupFirst + std::uint64_t{summed.Count} * Recording::kRawBlockWords));
       continue;
     }
-    const bool inside = block.FirstWord >= first && block.EndWord() <= last;
-    if (inside && view.ColumnOf(block.FirstWord) == view.ColumnOf(block.EndWord() - 1)) {
-      const unsigned column = view.ColumnOf(block.FirstWord);
-      view.Invalid[column] += block.Invalid;
-      for (unsigned c = 0; c < recording::kChannels; ++c) {
-        if ((block.Present >> c) & 1u) Widen(view.Channels[c][column], block.Min[c], block.Max[c]);
-      }
-      continue;
+    const SampleBlock& whole = summed.Summary;
+    if (summed.Filled == summed.Count) {
+      if (whole.FirstWord >= last) break;
+      if (TakeWhole(view, whole)) continue;
     }
-    file.DecodeBlock(index, samples);
-    const std::uint64_t from = std::max(first, block.FirstWord);
-    const std::uint64_t to = std::min(last, block.EndWord());
-    for (std::uint64_t word = from; word < to; ++word) {
-      const recording::Sample& sample = samples[word - block.FirstWord];
-      const unsigned column = view.ColumnOf(word);
-      if (sample.Invalid) {
-        ++view.Invalid[column];
-      } else {
-        Widen(view.Channels[sample.Channel][column], sample.Counts, sample.Counts);
+    const std::size_t from = std::max(firstBlock, groupFirstBlock);
+    const std::size_t to = groupFirstBlock + summed.Count;
+    for (std::size_t index = from; index < to; ++index) {
+      const SampleBlock& block = blocks[index];
+      if (block.Words == 0) {
+        const std::uint64_t blockFirst = std::uint64_t{index} * Recording::kRawBlockWords;
+        if (blockFirst >= last) return Finish(file, view);
+        MarkLoading(view, std::max(first, blockFirst), std::min(last, blockFirst + Recording::kRawBlockWords));
+        continue;
+      }
+      if (block.FirstWord >= last) return Finish(file, view);
+      if (TakeWhole(view, block)) continue;
+      file.DecodeBlock(index, samples);
+      const std::uint64_t fromWord = std::max(first, block.FirstWord);
+      const std::uint64_t toWord = std::min(last, block.EndWord());
+      for (std::uint64_t word = fromWord; word < toWord; ++word) {
+        const recording::Sample& sample = samples[word - block.FirstWord];
+        const unsigned column = view.ColumnOf(word);
+        if (sample.Invalid) {
+          ++view.Invalid[column];
+        } else {
+          Widen(view.Channels[sample.Channel][column], sample.Counts, sample.Counts);
+        }
       }
     }
   }
-  return view;
+  return Finish(file, view);
 }
 
 }  // namespace viewer

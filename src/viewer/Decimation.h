@@ -29,7 +29,8 @@ struct DecimatedView {
   unsigned Columns = 0;
   std::array<std::vector<ColumnExtent>, recording::kChannels> Channels;
   std::vector<std::uint32_t> Invalid;
-  // Per column: true when some of its samples are not indexed yet.
+  // Per column: true when some of its samples are not indexed yet. Such a
+  // column that holds none shows those of the nearest column that does.
   std::vector<bool> Loading;
 
   unsigned ColumnOf(std::uint64_t word) const {

@@ -50,6 +50,10 @@ class IndexWorker : private platform::TThread {
   void Execute() override;
   void HandOver(std::vector<PlacedBlock>& blocks, const IndexReach& reach);
 
+  // Indexes the sampled blocks, fetched a batch at a time.
+  void Sample();
+
+  const platform::MappedFile& file_;
   BlockIndexer indexer_;
   const bool sample_;
   const std::uint64_t end_;

@@ -52,6 +52,7 @@ Recording::~Recording() = default;
 void Recording::ClearIndex() {
   worker_.reset();
   blocks_.clear();
+  groups_.clear();
   reach_ = IndexReach{};
   words_ = 0;
   headerComplete_ = false;
@@ -64,6 +65,9 @@ void Recording::ReadFromStart() {
   try {
     fileSize_ = file_.CurrentSize();
     file_.Remap(fileSize_);
+    // Until it is read in order, only a few pages here and there are: a
+    // fault must not fetch the megabytes around each.
+    file_.ExpectScatteredReads(true);
   } catch (const platform::FileError& error) {
     fileSize_ = 0;
     throw RecordingError(error.what());
@@ -122,14 +126,18 @@ void Recording::IndexOn() {
   if (!headerComplete_) return;
   if (form_ == RecordingForm::Raw) {
     // A Raw file's length is known before it is read: every block has its
-    // place, and those not read yet are shown as such.
+    // place, block i words 1024 i on, and one not read yet holds no words.
     words_ = fileSize_ / 4;
-    const std::size_t count = static_cast<std::size_t>((words_ + kRawBlockWords - 1) / kRawBlockWords);
-    for (std::size_t index = blocks_.size(); index < count; ++index) {
-      SampleBlock block;
-      block.FirstWord = std::uint64_t{index} * kRawBlockWords;
-      block.Offset = block.FirstWord * 4;
-      blocks_.push_back(block);
+    blocks_.resize(static_cast<std::size_t>((words_ + kRawBlockWords - 1) / kRawBlockWords));
+    const std::size_t groups = (blocks_.size() + BlockGroup::kBlocks - 1) / BlockGroup::kBlocks;
+    const std::size_t before = groups_.size();
+    groups_.resize(groups);
+    // The last group may have gained blocks. The new ones hold none filled:
+    // their blocks are not even looked at, as no page of them is touched.
+    if (before > 0) Regroup(before - 1);
+    for (std::size_t group = before; group < groups; ++group) {
+      groups_[group].Count = static_cast<std::uint32_t>(
+          std::min(blocks_.size() - group * BlockGroup::kBlocks, BlockGroup::kBlocks));
     }
   }
   std::optional<PlacedBlock> open;
@@ -143,6 +151,7 @@ void Recording::IndexOn() {
     return;
   }
   // Little to read, or the whole file asked for: read here, the same way.
+  file_.ExpectScatteredReads(false);
   BlockIndexer indexer(file_, form_, reach_, nextIndex);
   if (open) indexer.ContinueBlock(open->Index, open->Block);
   std::vector<PlacedBlock> blocks;
@@ -155,27 +164,61 @@ void Recording::IndexOn() {
 }
 
 void Recording::Place(const std::vector<PlacedBlock>& blocks) {
+  std::vector<std::size_t> changed;
   for (const PlacedBlock& placed : blocks) {
     if (placed.Index >= blocks_.size()) blocks_.resize(placed.Index + 1);
     blocks_[placed.Index] = placed.Block;
+    const std::size_t group = placed.Index / BlockGroup::kBlocks;
+    if (changed.empty() || changed.back() != group) changed.push_back(group);
   }
+  std::sort(changed.begin(), changed.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+  for (std::size_t group : changed) Regroup(group);
+}
+
+void Recording::Regroup(std::size_t group) {
+  if (group >= groups_.size()) groups_.resize(group + 1);
+  BlockGroup summed;
+  const std::size_t first = group * BlockGroup::kBlocks;
+  const std::size_t end = std::min(blocks_.size(), first + BlockGroup::kBlocks);
+  summed.Count = static_cast<std::uint32_t>(end - first);
+  for (std::size_t index = first; index < end; ++index) {
+    const SampleBlock& block = blocks_[index];
+    if (block.Words == 0) continue;
+    if (summed.Filled++ == 0) {
+      summed.Summary.Offset = block.Offset;
+      summed.Summary.FirstWord = block.FirstWord;
+      summed.Summary.FirstLine = block.FirstLine;
+    }
+    summed.Summary.Merge(block);
+  }
+  groups_[group] = summed;
 }
 
 void Recording::TakeReach(IndexReach reach) {
   if (reach.CutShort) cutShort_ = true;
   reach_ = std::move(reach);
-  if (form_ != RecordingForm::Raw) words_ = reach_.Words;
+  if (form_ == RecordingForm::Raw) return;
+  words_ = reach_.Words;
+  const std::uint64_t dataStart = logging::HeaderLine(recording::LogFormatCode(form_)).size();
+  if (worker_ && reach_.Words > 0 && reach_.ParsedEnd > dataStart) {
+    // Lines of one form are nearly of one length.
+    const double perByte = static_cast<double>(reach_.Words) / static_cast<double>(reach_.ParsedEnd - dataStart);
+    const auto estimate = static_cast<std::uint64_t>(perByte * static_cast<double>(fileSize_ - dataStart));
+    words_ = std::max(words_, estimate);
+  }
 }
 
 bool Recording::TakeIndexed() {
   if (!worker_) return false;
   std::vector<PlacedBlock> blocks;
-  const bool done = worker_->Done();
   IndexReach reach = worker_->Take(blocks);
+  // Asked after the taking: a worker that ended has nothing left then.
+  const bool done = worker_->Done();
   const bool changed = !blocks.empty() || reach.Words != reach_.Words;
   Place(blocks);
-  TakeReach(std::move(reach));
   if (done) worker_.reset();
+  TakeReach(std::move(reach));
   return changed;
 }
 
@@ -341,6 +384,10 @@ void Recording::DecodeBlock(std::size_t index, std::vector<recording::Sample>& o
 }
 
 std::size_t Recording::BlockOf(std::uint64_t word) const {
+  if (form_ == RecordingForm::Raw) {
+    // Blocks not read yet hold no place of their own.
+    return blocks_.empty() ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(word / kRawBlockWords, blocks_.size() - 1));
+  }
   const auto after = std::upper_bound(blocks_.begin(), blocks_.end(), word,
                                       [](std::uint64_t w, const SampleBlock& b) { return w < b.FirstWord; });
   return after == blocks_.begin() ? 0 : static_cast<std::size_t>(after - blocks_.begin() - 1);
@@ -352,6 +399,7 @@ recording::Sample Recording::At(std::uint64_t word) const {
     const std::span<const std::uint8_t> bytes = Copy(4 * word, 4, buffer);
     return bytes.size() == 4 ? DecodeWord(WordAt(bytes.data())) : recording::Sample{0, 0, true};
   }
+  if (word >= reach_.Words) return recording::Sample{0, 0, true};
   std::vector<recording::Sample> samples;
   const std::size_t index = BlockOf(word);
   DecodeBlock(index, samples);

@@ -12,6 +12,7 @@
 #include "viewer/BlockIndexer.h"
 #include "viewer/FileChange.h"
 #include "viewer/SampleBlock.h"
+#include "viewer/ZeroedAllocator.h"
 
 namespace viewer {
 
@@ -71,14 +72,22 @@ class Recording {
   // Words per second over all channels, when the name carries the rate.
   std::optional<double> Rate() const { return rate_; }
 
-  // The samples shown: a Raw file's whole words from the start, indexed or
-  // not; a text file's samples indexed so far.
+  // The samples shown: a Raw file's whole words, indexed or not; a text
+  // file's samples, while the worker indexes it an estimate from the part
+  // read so far, so that a picture of it shows its whole length too.
   std::uint64_t WordCount() const { return words_; }
-  const std::vector<SampleBlock>& Blocks() const { return blocks_; }
+  // The first samples, this many, are indexed (all but a Raw file's blocks
+  // not read yet); those after are still loading.
+  std::uint64_t IndexedWords() const { return form_ == recording::RecordingForm::Raw ? words_ : reach_.Words; }
+  // The index. A Raw block not read yet is all zeros: no words, no place.
+  using BlockIndex = std::vector<SampleBlock, ZeroedAllocator<SampleBlock>>;
+  const BlockIndex& Blocks() const { return blocks_; }
+  // The index's blocks by groups of BlockGroup::kBlocks.
+  const std::vector<BlockGroup>& Groups() const { return groups_; }
   // The samples of block `index`, in order, into `out` (replaced); none for
   // a Raw block not indexed yet.
   void DecodeBlock(std::size_t index, std::vector<recording::Sample>& out) const;
-  // Sample `word` (less than WordCount()).
+  // Sample `word` (less than WordCount()); an invalid one past IndexedWords().
   recording::Sample At(std::uint64_t word) const;
   // The block holding sample `word`.
   std::size_t BlockOf(std::uint64_t word) const;
@@ -132,6 +141,8 @@ class Recording {
   // when it is little.
   void IndexOn();
   void Place(const std::vector<PlacedBlock>& blocks);
+  // Sums group `group` up again from its blocks.
+  void Regroup(std::size_t group);
   void TakeReach(IndexReach reach);
   // Copies `size` bytes from `offset` of the mapping into `into` and
   // returns those that came; fewer when the file was cut short meanwhile.
@@ -152,7 +163,8 @@ class Recording {
   bool headerComplete_ = false;
   IndexReach reach_;
   std::uint64_t words_ = 0;
-  std::vector<SampleBlock> blocks_;
+  BlockIndex blocks_;
+  std::vector<BlockGroup> groups_;
   // A copy out of the mapping came back short: the file was cut short.
   mutable bool cutShort_ = false;
   bool following_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -23,6 +24,24 @@ struct SampleBlock {
 
   std::uint64_t EndWord() const { return FirstWord + Words; }
 
+  // Takes in what `other`, the block after this one's samples, holds.
+  void Merge(const SampleBlock& other) {
+    Words += other.Words;
+    Invalid += other.Invalid;
+    for (unsigned c = 0; c < recording::kChannels; ++c) {
+      const auto bit = static_cast<std::uint8_t>(1u << c);
+      if ((other.Present & bit) == 0) continue;
+      if ((Present & bit) == 0) {
+        Min[c] = other.Min[c];
+        Max[c] = other.Max[c];
+      } else {
+        Min[c] = other.Min[c] < Min[c] ? other.Min[c] : Min[c];
+        Max[c] = other.Max[c] > Max[c] ? other.Max[c] : Max[c];
+      }
+      Present = static_cast<std::uint8_t>(Present | bit);
+    }
+  }
+
   void Add(const recording::Sample& sample) {
     ++Words;
     if (sample.Invalid) {
@@ -40,6 +59,19 @@ struct SampleBlock {
       Max[c] = sample.Counts;
     }
   }
+};
+
+// A run of consecutive blocks of the index summed up, so that a picture of
+// a large span (and of a Raw file not read yet) takes one look per group
+// instead of one per block.
+struct BlockGroup {
+  static constexpr std::size_t kBlocks = 256;
+
+  // Its blocks with samples together; meaningful as a span of samples once
+  // every block of the group is filled.
+  SampleBlock Summary;
+  std::uint32_t Filled = 0;  // blocks with samples
+  std::uint32_t Count = 0;   // blocks in the group
 };
 
 }  // namespace viewer

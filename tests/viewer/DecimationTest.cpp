@@ -48,7 +48,8 @@ class DecimationForm : public ::testing::TestWithParam<RecordingForm> {};
 
 TEST_P(DecimationForm, MatchesEverySampleLookedAtOneByOne) {
   testing_support::ScratchDirectory scratch;
-  const std::size_t count = GetParam() == RecordingForm::Raw ? 50'000 : 12'000;
+  // Raw: groups of blocks too, whole within a column and not.
+  const std::size_t count = GetParam() == RecordingForm::Raw ? 700'000 : 12'000;
   const auto words = ScanWords(count, 29, 7);
   WriteFile(LogName(GetParam()), LogBytes(GetParam(), words, 500));
   const Recording recording((scratch.Path() / LogName(GetParam())).string());
@@ -59,7 +60,8 @@ TEST_P(DecimationForm, MatchesEverySampleLookedAtOneByOne) {
     std::uint64_t First, Last;
     unsigned Columns;
   } spans[] = {{0, count, 1}, {0, count, 7}, {0, count, 640}, {0, count, 1920}, {1, count - 1, 333},
-               {300, 1300, 1000}, {1000, 1010, 800}, {5, 9000, 4}, {257, 8191, 50}, {count - 3, count, 2}};
+               {300, 1300, 1000}, {1000, 1010, 800}, {5, 9000, 4}, {257, 8191, 50}, {count - 3, count, 2},
+               {0, count, 3}, {100, count - 100, 2}};
   for (const auto& span : spans) {
     const auto got = viewer::Decimate(recording, span.First, span.Last, span.Columns);
     const auto want = BruteForce(samples, span.First, span.Last, span.Columns);

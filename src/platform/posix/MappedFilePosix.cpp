@@ -75,6 +75,15 @@ void MappedFile::Remap(std::uint64_t size) {
   mapped_ = size;
 }
 
+void MappedFile::ExpectScatteredReads(bool scattered) const noexcept {
+  if (view_ == nullptr) return;
+  ::madvise(const_cast<std::uint8_t*>(view_), static_cast<std::size_t>(mapped_), scattered ? MADV_RANDOM : MADV_NORMAL);
+}
+
+void MappedFile::Prefetch(std::uint64_t offset, std::size_t size) const noexcept {
+  ::posix_fadvise(Fd(file_), static_cast<off_t>(offset), static_cast<off_t>(size), POSIX_FADV_WILLNEED);
+}
+
 void MappedFile::Unmap() noexcept {
   if (view_ != nullptr) ::munmap(const_cast<std::uint8_t*>(view_), static_cast<std::size_t>(mapped_));
   view_ = nullptr;

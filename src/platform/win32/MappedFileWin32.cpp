@@ -92,6 +92,12 @@ void MappedFile::Remap(std::uint64_t size) {
   mapped_ = size;
 }
 
+// The system's read-ahead around a fault in a view is small (tens of
+// kilobytes), so scattered reads need no hint; PrefetchVirtualMemory would
+// batch them, but not on every Windows this program runs on.
+void MappedFile::ExpectScatteredReads(bool) const noexcept {}
+void MappedFile::Prefetch(std::uint64_t, std::size_t) const noexcept {}
+
 void MappedFile::Unmap() noexcept {
   if (view_ != nullptr) ::UnmapViewOfFile(view_);
   if (mapping_ != 0) ::CloseHandle(Handle(mapping_));

@@ -1,0 +1,136 @@
+// The index built on the worker thread: whatever the window draws while it
+// runs is either marked as still loading or exactly what the whole file
+// gives, and in the end the index is the one a reading in full makes.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "RecordingFiles.h"
+#include "ReadSamples.h"
+#include "support/ScratchDirectory.h"
+#include "viewer/Decimation.h"
+#include "viewer/IndexWorker.h"
+#include "viewer/Recording.h"
+
+namespace {
+
+using recording::RecordingForm;
+using viewer::DecimatedView;
+using viewer::Recording;
+using namespace viewer_test;
+
+constexpr unsigned kColumns = 700;
+
+// Columns not marked as loading must be final: the same extents and
+// invalid counts as the whole file's.
+void ExpectLoadedColumnsFinal(const DecimatedView& now, const DecimatedView& whole) {
+  for (unsigned column = 0; column < kColumns; ++column) {
+    if (now.Loading[column]) continue;
+    ASSERT_EQ(now.Invalid[column], whole.Invalid[column]) << "column " << column;
+    for (unsigned c = 0; c < recording::kChannels; ++c) {
+      ASSERT_EQ(now.Channels[c][column], whole.Channels[c][column]) << "channel " << c << " column " << column;
+    }
+  }
+}
+
+// Large enough that the worker first samples blocks spread over the file.
+TEST(BackgroundIndex, ARawFileShowsItsWholeLengthAndFillsInUntilItIsAllRead) {
+  testing_support::ScratchDirectory scratch;
+  const std::size_t blocks = 4 * viewer::IndexWorker::kSampledBlocks + 300;
+  const auto words = ScanWords(blocks * Recording::kRawBlockWords + 77);
+  const std::string name = LogName(RecordingForm::Raw);
+  WriteFile(name, LogBytes(RecordingForm::Raw, words));
+  const std::string path = (scratch.Path() / name).string();
+
+  const Recording whole(path);
+  const DecimatedView wholeView = viewer::Decimate(whole, 0, words.size(), kColumns);
+
+  Recording recording(path, Recording::Indexing::InBackground);
+  // The length is known before a word is read.
+  EXPECT_EQ(recording.WordCount(), words.size());
+  int looks = 0;
+  bool sawLoading = false;
+  while (recording.IndexingNow()) {
+    recording.TakeIndexed();
+    const DecimatedView now = viewer::Decimate(recording, 0, recording.WordCount(), kColumns);
+    for (bool loading : now.Loading) sawLoading = sawLoading || loading;
+    ExpectLoadedColumnsFinal(now, wholeView);
+    ++looks;
+    std::this_thread::yield();
+  }
+  EXPECT_GT(looks, 0);
+  EXPECT_TRUE(sawLoading) << "the first look found the whole file indexed";
+  EXPECT_EQ(recording.IndexedFraction(), 1.0);
+  const DecimatedView done = viewer::Decimate(recording, 0, recording.WordCount(), kColumns);
+  for (bool loading : done.Loading) ASSERT_FALSE(loading);
+  ExpectLoadedColumnsFinal(done, wholeView);
+  EXPECT_EQ(ReadAll(recording), DecodedAll(std::vector<std::uint32_t>(words.begin(), words.end())));
+}
+
+// The text forms are read in order: the samples indexed grow as a prefix of
+// the whole, the length shown is estimated from the part read, and the
+// columns past the part read are marked as loading.
+TEST(BackgroundIndex, ATextFileIsReadInOrderAndShowsItsEstimatedLength) {
+  testing_support::ScratchDirectory scratch;
+  for (RecordingForm form : {RecordingForm::SingleSample, RecordingForm::AllChannels, RecordingForm::ClearAll}) {
+    SCOPED_TRACE(recording::FormName(form));
+    // Each form's file well past what a poll reads at once.
+    std::vector<std::uint32_t> words = ScanWords(200000);
+    std::string bytes = LogBytes(form, words, 4096);
+    while (bytes.size() < 2 * Recording::kInlineGrowthBytes) {
+      words = ScanWords(words.size() * 2);
+      bytes = LogBytes(form, words, 4096);
+    }
+    const std::string name = LogName(form);
+    WriteFile(name, bytes);
+    const std::string path = (scratch.Path() / name).string();
+    const auto expected = ExpectedSamples(form, words, 4096);
+    const Recording whole(path);
+    Recording recording(path, Recording::Indexing::InBackground);
+    ASSERT_TRUE(recording.IndexingNow());
+    std::uint64_t before = recording.IndexedWords();
+    bool estimated = false;
+    while (recording.IndexingNow()) {
+      recording.TakeIndexed();
+      ASSERT_GE(recording.IndexedWords(), before);
+      before = recording.IndexedWords();
+      estimated = estimated || recording.WordCount() > recording.IndexedWords();
+      const std::uint64_t span = std::min<std::uint64_t>(recording.WordCount(), expected.size());
+      ExpectLoadedColumnsFinal(viewer::Decimate(recording, 0, span, kColumns), viewer::Decimate(whole, 0, span, kColumns));
+      std::this_thread::yield();
+    }
+    EXPECT_TRUE(estimated);
+    EXPECT_EQ(recording.Damage(), "");
+    EXPECT_EQ(recording.WordCount(), expected.size());
+    EXPECT_EQ(ReadAll(recording), expected);
+  }
+}
+
+// Growth too large to read during a poll goes to the worker, and a
+// recording dropped while its worker reads stops it.
+TEST(BackgroundIndex, LargeGrowthIsReadOnTheWorkerAndClosingStopsIt) {
+  testing_support::ScratchDirectory scratch;
+  const auto words = ScanWords(3 * Recording::kInlineGrowthBytes / 4 + 1000);
+  const std::string name = LogName(RecordingForm::Raw);
+  const std::string bytes = LogBytes(RecordingForm::Raw, words);
+  WriteFile(name, bytes.substr(0, 4000));
+  const std::string path = (scratch.Path() / name).string();
+  Recording recording(path, Recording::Indexing::InBackground);
+  ASSERT_EQ(recording.WordCount(), 1000u);
+  WriteFile(name, bytes.substr(4000), std::ios::app);
+  EXPECT_TRUE(recording.Refresh());
+  EXPECT_TRUE(recording.IndexingNow());
+  recording.WaitUntilIndexed();
+  EXPECT_FALSE(recording.IndexingNow());
+  EXPECT_EQ(ReadAll(recording), DecodedAll(words));
+
+  for (int i = 0; i < 3; ++i) {
+    Recording dropped(path, Recording::Indexing::InBackground);
+    EXPECT_TRUE(dropped.IndexingNow());
+  }
+}
+
+}  // namespace
