@@ -227,6 +227,16 @@ TEST_F(MainWindowTest, AFailedWriteHaltsTheRun) {
   EXPECT_EQ(Lines(form.LogMemo), Q({"Log file could not be written. Halting."}));
 }
 
+// The run log is editable: a line starts on a line of its own also after
+// text the operator typed there.
+TEST_F(MainWindowTest, RunLogLinesStartOnALineOfTheirOwnAfterTypedText) {
+  TTestForm form;
+  QTest::keyClicks(form.LogMemo, QStringLiteral("typed"));
+  form.AppendLog("first");
+  form.AppendLog("second");
+  EXPECT_EQ(Lines(form.LogMemo), Q({"typed", "first", "second"}));
+}
+
 // The handle refuses posts once the window is gone, and texts still queued
 // for it are freed with their events (the sanitizer tree checks the latter).
 TEST_F(MainWindowTest, WindowGoneRefusesPostsAndFreesQueuedTexts) {

@@ -327,8 +327,10 @@ void TMainForm::KeepFocus(HWND focusBefore) {
 }
 
 void TMainForm::AppendLog(const std::string& line) {
-  const std::wstring text = (logHasLines_ ? L"\r\n" : L"") + Widen(line);
+  // The run log is editable: a line starts on a line of its own also after
+  // text the operator typed there.
   const auto end = static_cast<WPARAM>(GetWindowTextLengthW(LogMemo));
+  const std::wstring text = (logHasLines_ || end > 0 ? L"\r\n" : L"") + Widen(line);
   SendMessageW(LogMemo, EM_SETSEL, end, static_cast<LPARAM>(end));
   SendMessageW(LogMemo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
   logHasLines_ = true;

@@ -364,6 +364,15 @@ TEST_F(MainFormTest, AFailedWriteHaltsTheRun) {
   EXPECT_EQ(Lines(form), std::vector<std::string>{kWriteFailedLine});
 }
 
+// The run log is editable: a line starts on a line of its own also after
+// text the operator typed there.
+TEST_F(MainFormTest, RunLogLinesStartOnALineOfTheirOwnAfterTypedText) {
+  TTestForm form;
+  SetText(form.LogMemo, "typed");
+  form.AppendLog("first");
+  form.AppendLog("second");
+  EXPECT_EQ(Lines(form), (std::vector<std::string>{"typed", "first", "second"}));
+}
 
 // The handle refuses posts once the window is gone; texts still queued are
 // freed with the window.
