@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QSignalBlocker>
 #include <QTest>
 #include <QTimer>
 
@@ -41,7 +40,6 @@
 #include "support/ScratchDirectory.h"
 #include "platform/FileError.h"
 #include "support/FaultFileSystem.h"
-#include "ui/BoardListCases.h"
 #include "ui/qt/Application.h"
 
 // Readable QString values in failure messages.
@@ -129,79 +127,37 @@ class MainWindowTest : public ::testing::Test {
   void TearDown() override { sim::Reset(); }
 };
 
+// The shared window logic's rules (src/ui/common) are tested once, in
+// tests/ui/common, with their tables of cases; here one case each shows the
+// window is wired to them.
+
 // ---------------------------------------------------------------- board list
 
-using testing_support::BoardListCase;
-
-class BoardListTest : public MainWindowTest, public ::testing::WithParamInterface<BoardListCase> {};
-
-TEST_P(BoardListTest, ListsEveryBoardAndSelectsTheFirst) {
+// Also the window's own part: the entries decoded in the locale's encoding.
+TEST_F(MainWindowTest, BoardListShowsNamesInTheLocalesEncodingAndSelectsTheFirst) {
   // See main.
   ASSERT_STREQ(::nl_langinfo(CODESET), "UTF-8");
-  sim::SetBoards(GetParam().boards);
+  sim::SetBoards({{"Caf\xC3\xA9", 0xCAFE, 0}, {"Me\xC3\x9F" "karte \xE2\x80\x94 \xCE\xB1\xCE\xB2", 0x1608, 0}});
   TTestForm form;
   std::vector<QString> entries;
   for (int i = 0; i < form.DeviceCombo->count(); ++i) entries.push_back(form.DeviceCombo->itemText(i));
-  std::vector<QString> expected;
-  for (const std::string& e : GetParam().entries) expected.push_back(QString::fromUtf8(e.data(), static_cast<qsizetype>(e.size())));
-  EXPECT_EQ(entries, expected);
-  EXPECT_EQ(form.DeviceCombo->currentIndex(), GetParam().selected);
-  EXPECT_EQ(form.DeviceIndex(), GetParam().selected);
+  EXPECT_EQ(entries, (std::vector<QString>{QStringLiteral(u"[0] Caf\u00E9 - DeviceID: CAFE"),
+                                           QStringLiteral(u"[1] Me\u00DFkarte \u2014 \u03B1\u03B2 - DeviceID: 1608")}));
+  EXPECT_EQ(form.DeviceCombo->currentIndex(), 0);
+  EXPECT_EQ(form.DeviceIndex(), 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    MainWindow, BoardListTest,
-    ::testing::ValuesIn(testing_support::BoardListCasesWith(
-        // Names are in the locale's encoding, UTF-8 here.
-        {"NamesInTheLocalesEncoding",
-         {{"Caf\xC3\xA9", 0xCAFE, 0}, {"Me\xC3\x9F" "karte \xE2\x80\x94 \xCE\xB1\xCE\xB2", 0x1608, 0}},
-         {"[0] Caf\xC3\xA9 - DeviceID: CAFE",
-          "[1] Me\xC3\x9F" "karte \xE2\x80\x94 \xCE\xB1\xCE\xB2 - DeviceID: 1608"},
-         0})),
-    [](const auto& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------- Differential rule
 
-struct DifferentialCase {
-  bool checkedAfterClick;
-  const char* before;
-  const char* after;
-};
-
-class DifferentialTest : public MainWindowTest, public ::testing::WithParamInterface<DifferentialCase> {};
-
-TEST_P(DifferentialTest, ChannelCountFollowsTheBox) {
-  const DifferentialCase& c = GetParam();
+TEST_F(MainWindowTest, ChannelCountFollowsTheDifferentialBox) {
   TTestForm form;
-  {
-    const QSignalBlocker quiet(form.DifferentialCheck);
-    form.DifferentialCheck->setChecked(!c.checkedAfterClick);
-  }
-  form.ChEdit->setText(QString::fromLatin1(c.before));
+  ASSERT_FALSE(form.DifferentialCheck->isChecked());
+  ASSERT_EQ(form.ChEdit->text(), QStringLiteral("8"));
   form.DifferentialCheck->click();
-  ASSERT_EQ(form.DifferentialCheck->isChecked(), c.checkedAfterClick);
-  EXPECT_EQ(form.ChEdit->text(), QString::fromLatin1(c.after));
+  ASSERT_TRUE(form.DifferentialCheck->isChecked());
+  EXPECT_EQ(form.ChEdit->text(), QStringLiteral("4"));
   EXPECT_TRUE(form.Errors.empty());
 }
-
-INSTANTIATE_TEST_SUITE_P(MainWindow, DifferentialTest,
-                         ::testing::Values(
-                             // Checked: more than 4 becomes 4, a negative count too. The
-                             // text is read as Go reads it (spaces around the number allowed).
-                             DifferentialCase{true, "8", "4"}, DifferentialCase{true, "5", "4"},
-                             DifferentialCase{true, " 8", "4"},
-                             DifferentialCase{true, "+6", "4"}, DifferentialCase{true, "4", "4"},
-                             DifferentialCase{true, "3", "3"}, DifferentialCase{true, "1", "1"},
-                             DifferentialCase{true, "0", "0"}, DifferentialCase{true, "-1", "4"},
-                             DifferentialCase{true, "-2147483648", "4"},
-                             // Not an integer of 32 bits: nothing happens.
-                             DifferentialCase{true, "abc", "abc"}, DifferentialCase{true, "", ""},
-                             DifferentialCase{true, "8x", "8x"}, DifferentialCase{true, "0x10", "0x10"},
-                             DifferentialCase{true, "2147483648", "2147483648"},
-                             DifferentialCase{true, "+-8", "+-8"},
-                             // Unchecked: only 4 goes back to 8.
-                             DifferentialCase{false, "4", "8"}, DifferentialCase{false, "3", "3"},
-                             DifferentialCase{false, "5", "5"}, DifferentialCase{false, "abc", "abc"}));
 
 // ------------------------------------------------------------- notifications
 
@@ -240,38 +196,9 @@ TEST_F(MainWindowTest, NotificationsFromAWorkerThreadArriveInOrder) {
   EXPECT_EQ(form.DepthLabel->text(), QStringLiteral("Backed Up 3"));
 }
 
-struct DepthCase {
-  bool stopEnabled;
-  std::intptr_t depth;
-  const char* label;
-  bool halts;
-};
-
-class QueueDepthTest : public MainWindowTest, public ::testing::WithParamInterface<DepthCase> {};
-
-TEST_P(QueueDepthTest, ShowsTheBacklogAndHaltsAt256WhileStopIsEnabled) {
-  const DepthCase& c = GetParam();
-  TTestForm form;
-  form.EnableStop(c.stopEnabled);
-  ASSERT_TRUE(logging::PostQueueDepth(form.Handle(), 9));  // the label is not empty before
-  ASSERT_TRUE(platform::PostMessage(form.Handle(), logging::WM_QUEUEDEPTH, 0, c.depth));
-  form.ProcessMessages();
-  EXPECT_EQ(form.DepthLabel->text(), QString::fromLatin1(c.label));
-  EXPECT_EQ(form.StopClicks, c.halts ? 1 : 0);
-  EXPECT_EQ(form.LogMemo->toPlainText(), c.halts ? QString::fromStdString(kHaltLine1 + "\n" + kHaltLine2) : QString());
-}
-
-INSTANTIATE_TEST_SUITE_P(MainWindow, QueueDepthTest,
-                         ::testing::Values(DepthCase{true, 0, "", false}, DepthCase{true, 1, "Backed Up 1", false},
-                                           DepthCase{true, 255, "Backed Up 255", false},
-                                           DepthCase{true, 256, "Backed Up 256", true},
-                                           DepthCase{true, 100000, "Backed Up 100000", true},
-                                           DepthCase{false, 256, "Backed Up 256", false},
-                                           DepthCase{false, 4000, "Backed Up 4000", false},
-                                           DepthCase{false, 0, "", false}));
-
-// Stop runs nested inside the depth handler and handles notifications
-// itself; the backlog reported meanwhile starts no second Stop because Stop
+// The backlog rule: the label shows the count, 256 halts the run, and Stop
+// runs nested inside the depth handler and handles notifications itself;
+// the backlog reported meanwhile starts no second Stop because Stop
 // disables its button first.
 TEST_F(MainWindowTest, HaltRunsStopNestedAndStartsOnlyOne) {
   TTestForm form;
@@ -289,6 +216,25 @@ TEST_F(MainWindowTest, HaltRunsStopNestedAndStartsOnlyOne) {
   EXPECT_EQ(form.StopClicks, 1);
   EXPECT_EQ(labelSeenInsideStop, QStringLiteral("Backed Up 300"));
   EXPECT_EQ(Lines(form.LogMemo), Q({kHaltLine1, kHaltLine2, "drained"}));
+}
+
+TEST_F(MainWindowTest, AFailedWriteHaltsTheRun) {
+  TTestForm form;
+  form.EnableStop(true);
+  ASSERT_TRUE(logging::PostWriteFailed(form.Handle()));
+  form.ProcessMessages();
+  EXPECT_EQ(form.StopClicks, 1);
+  EXPECT_EQ(Lines(form.LogMemo), Q({"Log file could not be written. Halting."}));
+}
+
+// The run log is editable: a line starts on a line of its own also after
+// text the operator typed there.
+TEST_F(MainWindowTest, RunLogLinesStartOnALineOfTheirOwnAfterTypedText) {
+  TTestForm form;
+  QTest::keyClicks(form.LogMemo, QStringLiteral("typed"));
+  form.AppendLog("first");
+  form.AppendLog("second");
+  EXPECT_EQ(Lines(form.LogMemo), Q({"typed", "first", "second"}));
 }
 
 // The handle refuses posts once the window is gone, and texts still queued
@@ -309,51 +255,18 @@ TEST_F(MainWindowTest, WindowGoneRefusesPostsAndFreesQueuedTexts) {
 
 // ------------------------------------------------------------------ error box
 
-struct ErrorCase {
-  const char* message;
-  const char* shown;
-};
-
-class ErrorBoxTest : public MainWindowTest, public ::testing::WithParamInterface<ErrorCase> {};
-
-TEST_P(ErrorBoxTest, ShowsTheMessageOfAnEscapingException) {
+TEST_F(MainWindowTest, AnEscapingExceptionIsShownAndTheWindowCarriesOn) {
   TTestForm form;
-  form.OnGo = [&] { throw control::SettingsError(GetParam().message); };
+  form.OnGo = [] { throw control::SettingsError("'abc' is not a valid integer value"); };
   form.GoButton->click();
-  EXPECT_EQ(form.Errors, std::vector<QString>{QString::fromUtf8(GetParam().shown)});
-  // The window carries on.
+  EXPECT_EQ(form.Errors, std::vector<QString>{QStringLiteral("'abc' is not a valid integer value.")});
   form.OnGo = nullptr;
   form.GoButton->click();
   EXPECT_EQ(form.GoClicks, 2);
   EXPECT_EQ(form.Errors.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(MainWindow, ErrorBoxTest,
-                         ::testing::Values(ErrorCase{"Can't acquire 9 channels.", "Can't acquire 9 channels."},
-                                           ErrorCase{"'abc' is not a valid integer value",
-                                                     "'abc' is not a valid integer value."},
-                                           ErrorCase{"Invalid log format #7", "Invalid log format #7."},
-                                           ErrorCase{"ends in a slash/", "ends in a slash/."},
-                                           ErrorCase{"ends in a dash-", "ends in a dash-"},
-                                           ErrorCase{"(parenthesised)", "(parenthesised)"}, ErrorCase{"", ""}));
-
-TEST(ApplicationTitle, IsTheFileNameWithoutFolderAndExtension) {
-  const struct {
-    const char* path;
-    const char* title;
-  } cases[] = {
-      {"/usr/bin/logger", "logger"},
-      {"/opt/logger-1.0/bin/logger", "logger"},
-      {"/home/op/build/src/ui/Logger 2", "Logger 2"},
-      {"C:/Program Files/logger/logger.exe", "logger"},
-      {"C:/tools/logger.v2.exe", "logger.v2"},
-      {"logger", "logger"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ApplicationTitle(QString::fromUtf8(c.path)), QString::fromUtf8(c.title)) << c.path;
-  }
-}
-
+// Also the title rule's case: the executable's file name.
 TEST_F(MainWindowTest, ErrorBoxIsAModalCriticalBoxWithOneOkButton) {
   // The title is the executable's file name, whatever name the application
   // object was given.
@@ -789,29 +702,20 @@ TEST_F(MainWindowRun, AFullDiskHaltsTheRunAndKeepsWholeLines) {
   EXPECT_GT(WholeLines(files[0]), 1u);
 }
 
+// The settings' checks are the commands' (tests/control/RunCommandsTest.cpp).
 TEST_F(MainWindowRun, RefusedSettingShowsTheErrorBoxAndSendsNothing) {
-  const struct {
-    const char* channels;
-    const char* shown;
-  } cases[] = {
-      {"9", "Can't acquire 9 channels."},
-      {"0", "Can't acquire 0 channels."},
-      {"-1", "Can't acquire 4294967295 channels."},
-  };
-  for (const auto& c : cases) {
-    TTestForm form;
-    form.RealCommands = true;
-    sim::ClearCallRecord();
-    form.ChEdit->setText(QString::fromLatin1(c.channels));
-    form.GoButton->click();
-    EXPECT_EQ(form.Errors, std::vector<QString>{QString::fromLatin1(c.shown)});
-    EXPECT_EQ(form.Commands().State(), control::RunState::Idle);
-    EXPECT_TRUE(form.GoButton->isEnabled());
-    EXPECT_TRUE(form.DeviceCombo->isEnabled());
-    EXPECT_FALSE(form.StopButton->isEnabled());
-    EXPECT_TRUE(sim::CallRecord().empty());
-    EXPECT_TRUE(form.LogMemo->toPlainText().isEmpty());
-  }
+  TTestForm form;
+  form.RealCommands = true;
+  sim::ClearCallRecord();
+  form.ChEdit->setText(QStringLiteral("9"));
+  form.GoButton->click();
+  EXPECT_EQ(form.Errors, std::vector<QString>{QStringLiteral("Can't acquire 9 channels.")});
+  EXPECT_EQ(form.Commands().State(), control::RunState::Idle);
+  EXPECT_TRUE(form.GoButton->isEnabled());
+  EXPECT_TRUE(form.DeviceCombo->isEnabled());
+  EXPECT_FALSE(form.StopButton->isEnabled());
+  EXPECT_TRUE(sim::CallRecord().empty());
+  EXPECT_TRUE(form.LogMemo->toPlainText().isEmpty());
   EXPECT_TRUE(LogFiles().empty());
 }
 

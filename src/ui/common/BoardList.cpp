@@ -51,4 +51,11 @@ std::vector<std::string> ReadBoardEntries() {
   return entries;
 }
 
+void FillBoardList(BoardListView& window) {
+  window.ClearBoards();
+  const std::vector<std::string> entries = ReadBoardEntries();
+  for (const std::string& entry : entries) window.AddBoard(entry);
+  if (!entries.empty()) window.SelectBoard(0);
+}
+
 }  // namespace ui

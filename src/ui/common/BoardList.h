@@ -21,4 +21,24 @@ std::string BoardEntryText(std::int32_t index, std::uint32_t nameStatus, std::st
 // given in it; the rest is ASCII), for the window to decode.
 std::vector<std::string> ReadBoardEntries();
 
+// What the board list needs of a window: its list of boards (DeviceCombo).
+// All calls come on the window's own thread.
+class BoardListView {
+ public:
+  // Removes every entry; then nothing is selected.
+  virtual void ClearBoards() = 0;
+  // Appends one entry (in the system's 8-bit encoding, see ReadBoardEntries).
+  virtual void AddBoard(const std::string& entry) = 0;
+  // Selects the entry at `index`.
+  virtual void SelectBoard(std::int32_t index) = 0;
+
+ protected:
+  ~BoardListView() = default;
+};
+
+// Fills the window's board list (FormCreate): the list cleared, then
+// ReadBoardEntries' entries in order, the first one selected when there is
+// one (nothing selected when there are no boards).
+void FillBoardList(BoardListView& window);
+
 }  // namespace ui

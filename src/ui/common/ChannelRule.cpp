@@ -17,4 +17,10 @@ std::optional<std::string> ChannelTextForDifferential(bool checked, std::string_
   return std::nullopt;
 }
 
+void FollowDifferential(ChannelFields& window) {
+  if (const std::optional<std::string> text = ChannelTextForDifferential(window.Differential(), window.ChannelText())) {
+    window.SetChannelText(*text);
+  }
+}
+
 }  // namespace ui

@@ -18,10 +18,7 @@
 
 #include <utility>
 
-#include "ui/common/BoardList.h"
-#include "ui/common/ChannelRule.h"
 #include "ui/common/ErrorBoxRules.h"
-#include "ui/common/NotificationHandlers.h"
 #include "ui/qt/ErrorBox.h"
 #include "ui/qt/MainIcon.h"
 #include "ui/qt/PostedMessage.h"
@@ -110,20 +107,20 @@ TMainForm::~TMainForm() {
   platform::UnregisterWindow(handle_);
 }
 
-void TMainForm::FormCreate() {
-  DeviceCombo->clear();
+void TMainForm::FormCreate() { ui::FillBoardList(*this); }
+
+void TMainForm::ClearBoards() { DeviceCombo->clear(); }
+
+void TMainForm::AddBoard(const std::string& entry) {
   // A board's name is in the system's 8-bit encoding, the locale's.
-  for (const std::string& entry : ui::ReadBoardEntries()) {
-    DeviceCombo->addItem(QString::fromLocal8Bit(entry.data(), static_cast<qsizetype>(entry.size())));
-  }
-  if (DeviceCombo->count() > 0) DeviceCombo->setCurrentIndex(0);
+  DeviceCombo->addItem(QString::fromLocal8Bit(entry.data(), static_cast<qsizetype>(entry.size())));
 }
 
-void TMainForm::DifferentialCheckClick() {
-  if (const auto text = ui::ChannelTextForDifferential(DifferentialCheck->isChecked(), ChannelText())) {
-    ChEdit->setText(FromProgramText(*text));
-  }
-}
+void TMainForm::SelectBoard(std::int32_t index) { DeviceCombo->setCurrentIndex(index); }
+
+void TMainForm::DifferentialCheckClick() { ui::FollowDifferential(*this); }
+
+void TMainForm::SetChannelText(const std::string& text) { ChEdit->setText(FromProgramText(text)); }
 
 void TMainForm::GoButtonClick() { commands_.GoButtonClick(); }
 

@@ -9,6 +9,8 @@
 #include "control/RunCommands.h"
 #include "control/RunWindow.h"
 #include "platform/Window.h"
+#include "ui/common/BoardList.h"
+#include "ui/common/ChannelRule.h"
 #include "ui/common/NotificationHandlers.h"
 
 class QButtonGroup;
@@ -29,7 +31,9 @@ class QPushButton;
 class TMainForm : public QWidget,
                   public control::RunWindow,
                   public platform::MessageSink,
-                  public ui::NotificationTarget {
+                  public ui::NotificationTarget,
+                  public ui::BoardListView,
+                  public ui::ChannelFields {
   Q_OBJECT
 
  public:
@@ -61,7 +65,8 @@ class TMainForm : public QWidget,
   QPushButton* StopButton = nullptr;
   QLabel* DepthLabel = nullptr;
 
-  // control::RunWindow (AppendLog also for ui::NotificationTarget)
+  // control::RunWindow (AppendLog also for ui::NotificationTarget,
+  // Differential and ChannelText also for ui::ChannelFields)
   void EnableSettings(bool on) override;
   void EnableStop(bool on) override;
   void AppendLog(const std::string& line) override;
@@ -100,6 +105,14 @@ class TMainForm : public QWidget,
   void ShowDepth(const std::string& text) override;
   bool StopEnabled() override;
   void PressStop() override;
+
+  // ui::BoardListView
+  void ClearBoards() override;
+  void AddBoard(const std::string& entry) override;
+  void SelectBoard(std::int32_t index) override;
+
+  // ui::ChannelFields
+  void SetChannelText(const std::string& text) override;
 
   // Runs a handler; an exception that leaves it is shown in the error box
   // and the window carries on.

@@ -6,8 +6,6 @@
 
 #include "logging/Notifications.h"
 #include "platform/win32/WideText.h"
-#include "ui/common/BoardList.h"
-#include "ui/common/ChannelRule.h"
 #include "ui/common/ErrorBoxRules.h"
 #include "ui/win32/ErrorBox.h"
 #include "ui/win32/MainFormLayout.h"
@@ -264,19 +262,21 @@ void TMainForm::ApplyFont(int dpi) {
   font_ = std::move(font);  // the previous font is deleted only now that no control uses it
 }
 
-void TMainForm::FormCreate() {
-  SendMessageW(DeviceCombo, CB_RESETCONTENT, 0, 0);
-  for (const std::string& entry : ui::ReadBoardEntries()) {
-    SendMessageW(DeviceCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FromSystemCodePage(entry).c_str()));
-  }
-  if (SendMessageW(DeviceCombo, CB_GETCOUNT, 0, 0) > 0) SendMessageW(DeviceCombo, CB_SETCURSEL, 0, 0);
+void TMainForm::FormCreate() { ui::FillBoardList(*this); }
+
+void TMainForm::ClearBoards() { SendMessageW(DeviceCombo, CB_RESETCONTENT, 0, 0); }
+
+void TMainForm::AddBoard(const std::string& entry) {
+  SendMessageW(DeviceCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FromSystemCodePage(entry).c_str()));
 }
 
-void TMainForm::DifferentialCheckClick() {
-  if (const auto text = ui::ChannelTextForDifferential(Differential(), ChannelText())) {
-    SetWindowTextW(ChEdit, Widen(*text).c_str());
-  }
+void TMainForm::SelectBoard(std::int32_t index) {
+  SendMessageW(DeviceCombo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
+
+void TMainForm::DifferentialCheckClick() { ui::FollowDifferential(*this); }
+
+void TMainForm::SetChannelText(const std::string& text) { SetWindowTextW(ChEdit, Widen(text).c_str()); }
 
 void TMainForm::GoButtonClick() { commands_.GoButtonClick(); }
 
@@ -327,8 +327,10 @@ void TMainForm::KeepFocus(HWND focusBefore) {
 }
 
 void TMainForm::AppendLog(const std::string& line) {
-  const std::wstring text = (logHasLines_ ? L"\r\n" : L"") + Widen(line);
+  // The run log is editable: a line starts on a line of its own also after
+  // text the operator typed there.
   const auto end = static_cast<WPARAM>(GetWindowTextLengthW(LogMemo));
+  const std::wstring text = (logHasLines_ || end > 0 ? L"\r\n" : L"") + Widen(line);
   SendMessageW(LogMemo, EM_SETSEL, end, static_cast<LPARAM>(end));
   SendMessageW(LogMemo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
   logHasLines_ = true;

@@ -7,6 +7,8 @@
 #include "control/RunCommands.h"
 #include "control/RunWindow.h"
 #include "platform/Window.h"
+#include "ui/common/BoardList.h"
+#include "ui/common/ChannelRule.h"
 #include "ui/common/NotificationHandlers.h"
 #include "ui/win32/SystemHeaders.h"
 
@@ -16,7 +18,11 @@
 // as the posted window messages of logging/Notifications.h.
 //
 // Everything but Deliver() runs on the window's thread.
-class TMainForm : public control::RunWindow, public platform::MessageSink, public ui::NotificationTarget {
+class TMainForm : public control::RunWindow,
+                  public platform::MessageSink,
+                  public ui::NotificationTarget,
+                  public ui::BoardListView,
+                  public ui::ChannelFields {
  public:
   // Makes the dialog (hidden) from the resources of `instance`, registers
   // its window handle and fills the board list (FormCreate). Throws
@@ -49,7 +55,8 @@ class TMainForm : public control::RunWindow, public platform::MessageSink, publi
   HWND StopButton = nullptr;
   HWND DepthLabel = nullptr;
 
-  // control::RunWindow (AppendLog also for ui::NotificationTarget)
+  // control::RunWindow (AppendLog also for ui::NotificationTarget,
+  // Differential and ChannelText also for ui::ChannelFields)
   void EnableSettings(bool on) override;
   void EnableStop(bool on) override;
   void AppendLog(const std::string& line) override;
@@ -113,6 +120,14 @@ class TMainForm : public control::RunWindow, public platform::MessageSink, publi
   void ShowDepth(const std::string& text) override;
   bool StopEnabled() override;
   void PressStop() override;
+
+  // ui::BoardListView
+  void ClearBoards() override;
+  void AddBoard(const std::string& entry) override;
+  void SelectBoard(std::int32_t index) override;
+
+  // ui::ChannelFields
+  void SetChannelText(const std::string& text) override;
 
   HINSTANCE instance_;
   HWND hwnd_ = nullptr;

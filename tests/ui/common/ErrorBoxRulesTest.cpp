@@ -6,10 +6,33 @@
 #include <string>
 #include <vector>
 
+#include "control/RunCommands.h"
+
 namespace {
 
-// The window tests cover the messages of std::exception; these are the
-// paths a window cannot easily provoke.
+// What a handler's exception shows in the error box: the box is a recorder.
+TEST(RunGuarded, ShowsTheMessageOfAnEscapingExceptionEndingInAFullStop) {
+  const struct {
+    const char* message;
+    const char* shown;
+  } cases[] = {
+      {"Can't acquire 9 channels.", "Can't acquire 9 channels."},
+      {"'abc' is not a valid integer value", "'abc' is not a valid integer value."},
+      {"Invalid log format #7", "Invalid log format #7."},
+      {"ends in a slash/", "ends in a slash/."},
+      // "-", "(" and ")" have codes below that of ".".
+      {"ends in a dash-", "ends in a dash-"},
+      {"(parenthesised)", "(parenthesised)"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> shown;
+    ui::RunGuarded([&c] { throw control::SettingsError(c.message); },
+                   [&shown](const std::string& text) { shown.push_back(text); });
+    EXPECT_EQ(shown, std::vector<std::string>{c.shown}) << c.message;
+  }
+}
+
 TEST(RunGuarded, ShowsEveryKindOfEscapingExceptionAndNothingElse) {
   struct Case {
     const char* name;
@@ -34,6 +57,21 @@ TEST(RunGuarded, ShowsEveryKindOfEscapingExceptionAndNothingElse) {
 TEST(RunGuarded, AnErrorBoxThatFailsDoesNotLeaveTheHandler) {
   EXPECT_NO_THROW(ui::RunGuarded([] { throw std::runtime_error("first"); },
                                  [](const std::string&) { throw std::runtime_error("the box failed"); }));
+}
+
+TEST(ApplicationTitle, IsTheFileNameWithoutFolderAndExtension) {
+  const struct {
+    const char* path;
+    const char* title;
+  } cases[] = {
+      {"/usr/bin/logger", "logger"},
+      {"/opt/logger-1.0/bin/logger", "logger"},
+      {"/home/op/build/src/ui/Logger 2", "Logger 2"},
+      {"C:/Program Files/logger/logger.exe", "logger"},
+      {"C:/tools/logger.v2.exe", "logger.v2"},
+      {"logger", "logger"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ui::ApplicationTitle(c.path), c.title) << c.path;
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include "platform/win32/WideText.h"
 #include "sim/SimControl.h"
 #include "support/ScratchDirectory.h"
-#include "ui/BoardListCases.h"
+#include "ui/win32/ErrorBox.h"
 #include "ui/win32/MainFormResources.h"
 
 namespace {
@@ -276,14 +276,16 @@ TEST_F(MainFormTest, TabOrder) {
   EXPECT_EQ(visit(4), (std::vector<int>{IDC_CHEDIT, IDC_LOGFORMATRADIOS, IDC_STOPBUTTON, IDC_LOGMEMO, IDC_CHEDIT}));
 }
 
+// The shared window logic's rules (src/ui/common) are tested once, in
+// tests/ui/common, with their tables of cases; here one case each shows the
+// window is wired to them.
+
 // ---------------------------------------------------------------- board list
 
-using testing_support::BoardListCase;
-
-class BoardListTest : public MainFormTest, public ::testing::WithParamInterface<BoardListCase> {};
-
-TEST_P(BoardListTest, ListsEveryBoardAndSelectsTheFirst) {
-  sim::SetBoards(GetParam().boards);
+// Also the window's own part: the entries decoded from the system's code
+// page, Windows-1252 here (the prefix's).
+TEST_F(MainFormTest, BoardListShowsNamesInTheSystemsCodePageAndSelectsTheFirst) {
+  sim::SetBoards({{"Caf\xE9", 0xCAFE, 0}, {"Gr\xF6\xDF" "e", 0x1608, 0}});
   TTestForm form;
   std::vector<std::string> entries;
   const auto count = SendMessageW(form.DeviceCombo, CB_GETCOUNT, 0, 0);
@@ -293,36 +295,21 @@ TEST_P(BoardListTest, ListsEveryBoardAndSelectsTheFirst) {
         SendMessageW(form.DeviceCombo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(entry.data()))));
     entries.push_back(Narrow(entry));
   }
-  EXPECT_EQ(entries, GetParam().entries);
-  EXPECT_EQ(form.DeviceIndex(), GetParam().selected);
+  EXPECT_EQ(entries, (std::vector<std::string>{"[0] Caf\xC3\xA9 - DeviceID: CAFE",
+                                               "[1] Gr\xC3\xB6\xC3\x9F" "e - DeviceID: 1608"}));
+  EXPECT_EQ(form.DeviceIndex(), 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    MainForm, BoardListTest,
-    ::testing::ValuesIn(testing_support::BoardListCasesWith(
-        // Names are in the system's code page, Windows-1252 here (the prefix's).
-        {"NamesInTheSystemsCodePage", {{"Caf\xE9", 0xCAFE, 0}}, {"[0] Caf\xC3\xA9 - DeviceID: CAFE"}, 0})),
-    [](const auto& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------- Differential rule
 
 TEST_F(MainFormTest, ChannelCountFollowsTheDifferentialBox) {
-  const struct {
-    bool checkedAfterClick;
-    const char* before;
-    const char* after;
-  } cases[] = {{true, "8", "4"},   {true, "5", "4"},    {true, "4", "4"},     {true, "-1", "4"},
-               {true, "abc", "abc"}, {true, "", ""},    {false, "4", "8"},    {false, "5", "5"},
-               {false, "abc", "abc"}};
-  for (const auto& c : cases) {
-    TTestForm form;
-    CheckDlgButton(form.Hwnd(), IDC_DIFFERENTIALCHECK, c.checkedAfterClick ? BST_UNCHECKED : BST_CHECKED);
-    SetText(form.ChEdit, c.before);
-    Click(form.DifferentialCheck);
-    ASSERT_EQ(form.Differential(), c.checkedAfterClick);
-    EXPECT_EQ(form.ChannelText(), c.after) << c.before;
-    EXPECT_TRUE(form.Errors.empty());
-  }
+  TTestForm form;
+  ASSERT_FALSE(form.Differential());
+  ASSERT_EQ(form.ChannelText(), "8");
+  Click(form.DifferentialCheck);
+  ASSERT_TRUE(form.Differential());
+  EXPECT_EQ(form.ChannelText(), "4");
+  EXPECT_TRUE(form.Errors.empty());
 }
 
 // ------------------------------------------------------------- notifications
@@ -347,30 +334,9 @@ TEST_F(MainFormTest, NotificationsFromAWorkerThreadArriveInOrder) {
   EXPECT_EQ(Text(form.DepthLabel), "Backed Up 3");
 }
 
-TEST_F(MainFormTest, BacklogShownAndHaltedAt256WhileStopIsEnabled) {
-  const struct {
-    bool stopEnabled;
-    std::intptr_t depth;
-    const char* label;
-    bool halts;
-  } cases[] = {{true, 0, "", false},        {true, 1, "Backed Up 1", false},
-               {true, 255, "Backed Up 255", false}, {true, 256, "Backed Up 256", true},
-               {true, 100000, "Backed Up 100000", true}, {false, 256, "Backed Up 256", false},
-               {false, 0, "", false}};
-  for (const auto& c : cases) {
-    TTestForm form;
-    form.EnableStop(c.stopEnabled);
-    ASSERT_TRUE(logging::PostQueueDepth(form.Handle(), 9));  // the label is not empty before
-    ASSERT_TRUE(platform::PostMessage(form.Handle(), logging::WM_QUEUEDEPTH, 0, c.depth));
-    form.ProcessMessages();
-    EXPECT_EQ(Text(form.DepthLabel), c.label) << c.depth;
-    EXPECT_EQ(form.StopClicks, c.halts ? 1 : 0) << c.depth;
-    EXPECT_EQ(Lines(form), (c.halts ? std::vector<std::string>{kHaltLine1, kHaltLine2} : std::vector<std::string>{}));
-  }
-}
-
-// Stop runs nested inside the depth handler and handles notifications
-// itself; the backlog reported meanwhile starts no second Stop.
+// The backlog rule: the label shows the count, 256 halts the run, and Stop
+// runs nested inside the depth handler and handles notifications itself;
+// the backlog reported meanwhile starts no second Stop.
 TEST_F(MainFormTest, HaltRunsStopNestedAndStartsOnlyOne) {
   TTestForm form;
   form.EnableStop(true);
@@ -389,15 +355,23 @@ TEST_F(MainFormTest, HaltRunsStopNestedAndStartsOnlyOne) {
   EXPECT_EQ(Lines(form), (std::vector<std::string>{kHaltLine1, kHaltLine2, "drained"}));
 }
 
-TEST_F(MainFormTest, AFailedWriteHaltsOnlyARunningRun) {
-  for (const bool running : {true, false}) {
-    TTestForm form;
-    form.EnableStop(running);
-    ASSERT_TRUE(logging::PostWriteFailed(form.Handle()));
-    form.ProcessMessages();
-    EXPECT_EQ(form.StopClicks, running ? 1 : 0);
-    EXPECT_EQ(Lines(form), running ? std::vector<std::string>{kWriteFailedLine} : std::vector<std::string>{});
-  }
+TEST_F(MainFormTest, AFailedWriteHaltsTheRun) {
+  TTestForm form;
+  form.EnableStop(true);
+  ASSERT_TRUE(logging::PostWriteFailed(form.Handle()));
+  form.ProcessMessages();
+  EXPECT_EQ(form.StopClicks, 1);
+  EXPECT_EQ(Lines(form), std::vector<std::string>{kWriteFailedLine});
+}
+
+// The run log is editable: a line starts on a line of its own also after
+// text the operator typed there.
+TEST_F(MainFormTest, RunLogLinesStartOnALineOfTheirOwnAfterTypedText) {
+  TTestForm form;
+  SetText(form.LogMemo, "typed");
+  form.AppendLog("first");
+  form.AppendLog("second");
+  EXPECT_EQ(Lines(form), (std::vector<std::string>{"typed", "first", "second"}));
 }
 
 // The handle refuses posts once the window is gone; texts still queued are
@@ -445,24 +419,19 @@ TEST_F(MainFormTest, EnterPressesGoAndEscapePressesStopWhenEnabled) {
 // ------------------------------------------------------------------ error box
 
 TEST_F(MainFormTest, AnEscapingExceptionIsShownAndTheWindowCarriesOn) {
-  const struct {
-    const char* message;
-    const char* shown;
-  } cases[] = {{"Can't acquire 9 channels.", "Can't acquire 9 channels."},
-               {"'abc' is not a valid integer value", "'abc' is not a valid integer value."},
-               {"ends in a dash-", "ends in a dash-"},
-               {"", ""}};
-  for (const auto& c : cases) {
-    TTestForm form;
-    form.OnGo = [&] { throw control::SettingsError(c.message); };
-    Click(form.GoButton);
-    EXPECT_EQ(form.Errors, std::vector<std::string>{c.shown});
-    form.OnGo = nullptr;
-    Click(form.GoButton);
-    EXPECT_EQ(form.GoClicks, 2);
-    EXPECT_EQ(form.Errors.size(), 1u);
-  }
+  TTestForm form;
+  form.OnGo = [] { throw control::SettingsError("'abc' is not a valid integer value"); };
+  Click(form.GoButton);
+  EXPECT_EQ(form.Errors, std::vector<std::string>{"'abc' is not a valid integer value."});
+  form.OnGo = nullptr;
+  Click(form.GoButton);
+  EXPECT_EQ(form.GoClicks, 2);
+  EXPECT_EQ(form.Errors.size(), 1u);
 }
+
+// The box's title: the running program's file name, from the system's path
+// with its "\" folders.
+TEST(ErrorBox, TitleIsTheProgramsFileName) { EXPECT_EQ(ApplicationTitle(), UI_TESTS_FILE_BASE_NAME); }
 
 // ------------------------------------------------------------------ closing
 
@@ -598,6 +567,7 @@ TEST_F(MainFormRun, ACloseDuringAStopLetsItFinishThenCloses) {
   ExpectCompleteRawFile(OnlyLogFile("100000 Hz @ 1", logging::lfRaw), 8);
 }
 
+// The settings' checks are the commands' (tests/control/RunCommandsTest.cpp).
 TEST_F(MainFormRun, RefusedSettingShowsTheErrorBoxAndSendsNothing) {
   TTestForm form;
   form.RealCommands = true;

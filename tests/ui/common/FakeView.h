@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Mutex.h"
+#include "platform/Window.h"
+#include "ui/common/BoardList.h"
+#include "ui/common/ChannelRule.h"
+#include "ui/common/NotificationHandlers.h"
+
+namespace testing_support {
+
+// The logger window as the shared window logic (src/ui/common) sees it,
+// with plain fields for controls: the notification target, the board list
+// and the channel fields. It also takes posted notifications as both
+// windows do: a registered handle whose Deliver drops what is not a
+// notification and adopts a posted text at once, and ProcessMessages
+// handles what was queued, one at a time, oldest first, also nested inside
+// a Stop. Window thread only, but for Deliver.
+class FakeView final : public platform::MessageSink,
+                       public ui::NotificationTarget,
+                       public ui::BoardListView,
+                       public ui::ChannelFields {
+ public:
+  FakeView();
+  // Refuses posts from here on; texts still queued are freed with the queue.
+  ~FakeView();
+  FakeView(const FakeView&) = delete;
+  FakeView& operator=(const FakeView&) = delete;
+
+  // The run log, one entry per line.
+  std::vector<std::string> Log;
+  // The backlog label's text.
+  std::string DepthLabel;
+  bool StopButtonEnabled = false;
+  // PressStop calls, whether or not the button was enabled.
+  int StopPresses = 0;
+  // Stop's handler, run inside each PressStop.
+  std::function<void()> OnStop;
+
+  // The board list's entries and the selected one's index (-1: none).
+  std::vector<std::string> Boards;
+  std::int32_t SelectedBoard = -1;
+
+  bool DifferentialChecked = false;
+  std::string Channels = "8";
+  // SetChannelText calls.
+  int ChannelTextSets = 0;
+
+  platform::WindowHandle Handle() const noexcept { return handle_; }
+  // Handles every notification queued so far and those queued meanwhile.
+  void ProcessMessages();
+
+  // platform::MessageSink
+  void Deliver(const platform::Message& message) override;
+
+  // ui::NotificationTarget
+  void AppendLog(const std::string& line) override { Log.push_back(line); }
+  void ShowDepth(const std::string& text) override { DepthLabel = text; }
+  bool StopEnabled() override { return StopButtonEnabled; }
+  void PressStop() override;
+
+  // ui::BoardListView
+  void ClearBoards() override;
+  void AddBoard(const std::string& entry) override { Boards.push_back(entry); }
+  void SelectBoard(std::int32_t index) override { SelectedBoard = index; }
+
+  // ui::ChannelFields
+  bool Differential() override { return DifferentialChecked; }
+  std::string ChannelText() override { return Channels; }
+  void SetChannelText(const std::string& text) override;
+
+ private:
+  struct Queued {
+    std::uint32_t Msg = 0;
+    std::intptr_t LParam = 0;
+    std::unique_ptr<std::string> Text;
+  };
+  std::optional<Queued> TakeOldest();
+
+  platform::Mutex mutex_;
+  std::deque<Queued> queued_ GUARDED_BY(mutex_);
+  platform::WindowHandle handle_;
+};
+
+}  // namespace testing_support
