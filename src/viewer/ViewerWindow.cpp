@@ -15,6 +15,7 @@
 
 #include "platform/PathName.h"
 #include "recording/FormOfFile.h"
+#include "viewer/PlotPainter.h"
 #include "viewer/PlotView.h"
 #include "viewer/Recording.h"
 #include "viewer/RecordingError.h"
@@ -90,6 +91,18 @@ void ViewerWindow::BuildMenus() {
   view->addAction("Show &All", QKeySequence(Qt::Key_F), plot_, &PlotView::ShowAll);
   view->addAction("Zoom &In", QKeySequence(Qt::Key_Plus), plot_, [this] { plot_->ZoomAround(0.5, 1.25); });
   view->addAction("Zoom &Out", QKeySequence(Qt::Key_Minus), plot_, [this] { plot_->ZoomAround(0.5, 0.8); });
+  // Every lane's counts; Shift+Up and Shift+Down (and Shift with the wheel)
+  // zoom only the lane under the pointer.
+  view->addAction("Zoom In &Vertically", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up), plot_,
+                  [this] { plot_->ZoomAllCounts(1.25); });
+  view->addAction("Zoom Out V&ertically", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down), plot_,
+                  [this] { plot_->ZoomAllCounts(0.8); });
+  view->addSeparator();
+  QAction* overlaid = view->addAction("Overlaid &Traces", QKeySequence(Qt::Key_O));
+  overlaid->setObjectName("OverlaidTracesAction");
+  overlaid->setCheckable(true);
+  connect(overlaid, &QAction::toggled, plot_, &PlotView::SetOverlaid);
+  connect(plot_, &PlotView::OverlaidChanged, overlaid, &QAction::setChecked);
   // The actions' keys are the plot's own; the menu only tells them.
   for (QAction* action : view->actions()) action->setShortcutContext(Qt::WidgetShortcut);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QListWidget>
@@ -13,7 +14,9 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <string>
 
@@ -22,6 +25,9 @@
 #include "viewer/PlotPainter.h"
 #include "viewer/PlotView.h"
 #include "viewer/ViewerWindow.h"
+
+// Failure messages that show the text compared.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -119,7 +125,7 @@ TEST(ViewerWindow, AFileCutShortBeforeThePollIsDrawnAndTold) {
     ASSERT_EQ(plot.Last(), words.size());
 
     std::filesystem::resize_file(scratch.Path() / name, c.Cut);
-    const QRect area = viewer::PlotArea(plot.rect());
+    const QRect area = plot.TracesArea();
     const QPointF end(area.right() - 1, area.center().y());
     QMouseEvent move(QEvent::MouseMove, end, plot.mapToGlobal(end), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&plot, &move);
@@ -207,7 +213,7 @@ TEST(ViewerWindow, ZoomsAndPansByKeysAndMouse) {
   }
   // The wheel zooms around the pointer: at the plot's left edge the start stays.
   plot.SetSpan(2000, 4000);
-  const QRect area = viewer::PlotArea(plot.rect());
+  const QRect area = plot.TracesArea();
   const QPointF left(area.left(), area.center().y());
   QWheelEvent wheel(left, plot.mapToGlobal(left), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
@@ -224,6 +230,9 @@ TEST(ViewerWindow, ZoomsAndPansByKeysAndMouse) {
   EXPECT_EQ(plot.Last() - plot.First(), 1600u);
 }
 
+// Overlaid, the readout tells the word under the pointer, of whatever
+// channel; in lanes, the lane's channel's sample nearest the pointer, and
+// which lane it is.
 TEST(ViewerWindow, ReadsOutTheSampleUnderThePointer) {
   testing_support::ScratchDirectory scratch;
   const auto words = ScanWords(100, 0);
@@ -233,16 +242,179 @@ TEST(ViewerWindow, ReadsOutTheSampleUnderThePointer) {
   ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(RecordingForm::Raw))));
   viewer::PlotView& plot = *window.Plot();
   QSignalSpy readouts(&plot, &viewer::PlotView::Readout);
-  const QRect area = viewer::PlotArea(plot.rect());
+  const auto pointAt = [&](const QPointF& at) {
+    QMouseEvent move(QEvent::MouseMove, at, plot.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&plot, &move);
+    return readouts.empty() ? QString() : readouts.last().at(0).toString();
+  };
+  plot.SetOverlaid(true);
+  const QRect area = plot.TracesArea();
   // The middle of sample 50's column.
-  const QPointF at(area.left() + area.width() * 50.5 / 100, area.center().y());
-  QMouseEvent move(QEvent::MouseMove, at, plot.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(&plot, &move);
-  ASSERT_EQ(readouts.count(), 1);
   const auto sample = Decoded(words[50]);
-  EXPECT_EQ(readouts.at(0).at(0).toString(), QString("Sample 50   t = 0.05 s   channel %1: %2 counts")
-                                                 .arg(sample.Channel)
-                                                 .arg(sample.Counts));
+  EXPECT_EQ(pointAt(QPointF(area.left() + area.width() * 50.5 / 100, area.center().y())),
+            QString("Sample 50   t = 0.05 s   channel %1: %2 counts").arg(sample.Channel).arg(sample.Counts));
+
+  plot.SetOverlaid(false);
+  const viewer::PlotLayout layout = plot.Layout();
+  ASSERT_EQ(layout.Lanes.size(), 8u);
+  const QRect lanesArea = plot.TracesArea();
+  for (unsigned c = 0; c < 8; ++c) {
+    // Channel c's samples are the words w with w % 8 == c: the nearest to
+    // 50, the earlier of two as near.
+    std::uint64_t nearest = 0;
+    for (std::uint64_t w = 0; w < 100; ++w) {
+      const auto distance = [](std::uint64_t a, std::uint64_t b) { return a > b ? a - b : b - a; };
+      if (w % 8 == c && (nearest % 8 != c || distance(w, 50) < distance(nearest, 50))) nearest = w;
+    }
+    const viewer::Box& lane = layout.Lanes[c].Area;
+    const QPointF at(lanesArea.left() + lanesArea.width() * 50.5 / 100, lane.Top + lane.Height / 2);
+    EXPECT_EQ(pointAt(at), QString("Channel %1 lane   Sample %2   t = %3 s   %4 counts")
+                               .arg(c)
+                               .arg(nearest)
+                               .arg(static_cast<double>(nearest) / 1000, 0, 'g', 9)
+                               .arg(Decoded(words[nearest]).Counts));
+  }
+  // Under the lanes, in the strip of invalid words' marks: the word itself.
+  EXPECT_TRUE(pointAt(QPointF(lanesArea.left() + lanesArea.width() * 50.5 / 100, lanesArea.bottom() - 1))
+                  .startsWith("Sample 50   t = 0.05 s   channel "));
+
+  // Channel 5's words invalid from sample 40 on: its last sample, 37, is
+  // read out near it, and none far from it (more than a few scans away).
+  std::vector<std::uint32_t> ending = words;
+  for (std::size_t w = 40; w < ending.size(); ++w) {
+    if (w % 8 == 5) ending[w] = 0x80000000u;
+  }
+  WriteFile(LogName(RecordingForm::Raw), LogBytes(RecordingForm::Raw, ending));
+  ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(RecordingForm::Raw))));
+  const viewer::Box lane5 = plot.Layout().Lanes[5].Area;
+  EXPECT_EQ(pointAt(QPointF(lanesArea.left() + lanesArea.width() * 60.5 / 100, lane5.Top + lane5.Height / 2)),
+            QString("Channel 5 lane   Sample 37   t = 0.037 s   %1 counts").arg(Decoded(words[37]).Counts));
+  EXPECT_EQ(pointAt(QPointF(lanesArea.left() + lanesArea.width() * 90.5 / 100, lane5.Top + lane5.Height / 2)),
+            "Channel 5 lane   Sample 90   t = 0.09 s   no channel 5 sample here");
+}
+
+// Shift and the wheel zoom the counts of the lane under the pointer around
+// the pointer; Ctrl+Shift and the wheel, or the keys, those of every lane;
+// F fits them all again. The span of samples stays.
+TEST(ViewerWindow, ZoomsTheCountsOfOneLaneOrOfEveryLane) {
+  testing_support::ScratchDirectory scratch;
+  WriteFile(LogName(RecordingForm::Raw), LogBytes(RecordingForm::Raw, ScanWords(8000, 0)));
+  ViewerWindow window;
+  window.resize(900, 600);
+  ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(RecordingForm::Raw))));
+  viewer::PlotView& plot = *window.Plot();
+  plot.SetSpan(1000, 5000);
+  const auto span = [](const viewer::Lane& lane) { return lane.Counts.High - lane.Counts.Low; };
+  const auto wheel = [&](const QPointF& at, QPoint delta, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent event(at, plot.mapToGlobal(at), {}, delta, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&plot, &event);
+  };
+  const viewer::PlotLayout fitted = plot.Layout();
+  ASSERT_EQ(fitted.Lanes.size(), 8u);
+  const viewer::Box lane2 = fitted.Lanes[2].Area;
+  const QPointF at(fitted.Area.Left + fitted.Area.Width / 2, lane2.Top + lane2.Height / 4);
+  const double countsAt = fitted.Lanes[2].CountsAt(at.y());
+
+  // Lane 2 alone, the counts under the pointer staying under it; a wheel
+  // turned sideways by Shift (as some systems do) zooms the same.
+  for (const QPoint delta : {QPoint(0, 120), QPoint(120, 0)}) {
+    plot.ShowAll();
+    plot.SetSpan(1000, 5000);
+    wheel(at, delta, Qt::ShiftModifier);
+    const viewer::PlotLayout zoomed = plot.Layout();
+    EXPECT_NEAR(span(zoomed.Lanes[2]), span(fitted.Lanes[2]) / 1.25, 1e-6);
+    EXPECT_NEAR(zoomed.Lanes[2].CountsAt(at.y()), countsAt, 1e-6);
+    EXPECT_TRUE(zoomed.Lanes[2].Held);
+    for (std::size_t i = 0; i < 8; ++i) {
+      if (i == 2) continue;
+      EXPECT_EQ(zoomed.Lanes[i].Counts, fitted.Lanes[i].Counts) << i;
+      EXPECT_FALSE(zoomed.Lanes[i].Held) << i;
+    }
+    EXPECT_EQ(plot.First(), 1000u);
+    EXPECT_EQ(plot.Last(), 5000u);
+  }
+  // Held while the view pans.
+  const viewer::CountsRange held = plot.Layout().Lanes[2].Counts;
+  QTest::keyClick(&plot, Qt::Key_Right);
+  EXPECT_EQ(plot.Layout().Lanes[2].Counts, held);
+
+  // Every lane: Ctrl+Shift and the wheel, the keys, the View menu.
+  const struct {
+    const char* Name;
+    std::function<void()> Do;
+    double Factor;
+  } everyLane[] = {
+      {"Ctrl+Shift+wheel", [&] { wheel(at, QPoint(0, -120), Qt::ShiftModifier | Qt::ControlModifier); }, 0.8},
+      {"Ctrl+Shift+Up", [&] { QTest::keyClick(&plot, Qt::Key_Up, Qt::ShiftModifier | Qt::ControlModifier); }, 1.25},
+      {"Ctrl+Shift+Down", [&] { QTest::keyClick(&plot, Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier); }, 0.8},
+      // Shift+Up with the pointer on no lane.
+      {"Shift+Up", [&] { QTest::keyClick(&plot, Qt::Key_Up, Qt::ShiftModifier); }, 1.25},
+      {"View > Zoom In Vertically",
+       [&] {
+         for (QAction* action : window.findChildren<QAction*>()) {
+           if (action->text() == "Zoom In &Vertically") action->trigger();
+         }
+       },
+       1.25},
+  };
+  for (const auto& how : everyLane) {
+    SCOPED_TRACE(how.Name);
+    const viewer::PlotLayout before = plot.Layout();
+    how.Do();
+    const viewer::PlotLayout after = plot.Layout();
+    for (std::size_t i = 0; i < 8; ++i) {
+      EXPECT_NEAR(span(after.Lanes[i]), span(before.Lanes[i]) / how.Factor, 1e-6) << i;
+      EXPECT_NEAR(after.Lanes[i].Counts.Low + after.Lanes[i].Counts.High,
+                  before.Lanes[i].Counts.Low + before.Lanes[i].Counts.High, 1e-6)
+          << i;
+    }
+  }
+
+  // Overlaid, the one plot's counts.
+  plot.SetOverlaid(true);
+  const viewer::PlotLayout overlaid = plot.Layout();
+  wheel(QPointF(overlaid.Area.Left + 10, overlaid.Area.Top + 10), QPoint(0, 240), Qt::ShiftModifier);
+  EXPECT_NEAR(span(plot.Layout().Lanes[0]), span(overlaid.Lanes[0]) / 1.25 / 1.25, 1e-6);
+  plot.SetOverlaid(false);
+
+  // F: everything shown, every lane fitted to it again.
+  QTest::keyClick(&plot, Qt::Key_F);
+  EXPECT_FALSE(plot.CountsZoom().Any());
+  plot.SetSpan(1000, 5000);
+  const viewer::PlotLayout refitted = plot.Layout();
+  for (std::size_t i = 0; i < 8; ++i) {
+    EXPECT_EQ(refitted.Lanes[i].Counts, fitted.Lanes[i].Counts) << i;
+    EXPECT_FALSE(refitted.Lanes[i].Held) << i;
+  }
+}
+
+TEST(ViewerWindow, OverlaysTheTracesByKeyOrMenuAndBack) {
+  testing_support::ScratchDirectory scratch;
+  WriteFile(LogName(RecordingForm::Raw), LogBytes(RecordingForm::Raw, ScanWords(800, 0)));
+  ViewerWindow window;
+  ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(RecordingForm::Raw))));
+  viewer::PlotView& plot = *window.Plot();
+  auto* action = window.findChild<QAction*>("OverlaidTracesAction");
+  ASSERT_NE(action, nullptr);
+  EXPECT_TRUE(action->isCheckable());
+  EXPECT_EQ(action->shortcut(), QKeySequence(Qt::Key_O));
+  // Lanes by default.
+  EXPECT_FALSE(plot.Overlaid());
+  EXPECT_FALSE(action->isChecked());
+  EXPECT_EQ(plot.Layout().Lanes.size(), 8u);
+
+  QTest::keyClick(&plot, Qt::Key_O);
+  EXPECT_TRUE(plot.Overlaid());
+  EXPECT_TRUE(action->isChecked());
+  EXPECT_EQ(plot.Layout().Lanes.size(), 1u);
+  action->trigger();
+  EXPECT_FALSE(plot.Overlaid());
+  EXPECT_FALSE(action->isChecked());
+  EXPECT_EQ(plot.Layout().Lanes.size(), 8u);
+  action->trigger();
+  QTest::keyClick(&plot, Qt::Key_O);
+  EXPECT_FALSE(plot.Overlaid());
+  EXPECT_FALSE(action->isChecked());
 }
 
 TEST(ViewerWindow, OpensAFileDroppedOnIt) {
@@ -260,9 +432,10 @@ TEST(ViewerWindow, OpensAFileDroppedOnIt) {
 }
 
 // Channel 0 steady at +1000, channel 1 at -1000, an invalid word every 500
-// samples: the exported picture holds two flat lines of the channels'
-// colours, 0 above 1, and red marks exactly under the invalid words.
-TEST(ViewerWindow, ExportedPictureShowsTheKnownTraces) {
+// samples, the traces overlaid in one plot: the exported picture holds two
+// flat lines of the channels' colours, 0 above 1, and red marks exactly
+// under the invalid words.
+TEST(ViewerWindow, ExportedOverlaidPictureShowsTheKnownTraces) {
   testing_support::ScratchDirectory scratch;
   constexpr std::uint64_t kWords = 10'000;
   std::vector<std::uint32_t> words;
@@ -278,11 +451,13 @@ TEST(ViewerWindow, ExportedPictureShowsTheKnownTraces) {
   window.resize(1000, 600);
   window.show();
   ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(RecordingForm::Raw))));
+  window.findChild<QAction*>("OverlaidTracesAction")->trigger();
+  ASSERT_TRUE(window.Plot()->Overlaid());
   const QString png = Q(scratch.Path() / "view.png");
   ASSERT_TRUE(window.ExportView(png));
   const QImage image(png);
   ASSERT_EQ(image.size(), window.Plot()->size());
-  const QRect area = viewer::PlotArea(image.rect());
+  const QRect area = window.Plot()->TracesArea();
 
   // The row where a colour fills (nearly) the whole plot width, or -1.
   const auto rowOf = [&](const QColor& color) {
@@ -323,6 +498,145 @@ TEST(ViewerWindow, ExportedPictureShowsTheKnownTraces) {
     for (int x = area.left(); x <= area.right(); ++x) {
       ASSERT_NE(hidden.pixelColor(x, y), viewer::ChannelColor(0)) << x << "," << y;
     }
+  }
+}
+
+// Seven channels of known shapes (channel 6 is not in the recording) and an
+// invalid word every 500 samples, each channel in its lane: in the exported
+// picture each trace is in its channel's colour inside its lane's frame and
+// nowhere else but its lane's name, fills its lane (its own scale) or, flat,
+// runs along its middle; the gaps between lanes are empty; the red marks
+// stand under the lanes exactly below the invalid words. A hidden channel
+// gives up its lane.
+TEST(ViewerWindow, ExportedPictureShowsEachChannelInItsLane) {
+  testing_support::ScratchDirectory scratch;
+  constexpr std::uint64_t kWords = 16'000;
+  const auto triangle = [](std::uint64_t k, std::uint64_t period, int low, int high) {
+    const auto phase = static_cast<double>(k % period) / static_cast<double>(period);
+    return static_cast<int>(std::lround(low + (high - low) * (phase < 0.5 ? 2 * phase : 2 - 2 * phase)));
+  };
+  const unsigned order[] = {0, 1, 2, 3, 4, 5, 7};
+  const int flat[8] = {0, 0, 0, 100, -1000, 0, 0, 0};
+  std::vector<std::uint32_t> words;
+  for (std::uint64_t i = 0; words.size() < kWords; ++i) {
+    if (words.size() % 500 == 250) {
+      words.push_back(0x80000000u);
+      continue;
+    }
+    const unsigned c = order[i % 7];
+    const std::uint64_t k = i / 7;  // the channel's own sample count
+    int counts = 0;
+    switch (c) {
+      case 0: counts = triangle(k, 300, 0, 100); break;
+      case 1: counts = triangle(k, 500, -30000, 30000); break;
+      case 2: counts = (k / 200) % 2 == 0 ? -5 : 5; break;
+      case 5: counts = triangle(k, 700, -20050, -19950); break;
+      case 7: counts = static_cast<int>(-32768 + static_cast<std::int64_t>(k) * 65535 / static_cast<std::int64_t>(kWords / 7)); break;
+      default: counts = flat[c]; break;
+    }
+    words.push_back(c << 20 | static_cast<std::uint16_t>(counts));
+  }
+  WriteFile(LogName(RecordingForm::Raw), LogBytes(RecordingForm::Raw, words));
+  ViewerWindow window;
+  window.resize(1000, 600);
+  window.show();
+  ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(RecordingForm::Raw))));
+  viewer::PlotView& plot = *window.Plot();
+  ASSERT_FALSE(plot.Overlaid());
+  const QString png = Q(scratch.Path() / "lanes.png");
+  ASSERT_TRUE(window.ExportView(png));
+  const QImage image(png);
+  ASSERT_EQ(image.size(), plot.size());
+  const viewer::PlotLayout layout = plot.Layout();
+  ASSERT_EQ(layout.Lanes.size(), 7u);
+
+  const QColor white(Qt::white);
+  const QColor black(Qt::black);
+  for (std::size_t i = 0; i < layout.Lanes.size(); ++i) {
+    const viewer::Lane& lane = layout.Lanes[i];
+    ASSERT_EQ(lane.Channel, order[i]);
+    const unsigned c = order[i];
+    SCOPED_TRACE("channel " + std::to_string(c));
+    const QColor color = viewer::ChannelColor(c);
+    const QRect rect = viewer::ToQRect(lane.Area);
+    const auto name = std::find_if(layout.Labels.begin(), layout.Labels.end(),
+                                   [&](const viewer::Label& label) { return label.Channel == c; });
+    ASSERT_NE(name, layout.Labels.end());
+    const QRect nameBox = viewer::ToQRect(name->Where);
+    // The channel's colour: its trace in its lane, its name; nothing else.
+    int top = rect.bottom() + 1;
+    int bottom = rect.top() - 1;
+    int inName = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (image.pixelColor(x, y) != color) continue;
+        if (nameBox.contains(x, y)) {
+          ++inName;
+          continue;
+        }
+        ASSERT_TRUE(rect.contains(x, y)) << x << "," << y << " outside the lane " << rect.top() << ".." << rect.bottom();
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    EXPECT_GT(inName, 0) << "its name";
+    ASSERT_LE(top, bottom) << "no trace";
+    if (c == 3 || c == 4) {
+      // Flat: one row, the middle of a scale of two counts.
+      EXPECT_EQ(top, bottom);
+      EXPECT_EQ(top, static_cast<int>(std::lround(lane.YOf(flat[c]))));
+      EXPECT_LE(std::abs(top - (rect.top() + rect.bottom()) / 2), 1);
+    } else {
+      // Its own scale, fitted: the trace spans the lane but for the room
+      // left above and below.
+      EXPECT_LE(top - rect.top(), rect.height() / 10) << top;
+      EXPECT_LE(rect.bottom() - bottom, rect.height() / 10) << bottom;
+    }
+    // The lane's frame: its top and bottom edges black across.
+    int framed = 0;
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+      framed += image.pixelColor(x, rect.top()) == black && image.pixelColor(x, rect.bottom()) == black;
+    }
+    EXPECT_EQ(framed, rect.width());
+    // The gap to the next lane: empty.
+    if (i + 1 < layout.Lanes.size()) {
+      for (int y = rect.bottom() + 1; y < layout.Lanes[i + 1].Area.Top; ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) ASSERT_EQ(image.pixelColor(x, y), white) << x << "," << y;
+      }
+    }
+  }
+  // Nothing of channel 6, which the recording does not hold.
+  EXPECT_EQ(std::count_if(layout.Labels.begin(), layout.Labels.end(),
+                          [](const viewer::Label& label) { return label.Channel == 6u; }),
+            0);
+
+  // The invalid words' marks, in their strip under the lanes.
+  const QRect marks = viewer::ToQRect(layout.Marks);
+  EXPECT_GT(marks.top(), layout.Lanes.back().Area.Bottom());
+  const int width = marks.width();
+  for (int x = marks.left(); x <= marks.right(); ++x) {
+    const auto column = static_cast<std::uint64_t>(x - marks.left());
+    bool invalidInColumn = false;
+    for (std::uint64_t w = column * kWords / static_cast<std::uint64_t>(width);
+         w <= (column + 1) * kWords / static_cast<std::uint64_t>(width) && w < kWords; ++w) {
+      if (w * static_cast<std::uint64_t>(width) / kWords == column && w % 500 == 250) invalidInColumn = true;
+    }
+    for (int y = marks.top(); y <= marks.bottom(); ++y) {
+      EXPECT_EQ(image.pixelColor(x, y) == viewer::kInvalidMarkColor, invalidInColumn) << "column " << column;
+    }
+  }
+
+  // Channel 1 hidden: six lanes, none of its colour.
+  window.ChannelList()->item(1)->setCheckState(Qt::Unchecked);
+  ASSERT_TRUE(window.ExportView(png));
+  const QImage hidden(png);
+  const viewer::PlotLayout fewer = plot.Layout();
+  ASSERT_EQ(fewer.Lanes.size(), 6u);
+  EXPECT_EQ(fewer.Lanes[1].Channel, 2u);
+  EXPECT_EQ(fewer.Lanes[0].Area.Top, layout.Lanes[0].Area.Top);
+  EXPECT_EQ(fewer.Lanes.back().Area.Bottom(), layout.Lanes.back().Area.Bottom());
+  for (int y = 0; y < hidden.height(); ++y) {
+    for (int x = 0; x < hidden.width(); ++x) ASSERT_NE(hidden.pixelColor(x, y), viewer::ChannelColor(1)) << x << "," << y;
   }
 }
 
