@@ -22,8 +22,10 @@
 
 #include "RecordingFiles.h"
 #include "support/ScratchDirectory.h"
+#include "viewer/IndexWorker.h"
 #include "viewer/PlotPainter.h"
 #include "viewer/PlotView.h"
+#include "viewer/Recording.h"
 #include "viewer/ViewerWindow.h"
 
 // Failure messages that show the text compared.
@@ -69,6 +71,42 @@ TEST(ViewerWindow, SaysWhyAFileCannotBeShownAndStaysUsable) {
   ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(RecordingForm::SingleSample))));
   EXPECT_TRUE(window.StatusText().contains("9 samples"));
   EXPECT_TRUE(window.StatusText().contains("Line 11 is not")) << window.StatusText().toStdString();
+}
+
+// A file too large to read at once is shown at once: its whole length, the
+// indexing's progress, and a window that zooms, hides channels, exports
+// and closes while the worker reads.
+TEST(ViewerWindow, ShowsALargeFileAtOnceAndStaysUsableWhileItIndexes) {
+  testing_support::ScratchDirectory scratch;
+  const std::size_t words = (4 * viewer::IndexWorker::kSampledBlocks + 300) * viewer::Recording::kRawBlockWords;
+  const std::string name = LogName(RecordingForm::Raw);
+  WriteFile(name, LogBytes(RecordingForm::Raw, ScanWords(words), 8192));
+  ViewerWindow window;
+  window.resize(900, 500);
+  ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / name)));
+  EXPECT_TRUE(window.StatusText().contains("indexing")) << window.StatusText().toStdString();
+  viewer::PlotView& plot = *window.Plot();
+  EXPECT_EQ(plot.Last(), words);
+  QTest::keyClick(&plot, Qt::Key_Plus);
+  EXPECT_LT(plot.Last() - plot.First(), words);
+  window.ChannelList()->item(3)->setCheckState(Qt::Unchecked);
+  EXPECT_EQ(plot.ShownChannels(), 0xF7);
+  EXPECT_TRUE(window.ExportView(Q(scratch.Path() / "during.png")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.StatusText().contains("indexing"); }, 60000))
+      << window.StatusText().toStdString();
+  EXPECT_TRUE(window.StatusText().contains(QString("%1 samples").arg(words))) << window.StatusText().toStdString();
+
+  // Closed, or given another file, while its worker reads: it stops.
+  for (int i = 0; i < 2; ++i) {
+    ViewerWindow closing;
+    ASSERT_TRUE(closing.OpenFile(Q(scratch.Path() / name)));
+    ASSERT_TRUE(closing.StatusText().contains("indexing"));
+    if (i == 1) {
+      WriteFile("small Raw.bin", LogBytes(RecordingForm::Raw, ScanWords(100)));
+      ASSERT_TRUE(closing.OpenFile(Q(scratch.Path() / "small Raw.bin")));
+      EXPECT_FALSE(closing.StatusText().contains("indexing"));
+    }
+  }
 }
 
 TEST(ViewerWindow, FollowsAGrowingFileOneWholeSampleAtATime) {
