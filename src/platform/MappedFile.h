@@ -54,6 +54,13 @@ class MappedFile {
   // Bytes past the new end within its last page may read as zeros.
   std::size_t Read(std::uint64_t offset, std::span<std::uint8_t> into) const;
 
+  // Reads from the file itself, not through the mapping: what a reader
+  // going through it in order wants, as a copy by the system costs less
+  // than a fault on each page of the mapping (much less on some virtual
+  // machines). As many bytes as fit and the file now holds from `offset`;
+  // fewer on a read error, as for a file cut short. Needs no mapping.
+  std::size_t ReadThrough(std::uint64_t offset, std::span<std::uint8_t> into) const noexcept;
+
   // Hints about the reads to come; they change no result. Scattered: small
   // pieces spread over the file, each to be fetched alone, not with the
   // read-ahead that serves a reader going through it in order (megabytes a

@@ -46,9 +46,13 @@ void BlockIndexer::ContinueBlock(std::size_t index, const SampleBlock& block) {
   hasOpen_ = true;
 }
 
-std::span<const std::uint8_t> BlockIndexer::Copy(std::uint64_t offset, std::size_t size) {
+std::span<const std::uint8_t> BlockIndexer::Copy(std::uint64_t offset, std::size_t size, bool scattered) {
   if (piece_.size() < size) piece_.resize(size);
-  const std::size_t got = file_.Read(offset, std::span(piece_).first(size));
+  const std::span<std::uint8_t> into = std::span(piece_).first(size);
+  // Bytes the mapping does not reach yet are not looked at: the file is
+  // indexed as far as it was mapped.
+  const std::size_t got = scattered || offset + size > file_.MappedSize() ? file_.Read(offset, into)
+                                                                          : file_.ReadThrough(offset, into);
   if (got < size) reach_.CutShort = true;
   return std::span<const std::uint8_t>(piece_).first(got);
 }
@@ -58,7 +62,7 @@ bool BlockIndexer::IndexRawBlock(std::size_t index, std::uint64_t fileSize, std:
   const std::uint64_t whole = fileSize / 4 * 4;
   if (offset >= whole) return false;
   const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kRawBlockWords * 4, whole - offset));
-  const std::span<const std::uint8_t> bytes = Copy(offset, want);
+  const std::span<const std::uint8_t> bytes = Copy(offset, want, true);
   if (bytes.size() < want) return false;
   PlacedBlock placed{index, SampleBlock{}};
   placed.Block.Offset = offset;
@@ -77,7 +81,7 @@ bool BlockIndexer::StepRaw(std::uint64_t end, std::vector<PlacedBlock>& out) {
   const std::uint64_t whole = end / 4 * 4;
   if (reach_.ParsedEnd >= whole) return false;
   const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, whole - reach_.ParsedEnd));
-  const std::span<const std::uint8_t> bytes = Copy(reach_.ParsedEnd, want);
+  const std::span<const std::uint8_t> bytes = Copy(reach_.ParsedEnd, want, false);
   const std::size_t got = bytes.size() / 4 * 4;
   // Raw blocks start at multiples of the block: one cut short at the
   // file's end is filled again, whole, when the file grows.
@@ -115,7 +119,7 @@ bool BlockIndexer::StepRaw(std::uint64_t end, std::vector<PlacedBlock>& out) {
 bool BlockIndexer::StepText(std::uint64_t end, std::vector<PlacedBlock>& out) {
   if (reach_.ParsedEnd >= end) return false;
   const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, end - reach_.ParsedEnd));
-  const std::span<const std::uint8_t> bytes = Copy(reach_.ParsedEnd, want);
+  const std::span<const std::uint8_t> bytes = Copy(reach_.ParsedEnd, want, false);
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   recording::LineSamples samples;
   std::size_t at = 0;

@@ -82,7 +82,9 @@ class BlockIndexer {
  private:
   bool StepRaw(std::uint64_t end, std::vector<PlacedBlock>& out);
   bool StepText(std::uint64_t end, std::vector<PlacedBlock>& out);
-  std::span<const std::uint8_t> Copy(std::uint64_t offset, std::size_t size);
+  // Copies `size` bytes from `offset`, through the mapping (`scattered`)
+  // or read from the file in order; fewer when the file was cut short.
+  std::span<const std::uint8_t> Copy(std::uint64_t offset, std::size_t size, bool scattered);
 
   const platform::MappedFile& file_;
   recording::RecordingForm form_;

@@ -75,6 +75,17 @@ void MappedFile::Remap(std::uint64_t size) {
   mapped_ = size;
 }
 
+std::size_t MappedFile::ReadThrough(std::uint64_t offset, std::span<std::uint8_t> into) const noexcept {
+  std::size_t got = 0;
+  while (got < into.size()) {
+    const ssize_t n = ::pread(Fd(file_), into.data() + got, into.size() - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
 void MappedFile::ExpectScatteredReads(bool scattered) const noexcept {
   if (view_ == nullptr) return;
   ::madvise(const_cast<std::uint8_t*>(view_), static_cast<std::size_t>(mapped_), scattered ? MADV_RANDOM : MADV_NORMAL);

@@ -92,6 +92,23 @@ void MappedFile::Remap(std::uint64_t size) {
   mapped_ = size;
 }
 
+// The handle is synchronous: the offset rides in the OVERLAPPED, and the
+// file pointer it moves is used by nothing else.
+std::size_t MappedFile::ReadThrough(std::uint64_t offset, std::span<std::uint8_t> into) const noexcept {
+  std::size_t got = 0;
+  while (got < into.size()) {
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(into.size() - got, DWORD{1} << 30));
+    OVERLAPPED at{};
+    const std::uint64_t where = offset + got;
+    at.Offset = static_cast<DWORD>(where);
+    at.OffsetHigh = static_cast<DWORD>(where >> 32);
+    DWORD n = 0;
+    if (!::ReadFile(Handle(file_), into.data() + got, chunk, &n, &at) || n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
 // The system's read-ahead around a fault in a view is small (tens of
 // kilobytes), so scattered reads need no hint; PrefetchVirtualMemory would
 // batch them, but not on every Windows this program runs on.
