@@ -21,6 +21,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -88,14 +89,14 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void SetFileRates(benchmark::State& state) {
-  const auto bytes = static_cast<std::int64_t>(BytesOf(state.range(0)));
+void SetFileRates(benchmark::State& state, std::int64_t gib) {
+  const auto bytes = static_cast<std::int64_t>(BytesOf(gib));
   bench::SetRates(state, bytes / 4, bytes * state.iterations());
 }
 
 // The yardstick: every byte read from the disk in megabyte pieces.
-void BM_PlainRead(benchmark::State& state) {
-  const std::string& path = Files().Path(state.range(0));
+void BM_PlainRead(benchmark::State& state, std::int64_t gib) {
+  const std::string& path = Files().Path(gib);
   std::vector<char> buffer(std::size_t{1} << 20);
   for (auto _ : state) {
     Cool(path);
@@ -107,9 +108,9 @@ void BM_PlainRead(benchmark::State& state) {
     }
     state.SetIterationTime(SecondsSince(start));
     benchmark::DoNotOptimize(buffer.data());
-    if (total != BytesOf(state.range(0))) state.SkipWithError("short read");
+    if (total != BytesOf(gib)) state.SkipWithError("short read");
   }
-  SetFileRates(state);
+  SetFileRates(state, gib);
 }
 
 // Every one of `columns` equal parts of the file has a block indexed. The
@@ -137,8 +138,8 @@ bool Pictured(const viewer::Recording& recording, unsigned columns) {
 // From opening the file until a picture of all of it, `columns` wide, can
 // be drawn from samples of each column's own part of the file, while the
 // window draws a screen's width as often as its indexing timer fires.
-void TimePicture(benchmark::State& state, unsigned columns) {
-  const std::string& path = Files().Path(state.range(0));
+void TimePicture(benchmark::State& state, std::int64_t gib, unsigned columns) {
+  const std::string& path = Files().Path(gib);
   for (auto _ : state) {
     Cool(path);
     const auto start = Clock::now();
@@ -152,48 +153,58 @@ void TimePicture(benchmark::State& state, unsigned columns) {
     }
     state.SetIterationTime(SecondsSince(start));
   }
-  SetFileRates(state);
+  SetFileRates(state, gib);
 }
 
 // The first picture: a coarse one, 256 parts of the file each seen, which
 // a window of any width shows stretched until the rest comes.
-void BM_FirstPicture(benchmark::State& state) { TimePicture(state, 256); }
+void BM_FirstPicture(benchmark::State& state, std::int64_t gib) { TimePicture(state, gib, 256); }
 // A sample of every pixel column of a wide screen.
-void BM_ScreenPicture(benchmark::State& state) { TimePicture(state, kScreenColumns); }
+void BM_ScreenPicture(benchmark::State& state, std::int64_t gib) { TimePicture(state, gib, kScreenColumns); }
 
-void BM_WholeIndex(benchmark::State& state) {
-  const std::string& path = Files().Path(state.range(0));
+void BM_WholeIndex(benchmark::State& state, std::int64_t gib) {
+  const std::string& path = Files().Path(gib);
   for (auto _ : state) {
     Cool(path);
     const auto start = Clock::now();
     viewer::Recording recording(path, viewer::Recording::Indexing::InBackground);
     recording.WaitUntilIndexed();
     state.SetIterationTime(SecondsSince(start));
-    if (recording.WordCount() != BytesOf(state.range(0)) / 4) state.SkipWithError("not all indexed");
+    if (recording.WordCount() != BytesOf(gib) / 4) state.SkipWithError("not all indexed");
   }
-  SetFileRates(state);
+  SetFileRates(state, gib);
 }
 
 // A redraw of the whole recording once it is open: the index only.
-void BM_RedrawWhole(benchmark::State& state) {
-  const viewer::Recording recording(Files().Path(state.range(0)));
+void BM_RedrawWhole(benchmark::State& state, std::int64_t gib) {
+  const viewer::Recording recording(Files().Path(gib));
   for (auto _ : state) {
     const auto start = Clock::now();
     const auto view = viewer::Decimate(recording, 0, recording.WordCount(), kScreenColumns);
     benchmark::DoNotOptimize(view.Invalid.data());
     state.SetIterationTime(SecondsSince(start));
   }
-  SetFileRates(state);
+  SetFileRates(state, gib);
+}
+
+using SizedBenchmark = void (*)(benchmark::State&, std::int64_t);
+constexpr std::pair<const char*, SizedBenchmark> kBenchmarks[] = {
+    {"BM_PlainRead", BM_PlainRead},     {"BM_FirstPicture", BM_FirstPicture}, {"BM_ScreenPicture", BM_ScreenPicture},
+    {"BM_WholeIndex", BM_WholeIndex},   {"BM_RedrawWhole", BM_RedrawWhole}};
+
+// Each benchmark once per size, the size in its name: "BM_WholeIndex/8GiB".
+std::string NameOf(const char* benchmark, std::int64_t gib) {
+  return std::string(benchmark) + "/" + std::to_string(gib) + "GiB";
 }
 
 void Register() {
-  for (auto* bm : {benchmark::RegisterBenchmark("BM_PlainRead", BM_PlainRead),
-                   benchmark::RegisterBenchmark("BM_FirstPicture", BM_FirstPicture),
-                   benchmark::RegisterBenchmark("BM_ScreenPicture", BM_ScreenPicture),
-                   benchmark::RegisterBenchmark("BM_WholeIndex", BM_WholeIndex),
-                   benchmark::RegisterBenchmark("BM_RedrawWhole", BM_RedrawWhole)}) {
-    for (std::int64_t gib : kSizesGiB) bm->Arg(gib);
-    bm->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+  for (std::int64_t gib : kSizesGiB) {
+    for (const auto& [name, run] : kBenchmarks) {
+      benchmark::RegisterBenchmark(NameOf(name, gib).c_str(), [run = run, gib](benchmark::State& state) { run(state, gib); })
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1)
+          ->UseManualTime();
+    }
   }
 }
 
@@ -203,12 +214,11 @@ void PrintSummary(const bench::Results& results) {
                      : "WARM cache: the system would not drop the file's cached pages");
   std::printf("%-6s %-14s %10s %12s\n", "size", "measure", "seconds", "x read()");
   for (std::int64_t gib : kSizesGiB) {
-    const std::string arg = "/" + std::to_string(gib);
-    const bench::Rates* read = results.Find("BM_PlainRead" + arg);
+    const bench::Rates* read = results.Find(NameOf("BM_PlainRead", gib));
     if (read == nullptr || read->BytesPerSecond <= 0) continue;
     const double bytes = static_cast<double>(BytesOf(gib));
-    for (const char* name : {"BM_PlainRead", "BM_FirstPicture", "BM_ScreenPicture", "BM_WholeIndex", "BM_RedrawWhole"}) {
-      const bench::Rates* rates = results.Find(name + arg);
+    for (const auto& [name, run] : kBenchmarks) {
+      const bench::Rates* rates = results.Find(NameOf(name, gib));
       if (rates == nullptr || rates->BytesPerSecond <= 0) continue;
       std::printf("%-6s %-14s %10.3f %12.3f\n", (std::to_string(gib) + " GiB").c_str(), name + 3,
                   bytes / rates->BytesPerSecond, read->BytesPerSecond / rates->BytesPerSecond);

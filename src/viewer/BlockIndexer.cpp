@@ -1,6 +1,8 @@
 #include "viewer/BlockIndexer.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 
 #include "logging/SampleWord.h"
 #include "platform/MappedFile.h"
@@ -30,6 +32,36 @@ const char* ParseLogLine(RecordingForm form, std::string_view line, std::uint64_
     case RecordingForm::Raw: break;
   }
   return "not a text form";
+}
+
+void AddRawWords(const std::uint8_t* bytes, std::size_t count, SampleBlock& block) {
+  // Slot 8 counts the invalid words. Each word goes to its slot without a
+  // branch: the loop then runs at a few cycles a word, as the whole index
+  // of a file waits on it.
+  constexpr unsigned kInvalidSlot = recording::kChannels;
+  std::array<std::int32_t, kInvalidSlot + 1> low;
+  std::array<std::int32_t, kInvalidSlot + 1> high;
+  std::array<std::uint32_t, kInvalidSlot + 1> seen{};
+  low.fill(INT32_MAX);
+  high.fill(INT32_MIN);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t word = WordAt(bytes + 4 * i);
+    const unsigned slot = SampleWord::IsInvalid(word) ? kInvalidSlot : SampleWord::Channel(word);
+    const std::int32_t counts = SampleWord::Counts(word);
+    low[slot] = std::min(low[slot], counts);
+    high[slot] = std::max(high[slot], counts);
+    ++seen[slot];
+  }
+  block.Words += static_cast<std::uint32_t>(count);
+  block.Invalid += seen[kInvalidSlot];
+  for (unsigned c = 0; c < recording::kChannels; ++c) {
+    if (seen[c] == 0) continue;
+    SampleBlock one;
+    one.Present = static_cast<std::uint8_t>(1u << c);
+    one.Min[c] = static_cast<std::int16_t>(low[c]);
+    one.Max[c] = static_cast<std::int16_t>(high[c]);
+    block.Merge(one);
+  }
 }
 
 std::string ALog(RecordingForm form) {
@@ -67,7 +99,7 @@ bool BlockIndexer::IndexRawBlock(std::size_t index, std::uint64_t fileSize, std:
   PlacedBlock placed{index, SampleBlock{}};
   placed.Block.Offset = offset;
   placed.Block.FirstWord = offset / 4;
-  for (std::size_t at = 0; at < bytes.size(); at += 4) placed.Block.Add(DecodeWord(WordAt(bytes.data() + at)));
+  AddRawWords(bytes.data(), bytes.size() / 4, placed.Block);
   out.push_back(placed);
   return true;
 }
@@ -104,11 +136,12 @@ bool BlockIndexer::StepRaw(std::uint64_t end, std::vector<PlacedBlock>& out) {
           reach_.CutShort = true;
           return false;
         }
-        for (std::size_t h = 0; h < head.size(); h += 4) placed.Block.Add(DecodeWord(WordAt(head.data() + h)));
+        AddRawWords(head.data(), head.size() / 4, placed.Block);
       }
     }
     const std::size_t take = std::min<std::size_t>(kRawBlockWords - placed.Block.Words, (got - at) / 4);
-    for (std::size_t i = 0; i < take; ++i, at += 4) placed.Block.Add(DecodeWord(WordAt(bytes.data() + at)));
+    AddRawWords(bytes.data() + at, take, placed.Block);
+    at += 4 * take;
     out.push_back(placed);
   }
   reach_.ParsedEnd += got;

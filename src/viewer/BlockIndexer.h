@@ -43,6 +43,8 @@ struct IndexReach {
 // The sample a Raw word holds.
 recording::Sample DecodeWord(std::uint32_t word);
 std::uint32_t WordAt(const std::uint8_t* at);
+// Adds `count` whole Raw words at `bytes` to `block`, as Add would one by one.
+void AddRawWords(const std::uint8_t* bytes, std::size_t count, SampleBlock& block);
 // Parses one data line of a text form, without its CR LF; `lineIndex`
 // counts the data lines from 0. nullptr or what is wrong.
 const char* ParseLogLine(recording::RecordingForm form, std::string_view line, std::uint64_t lineIndex,
