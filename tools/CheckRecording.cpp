@@ -1,9 +1,11 @@
 #include "CheckRecording.h"
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "FormWords.h"
 #include "ReadFull.h"
 #include "ToolError.h"
 #include "platform/File.h"
@@ -30,11 +32,6 @@ std::string_view AsText(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// "a Raw log", "an All Channels log".
-std::string ALog(RecordingForm form) {
-  return (form == RecordingForm::AllChannels ? "an " : "a ") + std::string(recording::FormName(form)) + " log";
-}
-
 std::unique_ptr<platform::ReadableFile> OpenInput(const std::string& name) {
   try {
     return platform::FileSystemInUse().OpenRead(name);
@@ -48,9 +45,12 @@ std::unique_ptr<platform::ReadableFile> OpenInput(const std::string& name) {
 
 // The form by name, else by header, and a name that contradicts the header
 // refused: read as the form it is not, every line would count as damaged.
+// A header as another program re-saved it (LF alone, no quotes) still tells
+// the form.
 void SettleForm(CheckResult& result, std::string_view start) {
   const auto named = recording::FormFromFileName(platform::FileNamePart(result.File));
-  const auto held = recording::TextFormFromHeader(start);
+  const auto header = recording::MatchHeader(start);
+  const std::optional<RecordingForm> held = header ? std::optional(header->Form) : std::nullopt;
   if (!named) {
     result.FormFromName = false;
     result.Form = held.value_or(RecordingForm::Raw);
@@ -92,7 +92,7 @@ void CheckRaw(platform::ReadableFile& in, std::vector<std::uint8_t>& piece, std:
 
 void CheckText(platform::ReadableFile& in, std::vector<std::uint8_t>& piece, std::size_t got, CheckResult& result) {
   recording::RecordingTally tally;
-  TextLineCheck lines(result.Form, tally, result.BadLines);
+  TextLineCheck lines(result.Form, tally, result);
   // No log line is anywhere near as long as a piece.
   recording::TextLineSplitter splitter(kPieceBytes);
   recording::ZeroTail tail(1);
@@ -116,6 +116,8 @@ void CheckText(platform::ReadableFile& in, std::vector<std::uint8_t>& piece, std
   result.Bytes = total;
   result.ZeroTailBytes = tail.Held();
   result.OnlyZeros = total > 0 && tail.Passed() == 0;
+  lines.Finish();
+  result.MidScanStart = lines.StartTaken();
   result.Tally = tally.Facts();
 }
 

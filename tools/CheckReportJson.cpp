@@ -23,6 +23,12 @@ std::string Findings(const recording::FirstPlaces<Place>& places, Members member
   return out + "]}";
 }
 
+// {"count":3,"first_line":1}, or {"count":0,"first_line":null}
+std::string ResavedMembers(const Resaved& lines) {
+  return "{\"count\":" + Decimal(lines.Lines) +
+         ",\"first_line\":" + (lines.Lines > 0 ? Decimal(lines.FirstLine) : std::string("null")) + "}";
+}
+
 }  // namespace
 
 std::string CheckReportJson(const CheckResult& result) {
@@ -36,7 +42,7 @@ std::string CheckReportJson(const CheckResult& result) {
   out += ",\"scans\":" + Decimal(tally.Scans);
   out += ",\"scan_channels\":" + Decimal(tally.ScanChannels);
   const auto seconds = result.Seconds();
-  out += ",\"rate\":" + (seconds ? Shortest(*result.Rate) : "null");
+  out += ",\"rate\":" + (result.Rate ? Shortest(*result.Rate) : "null");
   out += ",\"duration\":" + (seconds ? Shortest(*seconds) : "null");
 
   out += ",\"channels\":[";
@@ -55,11 +61,21 @@ std::string CheckReportJson(const CheckResult& result) {
          Findings(tally.Invalid, [&](const recording::WordPlace& place) { return PlaceMembers(result, place); });
   out += ",\"breaks\":" + Findings(tally.Breaks, [&](const recording::ChannelBreak& found) {
            return PlaceMembers(result, found.Place) + ",\"channel\":" + Decimal(found.Channel) +
-                  ",\"after\":" + Decimal(found.After) + ",\"expected\":" + Decimal(found.Expected);
+                  ",\"after\":" + Decimal(found.After) + ",\"expected\":" + Decimal(found.Expected) +
+                  ",\"earliest\":" +
+                  (found.PlaceUnsure() ? "{" + PlaceMembers(result, found.Earliest) + "}" : std::string("null"));
          });
   out += ",\"unparsed_lines\":" + Findings(result.BadLines, [](const LineDamage& bad) {
            return "\"line\":" + Decimal(bad.Line) + ",\"reason\":" + JsonString(bad.Reason);
          });
+  out += ",\"lf_line_ends\":" + ResavedMembers(result.LfLineEnds);
+  out += ",\"quotes_missing\":" + ResavedMembers(result.QuotesMissing);
+  out += ",\"mid_scan_start\":";
+  if (const auto& start = result.MidScanStart) {
+    out += "{\"channel\":" + Decimal(start->Channel) + "," + PlaceMembers(result, start->ToldBy) + "}";
+  } else {
+    out += "null";
+  }
   out += ",\"partial_word_bytes\":" + Decimal(result.PartialWordBytes);
   out += ",\"zero_tail_bytes\":" + Decimal(result.ZeroTailBytes);
   out += ",\"nothing_recorded\":" +

@@ -16,6 +16,21 @@ std::string PlaceText(const CheckResult& result, const recording::WordPlace& pla
   return "word " + Decimal(place.Word) + (result.IsText() ? " (line " : " (byte ") + Decimal(place.Where) + ")";
 }
 
+// Seconds to the microsecond, or in the shortest form when that would be a
+// row of digits longer than the figure is worth.
+std::string SecondsText(double seconds) {
+  return seconds < 1e9 ? Fixed(seconds, 6) : Shortest(seconds);
+}
+
+// "Line ends: LF alone on 3 lines from line 1, ..." for what another
+// program changed in re-saving the log.
+void Resave(std::string& out, const char* heading, const Resaved& lines, const char* what) {
+  if (lines.Lines == 0) return;
+  out += std::string(heading) + Decimal(lines.Lines) + (lines.Lines == 1 ? " line" : " lines") + " from line " +
+         Decimal(lines.FirstLine) + ", " + what +
+         ": another program re-saved the file; the lines are read all the same\n";
+}
+
 // "  ... and 5 more" under a list that holds only the first places.
 template <typename Place>
 void More(std::string& out, const recording::FirstPlaces<Place>& places) {
@@ -38,9 +53,11 @@ std::string CheckReportText(const CheckResult& result) {
            " (0 to " + Decimal(tally.ScanChannels - 1) + ")";
   }
   out += "\n";
-  if (const auto seconds = result.Seconds()) {
+  if (result.Rate) {
     out += "Rate:      " + Shortest(*result.Rate) + " words/s (by its name)\n";
-    out += "Duration:  " + Fixed(*seconds, 6) + " s\n";
+    const auto seconds = result.Seconds();
+    out += seconds ? "Duration:  " + SecondsText(*seconds) + " s\n"
+                   : std::string("Duration:  none: at that rate it is beyond any number of seconds\n");
   } else {
     out += "Rate:      not in its name; no duration\n";
   }
@@ -62,8 +79,18 @@ std::string CheckReportText(const CheckResult& result) {
     const recording::ChannelBreak& found = tally.Breaks.Places[i];
     out += "  " + PlaceText(result, found.Place) + ": channel " + Decimal(found.Channel) + " after channel " +
            Decimal(found.After) + ", " + Decimal(found.Expected) + " expected\n";
+    if (found.PlaceUnsure()) {
+      out += "    seen there; it may lie anywhere from " + PlaceText(result, found.Earliest) +
+             " on, as the rows keep their values in channel order, not in the order they came\n";
+    }
   }
   More(out, tally.Breaks);
+  if (const auto& start = result.MidScanStart) {
+    out += "Start:     taken as mid-scan at channel " + Decimal(start->Channel) + ": the rows before " +
+           PlaceText(result, start->ToldBy) +
+           " hold whole scans, whose order the rows do not keep, and the row there says where they started;"
+           " a break among them would look the same\n";
+  }
 
   if (result.IsText()) {
     out += "Lines that do not parse: " + Decimal(result.BadLines.Count) + "\n";
@@ -72,6 +99,8 @@ std::string CheckReportText(const CheckResult& result) {
       out += "  line " + Decimal(bad.Line) + ": " + bad.Reason + "\n";
     }
     More(out, result.BadLines);
+    Resave(out, "Line ends: LF alone on ", result.LfLineEnds, "where the logger writes CR LF");
+    Resave(out, "Quotes:    none on ", result.QuotesMissing, "where the logger puts double quotes");
   } else if (result.PartialWordBytes > 0) {
     out += "Partial last word: " + Decimal(result.PartialWordBytes) + " bytes at byte " +
            Decimal(result.Bytes - result.PartialWordBytes) + ", not read as data\n";

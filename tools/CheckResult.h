@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "recording/AllChannelsOrder.h"
 #include "recording/FirstPlaces.h"
 #include "recording/RecordingForm.h"
 #include "recording/RecordingTally.h"
@@ -17,6 +19,17 @@ struct LineDamage {
   const char* Reason = "";
 };
 
+// Lines of a text log as another program re-saved it, which are read all
+// the same: how many, and the first.
+struct Resaved {
+  std::uint64_t Lines = 0;
+  std::uint64_t FirstLine = 0;
+
+  void Note(std::uint64_t line) {
+    if (Lines++ == 0) FirstLine = line;
+  }
+};
+
 // What --check found in one recording.
 struct CheckResult {
   std::string File;
@@ -27,6 +40,13 @@ struct CheckResult {
   std::optional<double> Rate;
   recording::TallyFacts Tally;
   recording::FirstPlaces<LineDamage> BadLines;
+  // Text forms: lines ending in LF alone, not the logger's CR LF.
+  Resaved LfLineEnds;
+  // Single Sample lines, and header lines, without their double quotes.
+  Resaved QuotesMissing;
+  // All Channels: where the recording was taken to start, when its first
+  // rows were whole scans that began elsewhere than at channel 0.
+  std::optional<recording::AllChannelsOrder::MidScanStart> MidScanStart;
   // Raw: the bytes of a last word cut short, which are not read as data.
   std::uint64_t PartialWordBytes = 0;
   // The run of zeros at the end, what a power cut can leave: whole zero
@@ -37,9 +57,13 @@ struct CheckResult {
   bool OnlyZeros = false;
 
   bool IsText() const { return Form != recording::RecordingForm::Raw; }
+  // Empty without a rate, or when the rate is so small that the duration
+  // is beyond any number.
   std::optional<double> Seconds() const {
     if (!Rate) return std::nullopt;
-    return static_cast<double>(Tally.Words) / *Rate;
+    const double seconds = static_cast<double>(Tally.Words) / *Rate;
+    if (!std::isfinite(seconds)) return std::nullopt;
+    return seconds;
   }
   // Why the file holds nothing to check; nullptr when it holds words.
   const char* NothingRecorded() const {
@@ -48,8 +72,8 @@ struct CheckResult {
                      : "it holds no samples";
   }
   bool Sound() const {
-    return Tally.Invalid.Count == 0 && Tally.Breaks.Count == 0 && BadLines.Count == 0 && PartialWordBytes == 0 &&
-           ZeroTailBytes == 0 && Tally.Words > 0;
+    return Tally.Invalid.Count == 0 && Tally.Breaks.Count == 0 && BadLines.Count == 0 && LfLineEnds.Lines == 0 &&
+           QuotesMissing.Lines == 0 && PartialWordBytes == 0 && ZeroTailBytes == 0 && Tally.Words > 0;
   }
 };
 

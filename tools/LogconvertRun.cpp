@@ -1,5 +1,6 @@
 #include "LogconvertRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -8,8 +9,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "FormWords.h"
 #include "ReadFull.h"
 #include "ToolError.h"
 #include "logging/FormatBuffer.h"
@@ -19,7 +22,9 @@
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/FileFacts.h"
+#include "platform/PathName.h"
 #include "platform/StandardStreams.h"
+#include "recording/RecordingForm.h"
 
 namespace logconvert {
 namespace {
@@ -86,22 +91,55 @@ void CheckOutputPath(const std::string& path, const FileFacts& input, bool force
   }
 }
 
+// Enough of the input's start to hold any header line with its line end.
+constexpr std::size_t kHeaderProbeBytes = 128;
+
+constexpr std::string_view kOnlyRaw = ": only a Raw log converts into the text forms";
+
+// A text log converted as if it were Raw would make rows of garbage out of
+// its characters: refused by its name's ending, before anything is read.
+void RefuseTextName(const std::string& input) {
+  const auto named = recording::FormFromFileName(platform::FileNamePart(input));
+  if (named && *named != recording::RecordingForm::Raw) {
+    throw UsageError(Quoted(input) + " is " + ALog(*named) + " (by its name)" + std::string(kOnlyRaw));
+  }
+}
+
+// ... and by its header line, as written or as another program re-saved it.
+void RefuseTextContents(const std::string& input, std::span<const std::uint8_t> start) {
+  const std::string_view text(reinterpret_cast<const char*>(start.data()), start.size());
+  const auto header = recording::MatchHeader(text);
+  if (!header) return;
+  const bool namedRaw = recording::FormFromFileName(platform::FileNamePart(input)).has_value();
+  throw UsageError(Quoted(input) + (namedRaw ? " is named as a Raw log but holds" : " holds") + " the header of " +
+                   ALog(header->Form) + std::string(kOnlyRaw));
+}
+
 // The logger's file, rebuilt: the header line, then every buffer through
-// one FormatState, exactly as the buffers arrived while recording. Returns
-// the bytes of a word cut off at the end, which are left out: a power cut
-// can stop a file in the middle of a word, and the words before it are
-// still the recording.
+// one FormatState, exactly as the buffers arrived while recording. `ahead`:
+// the input's first bytes, already read. Returns the bytes of a word cut
+// off at the end, which are left out: a power cut can stop a file in the
+// middle of a word, and the words before it are still the recording.
 template <typename Sink>
-std::size_t Convert(platform::ReadableFile& in, std::optional<std::uint64_t> limit, const Options& options,
-                    Progress& progress, Sink&& write) {
+std::size_t Convert(platform::ReadableFile& in, std::span<const std::uint8_t> ahead,
+                    std::optional<std::uint64_t> limit, const Options& options, Progress& progress, Sink&& write) {
   write(Bytes(logging::HeaderLine(options.Format)));
   logging::FormatState state;
   std::vector<std::uint8_t> buffer(options.BufferSize);
   std::uint64_t done = 0;
+  // What was read ahead first, then the rest; each buffer filled as far as
+  // the input reaches.
+  const auto fill = [&](std::span<std::uint8_t> into) {
+    const std::size_t early = std::min(into.size(), ahead.size());
+    std::copy_n(ahead.begin(), early, into.begin());
+    ahead = ahead.subspan(early);
+    if (early == into.size()) return early;
+    return early + ReadFull(in, into.subspan(early));
+  };
   for (;;) {
     std::size_t want = buffer.size();
     if (limit && *limit - done < want) want = static_cast<std::size_t>(*limit - done);
-    const std::size_t got = ReadFull(in, std::span(buffer).first(want));
+    const std::size_t got = fill(std::span(buffer).first(want));
     // Only the last read can end inside a word: a short read is the end.
     const std::size_t whole = got / 4 * 4;
     if (whole > 0) {
@@ -129,6 +167,7 @@ std::unique_ptr<platform::ReadableFile> OpenInput(const std::string& name) {
 }  // namespace
 
 std::size_t Run(const Options& options) {
+  RefuseTextName(options.Input);
   const std::unique_ptr<platform::ReadableFile> in = OpenInput(options.Input);
   const FileFacts input = FactsOf(options.Input);
   if (input.Kind == FileKind::Missing) {
@@ -138,6 +177,12 @@ std::size_t Run(const Options& options) {
   // is still appending to it; other inputs are read to their end.
   std::optional<std::uint64_t> limit;
   if (input.Kind == FileKind::Disk) limit = in->Size();
+  // Looked at before any output exists, so a refusal leaves none.
+  std::vector<std::uint8_t> start(kHeaderProbeBytes);
+  std::size_t probe = start.size();
+  if (limit && *limit < probe) probe = static_cast<std::size_t>(*limit);
+  start.resize(ReadFull(*in, std::span(start).first(probe)));
+  RefuseTextContents(options.Input, start);
   const bool toStdout = options.Output == kStandardStream;
   const bool showProgress = limit && *limit >= kProgressMinBytes && platform::StandardErrorIsTerminal() &&
                             !(toStdout && platform::StandardOutputIsTerminal());
@@ -145,7 +190,7 @@ std::size_t Run(const Options& options) {
   if (toStdout) {
     if (platform::StandardOutputFacts().IsSameFile(input)) throw RunError("standard output is the input file");
     Progress progress(limit.value_or(0), showProgress);
-    return Convert(*in, limit, options, progress,
+    return Convert(*in, start, limit, options, progress,
                    [&](std::span<const std::uint8_t> bytes) { platform::WriteStandardOutput(bytes); });
   }
 
@@ -157,7 +202,7 @@ std::size_t Run(const Options& options) {
   std::size_t cut = 0;
   {
     Progress progress(limit.value_or(0), showProgress);
-    cut = Convert(*in, limit, options, progress, [&](std::span<const std::uint8_t> bytes) { out->Write(bytes); });
+    cut = Convert(*in, start, limit, options, progress, [&](std::span<const std::uint8_t> bytes) { out->Write(bytes); });
   }
   out->Commit();
   return cut;

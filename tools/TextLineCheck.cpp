@@ -1,39 +1,34 @@
 #include "TextLineCheck.h"
 
-#include "logging/LogFormat.h"
-#include "recording/TextLineParsers.h"
-
 namespace logconvert {
 
-TextLineCheck::TextLineCheck(recording::RecordingForm form, recording::RecordingTally& tally,
-                             recording::FirstPlaces<LineDamage>& badLines)
-    : form_(form), tally_(tally), badLines_(badLines) {}
+TextLineCheck::TextLineCheck(recording::RecordingForm form, recording::RecordingTally& tally, CheckResult& result)
+    : form_(form), tally_(tally), result_(result), order_(tally) {}
 
-void TextLineCheck::Damaged(const char* reason) { badLines_.Note(LineDamage{++line_, reason}); }
+void TextLineCheck::Damaged(const char* reason) {
+  result_.BadLines.Note(LineDamage{++line_, reason});
+  recent_.Lose();
+}
 
 void TextLineCheck::Line(std::string_view line) {
-  const bool crLf = line.ends_with('\r');
-  if (crLf) line.remove_suffix(1);
-  // A line without its CR still counts for the numbering of the next.
-  const char* problem = line_ == 0 ? HeaderLine(line) : DataLine(line, crLf);
-  if (problem == nullptr && !crLf) problem = "the line does not end in CR LF";
+  const std::string_view withCr = line;
+  const bool cr = line.ends_with('\r');
+  if (cr) line.remove_suffix(1);
   ++line_;
-  if (problem != nullptr) badLines_.Note(LineDamage{line_, problem});
+  if (line_ == 1) lfFile_ = !cr;
+  if (!cr && lfFile_) result_.LfLineEnds.Note(line_);
+  // A line without its CR still counts for the numbering of the next.
+  const bool whole = cr || lfFile_;
+  const char* problem = line_ == 1 ? HeaderLine(withCr) : DataLine(line, whole);
+  if (problem == nullptr && !whole) problem = "the line does not end in CR LF";
+  if (problem != nullptr) result_.BadLines.Note(LineDamage{line_, problem});
 }
 
-const char* TextLineCheck::HeaderLine(std::string_view line) const {
-  std::string_view header = logging::HeaderLine(recording::LogFormatCode(form_));
-  header.remove_suffix(2);  // its CR LF
-  return line == header ? nullptr : "not the header line of its form";
-}
-
-void TextLineCheck::TakeRow(const recording::LineSamples& row) {
-  // The row's first value in scan order: the first channel above the one
-  // before the row; from channel 0 on when there is none.
-  const int before = tally_.LastChannel();
-  unsigned first = 0;
-  while (first < row.Count && static_cast<int>(row.Items[first].Channel) <= before) ++first;
-  for (unsigned i = 0; i < row.Count; ++i) tally_.Add(row.Items[(first + i) % row.Count], line_ + 1);
+const char* TextLineCheck::HeaderLine(std::string_view lineWithCr) {
+  const auto header = recording::MatchHeaderLine(lineWithCr);
+  if (!header || header->Form != form_) return "not the header line of its form";
+  if (header->QuotesMissing) result_.QuotesMissing.Note(line_);
+  return nullptr;
 }
 
 const char* TextLineCheck::DataLine(std::string_view line, bool take) {
@@ -42,10 +37,10 @@ const char* TextLineCheck::DataLine(std::string_view line, bool take) {
   std::uint32_t carried = nextNumber_;
   switch (form_) {
     case recording::RecordingForm::SingleSample:
-      problem = recording::ParseSingleSampleLine(line, samples);
+      problem = recording::ParseSingleSampleLine(line, recent_, samples);
       break;
     case recording::RecordingForm::ClearAll:
-      problem = recording::ParseClearAllLine(line, nextNumber_, samples);
+      problem = recording::ParseClearAllLine(line, nextNumber_, recent_, samples);
       carried = recording::ClearAllLineNumber(line).value_or(nextNumber_);
       break;
     case recording::RecordingForm::AllChannels:
@@ -58,11 +53,21 @@ const char* TextLineCheck::DataLine(std::string_view line, bool take) {
   }
   // Both counters wrap after 32 bits, as the logger's does.
   nextNumber_ = carried + 1;
-  if (problem != nullptr || !take) return problem;
-  if (form_ == recording::RecordingForm::AllChannels) {
-    TakeRow(samples);
+  // Read all the same, and said once for the file.
+  const bool unquoted = problem == recording::kQuotesMissing;
+  if (unquoted) problem = nullptr;
+  if (problem != nullptr || !take) {
+    recent_.Lose();
+    return problem;
+  }
+  if (unquoted) result_.QuotesMissing.Note(line_);
+  if (form_ != recording::RecordingForm::AllChannels) {
+    recent_.Take(samples.Items[0]);
+    tally_.Add(samples.Items[0], line_);
+  } else if (samples.Items[0].Invalid) {
+    order_.Invalid(line_);
   } else {
-    tally_.Add(samples.Items[0], line_ + 1);
+    order_.Row(samples, line_);
   }
   return nullptr;
 }

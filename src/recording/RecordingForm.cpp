@@ -40,12 +40,38 @@ std::optional<RecordingForm> FormFromFileName(std::string_view fileName) {
   return std::nullopt;
 }
 
-std::optional<RecordingForm> TextFormFromHeader(std::string_view contents) {
+std::optional<HeaderMatch> MatchHeaderLine(std::string_view line) {
+  HeaderMatch match;
+  match.LfLineEnd = !line.ends_with('\r');
+  if (!match.LfLineEnd) line.remove_suffix(1);
   for (RecordingForm form : kForms) {
-    const std::string_view header = logging::HeaderLine(LogFormatCode(form));
-    if (!header.empty() && contents.starts_with(header)) return form;
+    std::string_view header = logging::HeaderLine(LogFormatCode(form));
+    if (header.empty()) continue;
+    header.remove_suffix(2);  // its CR LF
+    match.Form = form;
+    if (line == header) return match;
+    std::string unquoted;
+    for (const char c : header) {
+      if (c != '"') unquoted += c;
+    }
+    if (unquoted.size() != header.size() && line == unquoted) {
+      match.QuotesMissing = true;
+      return match;
+    }
   }
   return std::nullopt;
+}
+
+std::optional<HeaderMatch> MatchHeader(std::string_view contents) {
+  const auto end = contents.find('\n');
+  if (end == std::string_view::npos) return std::nullopt;
+  return MatchHeaderLine(contents.substr(0, end));
+}
+
+std::optional<RecordingForm> TextFormFromHeader(std::string_view contents) {
+  const auto match = MatchHeader(contents);
+  if (!match || !match->AsWritten()) return std::nullopt;
+  return match->Form;
 }
 
 }  // namespace recording

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace recording {
@@ -18,8 +19,29 @@ std::uint8_t LogFormatCode(RecordingForm form);
 // "Raw", "Single Sample", ...: for messages and the window's title.
 std::string_view FormName(RecordingForm form);
 
-// The text form whose header line `contents` begins with, if any: used to
-// say what a file really is when its name and contents disagree.
+// A text form's header line as the logger writes it, or as another program
+// re-saved it: with LF alone for the logger's CR LF, and without the double
+// quotes (Single Sample's and All Channels' header have them), as a
+// spreadsheet writes a CSV file back.
+struct HeaderMatch {
+  RecordingForm Form = RecordingForm::SingleSample;
+  bool LfLineEnd = false;
+  bool QuotesMissing = false;
+
+  bool AsWritten() const { return !LfLineEnd && !QuotesMissing; }
+};
+
+// The header `line` is, if any: the line with its LF removed and its CR, if
+// any, kept.
+std::optional<HeaderMatch> MatchHeaderLine(std::string_view line);
+
+// The header that `contents` begins with, if any, its line end included:
+// what a file holds when its name does not say or says otherwise.
+std::optional<HeaderMatch> MatchHeader(std::string_view contents);
+
+// The text form whose header line `contents` begins with exactly as the
+// logger writes it, if any: used to say what a file really is when its
+// name and contents disagree.
 std::optional<RecordingForm> TextFormFromHeader(std::string_view contents);
 
 }  // namespace recording

@@ -45,8 +45,9 @@ void RecordingTally::AddRawRun(const std::uint8_t* bytes, std::uint64_t words, s
       continue;
     }
     const unsigned channel = SampleWord::Channel(word);
-    AddCounts(sums[channel], SampleWord::Counts(word));
-    if (static_cast<int>(channel) != previous + 1) {
+    Running& mine = sums[channel];
+    AddCounts(mine, SampleWord::Counts(word));
+    if (static_cast<int>(channel) != previous + 1 || mine.Count <= kKeptPlaces) {
       // The scan starting over, once its first places are kept: every
       // scan comes this way, so without a call.
       if (channel == 0 && previous >= 0 && wraps_[static_cast<unsigned>(previous)].Count >= kKeptPlaces) {
@@ -54,7 +55,8 @@ void RecordingTally::AddRawRun(const std::uint8_t* bytes, std::uint64_t words, s
         ++scans_;
       } else {
         previous_ = previous;
-        OutOfStep(channel, WordPlace{firstWord + i, byteOffset + 4 * i});
+        const WordPlace place{firstWord + i, byteOffset + 4 * i};
+        Rare(channel, place, place);
       }
     }
     previous = static_cast<int>(channel);
@@ -63,20 +65,51 @@ void RecordingTally::AddRawRun(const std::uint8_t* bytes, std::uint64_t words, s
   words_ += words;
 }
 
-void RecordingTally::Add(const Sample& sample, std::uint64_t line) {
+void RecordingTally::Add(const Sample& sample, std::uint64_t line, std::optional<WordPlace> earliest) {
   const WordPlace place{words_, line};
   if (sample.Invalid) {
     invalid_.Note(place);
   } else {
-    AddCounts(running_[sample.Channel], sample.Counts);
-    if (static_cast<int>(sample.Channel) != previous_ + 1) OutOfStep(sample.Channel, place);
+    Running& mine = running_[sample.Channel];
+    AddCounts(mine, sample.Counts);
+    if (static_cast<int>(sample.Channel) != previous_ + 1 || mine.Count <= kKeptPlaces) {
+      Rare(sample.Channel, place, earliest.value_or(place));
+    }
     previous_ = sample.Channel;
   }
   ++words_;
   if (++sinceFold_ == kFoldEvery) FoldSquares();
 }
 
-void RecordingTally::OutOfStep(unsigned channel, const WordPlace& place) {
+void RecordingTally::Realign(unsigned channel) {
+  if (previous_ < 0 || static_cast<int>(channel) == previous_) return;
+  previous_ = static_cast<int>(channel);
+  ++scans_;
+}
+
+int RecordingTally::ScanLastSoFar() const {
+  int last = -1;
+  std::uint64_t mostWraps = 0;
+  for (unsigned c = 0; c < kChannels; ++c) {
+    if (wraps_[c].Count > 0 && wraps_[c].Count >= mostWraps) {
+      mostWraps = wraps_[c].Count;
+      last = static_cast<int>(c);
+    }
+  }
+  return last;
+}
+
+void RecordingTally::Rare(unsigned channel, const WordPlace& place, const WordPlace& earliest) {
+  if (static_cast<int>(channel) == previous_ + 1) {
+    // In step, and one of the first words of its channel.
+    steps_[channel].Note(ChannelBreak{place, earliest, channel, channel - 1, 0});
+    return;
+  }
+  OutOfStep(channel, place, earliest);
+}
+
+void RecordingTally::OutOfStep(unsigned channel, const WordPlace& place, const WordPlace& earliest) {
+  ++outOfStep_[channel];
   if (previous_ < 0) {  // the first valid word sets where the scan stands
     scans_ = 1;
     return;
@@ -84,7 +117,7 @@ void RecordingTally::OutOfStep(unsigned channel, const WordPlace& place) {
   const auto after = static_cast<unsigned>(previous_);
   if (channel <= after) ++scans_;
   // Expected is settled in Facts(), once the scan's length is known.
-  const ChannelBreak found{place, channel, after, 0};
+  const ChannelBreak found{place, earliest, channel, after, 0};
   if (channel == 0) {
     wraps_[after].Note(found);
   } else {
@@ -113,14 +146,7 @@ TallyFacts RecordingTally::Facts() const {
 
   // The scan's last channel: the one most often followed by channel 0; the
   // highest channel seen when the scan never started over.
-  int last = -1;
-  std::uint64_t mostWraps = 0;
-  for (unsigned c = 0; c < kChannels; ++c) {
-    if (wraps_[c].Count > 0 && wraps_[c].Count >= mostWraps) {
-      mostWraps = wraps_[c].Count;
-      last = static_cast<int>(c);
-    }
-  }
+  int last = ScanLastSoFar();
   if (last < 0) {
     for (unsigned c = 0; c < kChannels; ++c) {
       if (running_[c].Count > 0) last = static_cast<int>(c);
@@ -136,6 +162,13 @@ TallyFacts RecordingTally::Facts() const {
     if (static_cast<int>(c) == last) continue;
     count += wraps_[c].Count;
     first.insert(first.end(), wraps_[c].Places.begin(), wraps_[c].Places.begin() + static_cast<long>(wraps_[c].Kept()));
+  }
+  // Every word of the channel after the scan's last is a stray one; those
+  // that came in step after the last channel are breaks not yet counted.
+  if (last >= 0 && static_cast<unsigned>(last) + 1 < kChannels) {
+    const auto stray = static_cast<unsigned>(last) + 1;
+    count += running_[stray].Count - outOfStep_[stray];
+    first.insert(first.end(), steps_[stray].Places.begin(), steps_[stray].Places.begin() + static_cast<long>(steps_[stray].Kept()));
   }
   std::sort(first.begin(), first.end(),
             [](const ChannelBreak& a, const ChannelBreak& b) { return a.Place.Word < b.Place.Word; });

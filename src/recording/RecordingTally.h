@@ -3,6 +3,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "recording/FirstPlaces.h"
@@ -22,9 +23,16 @@ struct WordPlace {
 // A word whose channel is not the one the scan order expects there.
 struct ChannelBreak {
   WordPlace Place;
+  // The first place where the break may have happened instead: Place
+  // itself, unless the form lost the order the words came in (All Channels
+  // keeps a row's values in channel order), when the break lies anywhere
+  // from here to Place and was only seen at Place.
+  WordPlace Earliest;
   unsigned Channel = 0;
   unsigned After = 0;  // the channel of the valid word before it
   unsigned Expected = 0;
+
+  bool PlaceUnsure() const { return Earliest.Word != Place.Word; }
 };
 
 // One channel's samples in counts.
@@ -56,20 +64,34 @@ struct TallyFacts {
 // file: the scan's last channel is taken as the one most often followed by
 // channel 0, which a stray word cannot move. So whether "channel 0 after
 // channel p" is a break is only known at the end, and those cases are kept
-// per p until Facts(). A scan starts at the first valid word and at every
-// valid word whose channel is not above the one before it.
+// per p until Facts(); so is whether "channel c after channel c - 1" is
+// one, which it is when c - 1 is the scan's last: a stray word of a channel
+// beyond the scan, found at its own place. A scan starts at the first
+// valid word and at every valid word whose channel is not above the one
+// before it.
 class RecordingTally {
  public:
   // Raw words, little-endian, 4 bytes each (whole words only); `byteOffset`:
   // where the first of them stands in the file. The hot loop of a check.
   void AddRaw(std::span<const std::uint8_t> bytes, std::uint64_t byteOffset);
-  // One word read from a text line `line`.
-  void Add(const Sample& sample, std::uint64_t line);
+  // One word read from a text line `line`. `earliest`: where a break found
+  // at this word may have happened first, when the form cannot tell.
+  void Add(const Sample& sample, std::uint64_t line, std::optional<WordPlace> earliest = std::nullopt);
+
+  // The valid words so far came in another order than they were added in,
+  // one that ends in `channel`: the next word is judged against it. For a
+  // form that loses the order (All Channels) once it learns where the
+  // recording's first scan started. Counts the scan cut short at the start.
+  void Realign(unsigned channel);
 
   TallyFacts Facts() const;
 
   // The channel of the last valid word added; -1 before the first.
   int LastChannel() const { return previous_ < 0 ? -1 : previous_; }
+  std::uint64_t Words() const { return words_; }
+  // The scan's last channel as far as the words so far tell (the one most
+  // often followed by channel 0); -1 before channel 0 has followed any.
+  int ScanLastSoFar() const;
 
  private:
   // What the hot loop adds to, per channel. Squares gather in 64 bits
@@ -96,8 +118,10 @@ class RecordingTally {
   // pointer reaches: the byte loads could otherwise alias the members and
   // keep them from registers.
   void AddRawRun(const std::uint8_t* bytes, std::uint64_t words, std::uint64_t byteOffset, RunningSums& sums);
-  // A valid word whose channel is not the one after the previous word's.
-  void OutOfStep(unsigned channel, const WordPlace& place);
+  // A valid word whose channel is not the one after the previous word's,
+  // or one of the first kKept words of its channel.
+  void Rare(unsigned channel, const WordPlace& place, const WordPlace& earliest);
+  void OutOfStep(unsigned channel, const WordPlace& place, const WordPlace& earliest);
   void FoldSquares();
 
   std::uint64_t words_ = 0;
@@ -115,6 +139,13 @@ class RecordingTally {
   FirstPlaces<ChannelBreak> breaks_;
   // Channel 0 after channel p, by p: a break unless p is the scan's last.
   std::array<FirstPlaces<ChannelBreak>, kChannels> wraps_{};
+  // Channel c after channel c - 1 among the first kKept words of c, by c: a
+  // break if c - 1 is the scan's last. Then every word of c is a break, so
+  // its first places as a break are among these and those noted elsewhere.
+  std::array<FirstPlaces<ChannelBreak>, kChannels> steps_{};
+  // Words of channel c that did not come after channel c - 1, by c: the
+  // rest of c's words did.
+  std::array<std::uint64_t, kChannels> outOfStep_{};
 };
 
 }  // namespace recording

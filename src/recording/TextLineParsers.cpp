@@ -65,21 +65,32 @@ constexpr std::string_view kMissing = " ????";
 constexpr std::size_t kColumns = 16;
 constexpr std::size_t kColumnWidth = 5;
 
+// A field that the logger writes in double quotes. Another program may
+// have re-saved the file without them: then no quote is left in the line.
+bool QuotedField(std::string_view& rest, bool quoted, std::string_view& field) {
+  if (!Field(rest, ",", field)) return false;
+  if (!quoted) return true;
+  if (field.size() < 2 || !field.starts_with('"') || !field.ends_with('"')) return false;
+  field = field.substr(1, field.size() - 2);
+  return true;
+}
+
 }  // namespace
 
-const char* ParseSingleSampleLine(std::string_view line, LineSamples& out) {
+const char* ParseSingleSampleLine(std::string_view line, const RecentChannels& before, LineSamples& out) {
+  const bool quoted = line.find('"') != std::string_view::npos;
   std::string_view chOk;
   std::string_view rawText;
   std::uint32_t word = 0;
-  if (!Field(line, ",\"", chOk) || (chOk != "0" && chOk != "1")) return "the Ch OK field is not 0 or 1";
-  if (!Field(line, "\",", rawText) || !FixedHex(rawText, 8, word)) {
+  if (!Field(line, ",", chOk) || (chOk != "0" && chOk != "1")) return "the Ch OK field is not 0 or 1";
+  if (!QuotedField(line, quoted, rawText) || !FixedHex(rawText, 8, word)) {
     return "the raw word is not 8 hexadecimal digits in quotes";
   }
   out.Count = 1;
   out.Items[0] = FromWord(word);
   if (SampleWord::IsInvalid(word)) {
     if (chOk != "0" || line != "-1") return "an invalid word's line does not end in ,-1";
-    return nullptr;
+    return quoted ? nullptr : kQuotesMissing;
   }
   std::string_view channel;
   std::string_view gain;
@@ -89,21 +100,31 @@ const char* ParseSingleSampleLine(std::string_view line, LineSamples& out) {
       number != static_cast<int>(SampleWord::Channel(word))) {
     return "the channel field does not match the raw word";
   }
-  if (!Field(line, ",\"", gain) || !PlainDecimal(gain, number) ||
+  if (!Field(line, ",", gain) || !PlainDecimal(gain, number) ||
       number != static_cast<int>(SampleWord::Gain(word))) {
     return "the gain field does not match the raw word";
   }
   std::uint32_t topByte = 0;
-  if (!Field(line, "\",", top) || !FixedHex(top, 2, topByte) || topByte != SampleWord::TopByte(word)) {
+  if (!QuotedField(line, quoted, top) || !FixedHex(top, 2, topByte) || topByte != SampleWord::TopByte(word)) {
     return "the top byte field does not match the raw word";
   }
   if (!PlainDecimal(line, number) || number != SampleWord::Counts(word)) {
     return "the counts field does not match the raw word";
   }
-  return nullptr;
+  if (before.Known()) {
+    const auto expected = before.Expected();
+    const bool passes = expected && *expected == SampleWord::Channel(word);
+    if ((chOk == "1") != passes) return "the Ch OK field does not follow from the channels of the words before";
+  }
+  return quoted ? nullptr : kQuotesMissing;
 }
 
-const char* ParseClearAllLine(std::string_view line, std::uint32_t lineNumber, LineSamples& out) {
+const char* ParseSingleSampleLine(std::string_view line, LineSamples& out) {
+  return ParseSingleSampleLine(line, RecentChannels::Unknown(), out);
+}
+
+const char* ParseClearAllLine(std::string_view line, std::uint32_t lineNumber, const RecentChannels& before,
+                              LineSamples& out) {
   std::string_view numberText;
   std::uint32_t number = 0;
   if (!Field(line, "\t", numberText) || !PlainHex(numberText, number)) {
@@ -117,11 +138,14 @@ const char* ParseClearAllLine(std::string_view line, std::uint32_t lineNumber, L
   }
   if (line.size() != kColumns * kColumnWidth) return "the line does not hold 16 columns of 5 characters";
   int valueColumn = -1;
-  int missingColumns = 0;
+  int missingColumn = -1;
   for (std::size_t j = 0; j < kColumns; ++j) {
     const std::string_view column = line.substr(j * kColumnWidth, kColumnWidth);
     if (column == kFiller) continue;
-    if (j < kChannels && column == kMissing && ++missingColumns == 1) continue;
+    if (j < kChannels && column == kMissing && missingColumn < 0) {
+      missingColumn = static_cast<int>(j);
+      continue;
+    }
     std::uint32_t magnitude = 0;
     if (j >= kChannels || valueColumn >= 0 || (column[0] != ' ' && column[0] != '-') ||
         !FixedHex(column.substr(1), 4, magnitude)) {
@@ -136,7 +160,18 @@ const char* ParseClearAllLine(std::string_view line, std::uint32_t lineNumber, L
     out.Items[0] = Sample{static_cast<std::int16_t>(counts), static_cast<std::uint8_t>(j), false};
   }
   if (valueColumn < 0) return "the line has no value column";
+  if (before.Known()) {
+    // ???? stands in the column of the channel expected, when another came.
+    const auto expected = before.Expected();
+    const int wanted =
+        expected && static_cast<int>(*expected) != valueColumn ? static_cast<int>(*expected) : -1;
+    if (missingColumn != wanted) return "the ???? column does not follow from the channels of the words before";
+  }
   return nullptr;
+}
+
+const char* ParseClearAllLine(std::string_view line, std::uint32_t lineNumber, LineSamples& out) {
+  return ParseClearAllLine(line, lineNumber, RecentChannels::Unknown(), out);
 }
 
 const char* ParseAllChannelsLine(std::string_view line, std::int32_t rowNumber, LineSamples& out) {

@@ -271,6 +271,249 @@ TEST_F(logconvert, CheckCountsDamagedLinesAndReadsOnPastThem) {
   }
 }
 
+// A log re-saved by another program: LF alone for CR LF, or the quotes
+// gone. Said once for the file, and its lines read all the same, so that
+// the figures come out as for the log itself.
+TEST_F(logconvert, CheckReadsALogReSavedByAnotherProgramAndSaysSoOnce) {
+  const Damaged known = KnownDamage();
+  const auto changed = [](std::string log, bool lf, bool unquoted) {
+    std::string out;
+    for (const char c : log) {
+      if ((lf && c == '\r') || (unquoted && c == '"')) continue;
+      out += c;
+    }
+    return out;
+  };
+  const struct {
+    const char* What;
+    std::uint8_t Format;
+    std::string Name;
+    bool Lf;
+    bool Unquoted;
+  } cases[] = {
+      {"Single Sample, LF", lfSingleSample, FileName(lfSingleSample), true, false},
+      {"All Channels, LF", lfAllChannels, FileName(lfAllChannels), true, false},
+      {"Clear All, LF", lfClearAll, FileName(lfClearAll), true, false},
+      {"Single Sample, no quotes", lfSingleSample, FileName(lfSingleSample), false, true},
+      {"All Channels, no quotes", lfAllChannels, FileName(lfAllChannels), false, true},
+      {"Single Sample, LF and no quotes", lfSingleSample, FileName(lfSingleSample), true, true},
+      {"a .csv of no log's name, LF", lfSingleSample, "export.csv", true, false},
+      {"a .csv of no log's name, no quotes", lfAllChannels, "export.csv", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string original = LogOf(c.Format, known.Words);
+    const auto lines = static_cast<double>(std::count(original.begin(), original.end(), '\n'));
+    // Single Sample quotes every line; All Channels its header alone.
+    const double lfLines = c.Lf ? lines : 0;
+    const double unquotedLines = !c.Unquoted ? 0 : c.Format == lfSingleSample ? lines : 1;
+    WriteFile(FileName(c.Format), original);
+    const JsonValue expected = JsonReader::Read(Run({"--check", "--json", FileName(c.Format)}).Out);
+    WriteFile(c.Name, changed(original, c.Lf, c.Unquoted));
+
+    const Outcome json = Run({"--check", "--json", c.Name});
+    ASSERT_EQ(json.ExitCode, 3) << json.Err;
+    const JsonValue report = JsonReader::Read(json.Out);
+    EXPECT_EQ(report["form"].Text(), expected["form"].Text());
+    EXPECT_EQ(report["form_by_name"].Bool(), c.Name == FileName(c.Format));
+    EXPECT_EQ(report["unparsed_lines"]["count"].Number(), 0);
+    for (const char* key : {"words", "scans", "scan_channels"}) EXPECT_EQ(report[key].Number(), expected[key].Number()) << key;
+    EXPECT_EQ(report["invalid_words"]["count"].Number(), 2);
+    EXPECT_EQ(report["breaks"]["count"].Number(), 2);
+    EXPECT_EQ(Numbers(report["breaks"]["first"], "word"), Numbers(expected["breaks"]["first"], "word"));
+    EXPECT_EQ(Numbers(report["channels"], "rms"), Numbers(expected["channels"], "rms"));
+    EXPECT_EQ(report["lf_line_ends"]["count"].Number(), lfLines);
+    EXPECT_EQ(report["quotes_missing"]["count"].Number(), unquotedLines);
+    if (c.Lf) {
+      EXPECT_EQ(report["lf_line_ends"]["first_line"].Number(), 1);
+    }
+    if (c.Unquoted) {
+      EXPECT_EQ(report["quotes_missing"]["first_line"].Number(), 1);
+    }
+    EXPECT_FALSE(report["sound"].Bool());
+
+    const Outcome text = Run({"--check", c.Name});
+    const auto once = [&](const std::string& line) {
+      const auto at = text.Out.find(line);
+      return at != std::string::npos && text.Out.find(line, at + 1) == std::string::npos;
+    };
+    EXPECT_EQ(once("\nLine ends: LF alone on " + std::to_string(static_cast<int>(lfLines)) +
+                   " lines from line 1, where the logger writes CR LF: another program re-saved the file;"
+                   " the lines are read all the same\n"),
+              c.Lf)
+        << text.Out;
+    EXPECT_EQ(once("\nQuotes:    none on "), c.Unquoted) << text.Out;
+    EXPECT_NE(text.Out.find("\nLines that do not parse: 0\n"), std::string::npos) << text.Out;
+  }
+}
+
+// Ch OK and the ???? column are the logger's channel check of each word
+// against the word two back: a field that disagrees with the words is
+// damage, not a sound recording.
+TEST_F(logconvert, CheckFindsAChOkOrAMissingColumnThatDisagreesWithTheWords) {
+  const std::vector<std::uint32_t> words = Scans(20, 8);
+  const struct {
+    const char* What;
+    std::uint8_t Format;
+    LineChange Change;
+    const char* Reason;
+  } cases[] = {
+      {"Ch OK 0 made 1", lfSingleSample, [](auto& l) { l[30][0] = '1'; }, "the Ch OK field does not follow"},
+      {"???? moved a column", lfClearAll,
+       [](auto& l) {
+         const std::size_t at = l[30].find(" ????");
+         l[30].replace(at, 5, " \x97\x97\x97\x97");
+         l[30].replace(at == l[30].find('\t') + 1 ? at + 10 : at - 5, 5, " ????");
+       },
+       "the ???? column does not follow"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string name = FileName(c.Format);
+    WriteFile(name, ChangedLog(c.Format, words, c.Change));
+    const Outcome r = Run({"--check", "--json", name});
+    ASSERT_EQ(r.ExitCode, 3) << r.Out << r.Err;
+    const JsonValue report = JsonReader::Read(r.Out);
+    EXPECT_EQ(report["unparsed_lines"]["count"].Number(), 1);
+    EXPECT_EQ(report["unparsed_lines"]["first"][0]["line"].Number(), 31);
+    EXPECT_NE(report["unparsed_lines"]["first"][0]["reason"].Text().find(c.Reason), std::string::npos);
+    EXPECT_FALSE(report["sound"].Bool());
+  }
+}
+
+// One recording written by the logger's formatter in each form is one set
+// of findings: the same words, invalid words and breaks at the same words.
+// All Channels rows keep their values in channel order; where that hides
+// where a break happened, the report says from where on it may lie, and a
+// first run of whole scans is taken to start where the first other row
+// says, which the report says too.
+TEST_F(logconvert, CheckFindsTheSameInEveryFormOfOneRecording) {
+  const auto scans = [](unsigned count, unsigned channels, std::size_t from) {
+    std::vector<std::uint32_t> words = Scans(count, channels);
+    words.erase(words.begin(), words.begin() + static_cast<long>(from));
+    return words;
+  };
+  const auto with = [](std::vector<std::uint32_t> words, std::size_t at, std::vector<std::uint32_t> put,
+                       std::size_t replacing = 0) {
+    words.erase(words.begin() + static_cast<long>(at), words.begin() + static_cast<long>(at + replacing));
+    words.insert(words.begin() + static_cast<long>(at), put.begin(), put.end());
+    return words;
+  };
+  const std::vector<std::uint32_t> invalid3(3, kInvalidWord);
+  const struct {
+    const char* What;
+    std::vector<std::uint32_t> Words;
+    std::size_t BufferWords;
+    double Breaks;
+    int MidScanChannel;  // All Channels' start taken, or -1
+  } cases[] = {
+      {"3 channels, starting mid-scan", scans(300, 3, 1), 100, 0, 1},
+      {"7 channels, starting mid-scan", scans(200, 7, 4), 100, 0, 4},
+      {"starting mid-scan, with runs of invalid words",
+       with(with(scans(300, 3, 2), 450, {kInvalidWord}), 200, invalid3), 100, 0, 2},
+      {"invalid words in place of samples", with(scans(150, 7, 0), 500, invalid3, 3), 100, 1, -1},
+      {"a word lost, 3 channels", with(scans(1000, 3, 0), 1500, {}, 1), 1024, 1, -1},
+      {"a word lost, 8 channels", with(scans(100, 8, 0), 300, {}, 1), 100, 1, -1},
+      {"a word repeated", with(scans(100, 8, 0), 244, {Valid(3, 7)}), 100, 1, -1},
+      {"a stray word beyond the scan", with(scans(100, 3, 0), 150, {Valid(3, 7)}), 100, 2, -1},
+      {"invalid words and breaks", KnownDamage().Words, 100, 2, -1},
+  };
+  const auto breaks = [](const JsonValue& report) {
+    std::vector<std::array<double, 4>> out;
+    for (const JsonValue& b : report["breaks"]["first"].Array()) {
+      out.push_back({b["word"].Number(), b["channel"].Number(), b["after"].Number(), b["expected"].Number()});
+    }
+    return out;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::array<JsonValue, 4> reports;
+    std::array<std::string, 4> texts;
+    for (std::size_t f = 0; f < 4; ++f) {
+      const std::string name = FileName(kForms[f].Format);
+      WriteFile(name, LiveLog(kForms[f].Format, Bytes(c.Words), 4 * c.BufferWords));
+      reports[f] = JsonReader::Read(Run({"--check", "--json", name}).Out);
+      texts[f] = Run({"--check", name}).Out;
+    }
+    const JsonValue& raw = reports[0];
+    ASSERT_EQ(raw["breaks"]["count"].Number(), c.Breaks);
+    for (std::size_t f = 1; f < 4; ++f) {
+      SCOPED_TRACE(kForms[f].Name);
+      const JsonValue& report = reports[f];
+      for (const char* key : {"words", "scans", "scan_channels"}) {
+        EXPECT_EQ(report[key].Number(), raw[key].Number()) << key;
+      }
+      EXPECT_EQ(report["invalid_words"]["count"].Number(), raw["invalid_words"]["count"].Number());
+      EXPECT_EQ(Numbers(report["invalid_words"]["first"], "word"), Numbers(raw["invalid_words"]["first"], "word"));
+      EXPECT_EQ(report["breaks"]["count"].Number(), raw["breaks"]["count"].Number());
+      EXPECT_EQ(report["sound"].Bool(), raw["sound"].Bool());
+      if (kForms[f].Format != lfAllChannels) {
+        EXPECT_EQ(breaks(report), breaks(raw));
+        EXPECT_TRUE(report["mid_scan_start"].IsNull());
+        continue;
+      }
+      // Seen where it is, or where the rows let it show with the first place
+      // it may have happened at.
+      const JsonArray& found = report["breaks"]["first"].Array();
+      ASSERT_EQ(found.size(), raw["breaks"]["first"].Array().size());
+      for (std::size_t i = 0; i < found.size(); ++i) {
+        const double truth = raw["breaks"]["first"][i]["word"].Number();
+        const JsonValue& earliest = found[i]["earliest"];
+        if (earliest.IsNull()) {
+          EXPECT_EQ(found[i]["word"].Number(), truth);
+          continue;
+        }
+        EXPECT_LE(earliest["word"].Number(), truth);
+        EXPECT_GE(found[i]["word"].Number(), truth);
+        EXPECT_NE(texts[f].find("\n    seen there; it may lie anywhere from word " +
+                                std::to_string(static_cast<std::uint64_t>(earliest["word"].Number())) + " (line "),
+                  std::string::npos)
+            << texts[f];
+      }
+      if (c.MidScanChannel < 0) {
+        EXPECT_TRUE(report["mid_scan_start"].IsNull());
+      } else {
+        EXPECT_EQ(report["mid_scan_start"]["channel"].Number(), c.MidScanChannel);
+        EXPECT_NE(texts[f].find("\nStart:     taken as mid-scan at channel " + std::to_string(c.MidScanChannel) +
+                                ": the rows before word "),
+                  std::string::npos)
+            << texts[f];
+      }
+    }
+  }
+}
+
+// A rate in the name so small that no number of seconds holds the duration:
+// still valid JSON, and a report that says so in a line.
+TEST_F(logconvert, CheckWritesValidJsonWhateverTheRateInTheName) {
+  const struct {
+    const char* Rate;
+    double Value;
+    bool Duration;
+    const char* RateText;
+    const char* DurationText;
+  } cases[] = {
+      {"1e-310", 1e-310, false, "1e-310", "none: at that rate it is beyond any number of seconds"},
+      {"1E-300", 1e-300, true, "1e-300", "3.9999999999999997e+301 s"},
+      {"2,5", 2.5, true, "2.5", "16.000000 s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Rate);
+    const std::string name = std::string("20240102_030405 ") + c.Rate + " Hz @ 1 Raw.bin";
+    WriteFile(name, Bytes(Scans(5, 8)));
+    const Outcome json = Run({"--check", "--json", name});
+    ASSERT_EQ(json.ExitCode, 0) << json.Err;
+    const JsonValue report = JsonReader::Read(json.Out);
+    EXPECT_EQ(report["rate"].Number(), c.Value);
+    EXPECT_EQ(report["duration"].IsNull(), !c.Duration);
+    const Outcome text = Run({"--check", name});
+    EXPECT_NE(text.Out.find(std::string("\nRate:      ") + c.RateText + " words/s (by its name)\nDuration:  " +
+                            c.DurationText + "\n"),
+              std::string::npos)
+        << text.Out;
+  }
+}
+
 TEST_F(logconvert, CheckReportsACutOffRawWordWithoutReadingIt) {
   std::vector<std::uint8_t> bytes = Bytes(Scans(10, 8));
   for (const int extra : {0x01, 0x02, 0x83}) bytes.push_back(static_cast<std::uint8_t>(extra));  // would be an invalid word

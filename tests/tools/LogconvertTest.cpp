@@ -162,6 +162,56 @@ TEST_F(logconvert, BadArgumentsAndInputsFailCleanly) {
   EXPECT_EQ(ReadFile("in Raw.bin"), std::string(data.begin(), data.end()));
 }
 
+// A text log converted as if it were Raw would make rows of garbage out of
+// its characters: it is refused, by its name or else by its header line
+// (as written or as another program re-saved it), before any output exists.
+TEST_F(logconvert, RefusesToConvertATextLog) {
+  const auto data = BoardData(300, 9);
+  const std::string single = LiveLog(lfSingleSample, data, kDefaultBufferSize);
+  std::string lfSingle;
+  for (const char c : single) {
+    if (c != '\r') lfSingle += c;
+  }
+  std::string unquoted;
+  for (const char c : single) {
+    if (c != '"') unquoted += c;
+  }
+  WriteFile("t Single.csv", single);
+  WriteFile("t All.csv", LiveLog(lfAllChannels, data, kDefaultBufferSize));
+  WriteFile("t Clear All.txt", LiveLog(lfClearAll, data, kDefaultBufferSize));
+  WriteFile("renamed Raw.bin", LiveLog(lfClearAll, data, kDefaultBufferSize));
+  WriteFile("capture.dat", LiveLog(lfAllChannels, data, kDefaultBufferSize));
+  WriteFile("resaved.csv", lfSingle);
+  WriteFile("spreadsheet.csv", unquoted);
+  const std::set<std::string> before = Entries();
+
+  const struct {
+    const char* Input;
+    std::string Says;
+  } cases[] = {
+      {"t Single.csv", "\"t Single.csv\" is a Single Sample log (by its name)"},
+      {"t All.csv", "\"t All.csv\" is an All Channels log (by its name)"},
+      {"t Clear All.txt", "\"t Clear All.txt\" is a Clear All log (by its name)"},
+      {"renamed Raw.bin", "\"renamed Raw.bin\" is named as a Raw log but holds the header of a Clear All log"},
+      {"capture.dat", "\"capture.dat\" holds the header of an All Channels log"},
+      {"resaved.csv", "\"resaved.csv\" holds the header of a Single Sample log"},
+      {"spreadsheet.csv", "\"spreadsheet.csv\" holds the header of a Single Sample log"},
+  };
+  for (const auto& c : cases) {
+    for (const std::string output : {"", "-", "out.csv"}) {
+      SCOPED_TRACE(std::string(c.Input) + ", output [" + output + "]");
+      std::vector<std::string> args{"-f", "all", c.Input};
+      if (!output.empty()) args.insert(args.begin(), {"-o", output});
+      const Outcome r = Run(args);
+      EXPECT_EQ(r.ExitCode, 2);
+      ExpectOneLineError(r);
+      EXPECT_NE(r.Err.find(c.Says + ": only a Raw log converts into the text forms\n"), std::string::npos) << r.Err;
+      EXPECT_EQ(r.Out, "");
+      EXPECT_EQ(Entries(), before);
+    }
+  }
+}
+
 TEST_F(logconvert, ConvertsTheWholeWordsBeforeAWordCutOffAtTheEnd) {
   // A power cut can stop a file inside a word: the words before it are the
   // recording, converted as the logger wrote them; the rest is left out,

@@ -1,0 +1,119 @@
+// The tally's breaks in the channel sequence, the same whether the words
+// come as Raw bytes in pieces of any size or one by one from text lines.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "LogLines.h"
+#include "recording/RecordingTally.h"
+
+namespace recording_test {
+namespace {
+
+struct Found {
+  std::uint64_t Word;
+  unsigned Channel;
+  unsigned After;
+  unsigned Expected;
+  friend bool operator==(const Found&, const Found&) = default;
+};
+void PrintTo(const Found& f, std::ostream* out) {
+  *out << "word " << f.Word << ": " << f.Channel << " after " << f.After << ", " << f.Expected << " expected";
+}
+
+std::vector<Found> Breaks(const recording::TallyFacts& facts) {
+  std::vector<Found> out;
+  for (std::size_t i = 0; i < facts.Breaks.Kept(); ++i) {
+    const recording::ChannelBreak& b = facts.Breaks.Places[i];
+    out.push_back(Found{b.Place.Word, b.Channel, b.After, b.Expected});
+  }
+  return out;
+}
+
+// The facts of `words` tallied as Raw bytes in pieces of `piece` words, and
+// one by one as a text form's reader adds them.
+recording::TallyFacts RawFacts(const std::vector<std::uint32_t>& words, std::size_t piece) {
+  const std::vector<std::uint8_t> bytes = Bytes(words);
+  recording::RecordingTally tally;
+  for (std::size_t at = 0; at < bytes.size(); at += 4 * piece) {
+    tally.AddRaw(std::span(bytes).subspan(at, std::min(4 * piece, bytes.size() - at)), at);
+  }
+  return tally.Facts();
+}
+recording::TallyFacts TextFacts(const std::vector<std::uint32_t>& words) {
+  recording::RecordingTally tally;
+  for (std::size_t i = 0; i < words.size(); ++i) tally.Add(Decoded(words[i]), i + 2);
+  return tally.Facts();
+}
+
+std::vector<std::uint32_t> Scans(unsigned scans, unsigned channels) {
+  std::vector<std::uint32_t> words;
+  for (unsigned s = 0; s < scans; ++s) {
+    for (unsigned c = 0; c < channels; ++c) words.push_back(Valid(c, static_cast<int>(s)));
+  }
+  return words;
+}
+
+// A word of a channel beyond the scan is a break where it stands, whether
+// it comes in step after the scan's last channel or out of step; the word
+// after it is one too, as it does not follow the stray word's channel.
+TEST(RecordingTally, AStrayWordBeyondTheScanIsABreakAtItsOwnPlace) {
+  std::vector<std::uint32_t> atScanEnd = Scans(100, 3);
+  atScanEnd.insert(atScanEnd.begin() + 150, Valid(3, 7));  // 0 1 2 3 0: in step after the last channel
+  std::vector<std::uint32_t> inScan = Scans(100, 3);
+  inScan.insert(inScan.begin() + 151, Valid(5, 7));  // 0 5 1
+  std::vector<std::uint32_t> runOfStrays = Scans(100, 3);
+  runOfStrays.insert(runOfStrays.begin() + 60, {Valid(3, 7), Valid(4, 7)});  // 0 1 2 3 4 0
+  // Channel 3 strays past the first places kept of any one kind.
+  std::vector<std::uint32_t> many = Scans(100, 3);
+  std::vector<Found> manyBreaks;
+  for (std::size_t k = 12; k-- > 0;) many.insert(many.begin() + static_cast<long>(12 + 15 * k), Valid(3, 7));
+  for (std::uint64_t k = 0; k < 5; ++k) {
+    manyBreaks.push_back(Found{12 + 16 * k, 3, 2, 0});
+    manyBreaks.push_back(Found{13 + 16 * k, 0, 3, 4});
+  }
+
+  const struct {
+    const char* What;
+    const std::vector<std::uint32_t>& Words;
+    std::uint64_t Count;
+    std::vector<Found> First;
+  } cases[] = {
+      {"in step after the scan's last channel", atScanEnd, 2, {{150, 3, 2, 0}, {151, 0, 3, 4}}},
+      {"out of step within a scan", inScan, 2, {{151, 5, 0, 1}, {152, 1, 5, 6}}},
+      {"a run of them", runOfStrays, 2, {{60, 3, 2, 0}, {62, 0, 4, 5}}},
+      {"twelve, the first ten places kept", many, 24, manyBreaks},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const recording::TallyFacts text = TextFacts(c.Words);
+    EXPECT_EQ(text.ScanChannels, 3u);
+    EXPECT_EQ(text.Breaks.Count, c.Count);
+    EXPECT_EQ(Breaks(text), c.First);
+    for (const std::size_t piece : {1u, 2u, 7u, 150u, 1000u}) {
+      SCOPED_TRACE("Raw in pieces of " + std::to_string(piece) + " words");
+      const recording::TallyFacts raw = RawFacts(c.Words, piece);
+      EXPECT_EQ(raw.Breaks.Count, c.Count);
+      EXPECT_EQ(Breaks(raw), c.First);
+      EXPECT_EQ(raw.Scans, text.Scans);
+    }
+  }
+}
+
+TEST(RecordingTally, ScansOfAnyLengthHoldNoBreak) {
+  for (unsigned channels = 1; channels <= 8; ++channels) {
+    SCOPED_TRACE(channels);
+    for (const recording::TallyFacts& facts : {TextFacts(Scans(40, channels)), RawFacts(Scans(40, channels), 3)}) {
+      EXPECT_EQ(facts.ScanChannels, channels);
+      EXPECT_EQ(facts.Scans, 40u);
+      EXPECT_EQ(facts.Breaks.Count, 0u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace recording_test
