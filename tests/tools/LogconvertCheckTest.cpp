@@ -207,6 +207,12 @@ TEST_F(logconvert, CheckFindsSoundRecordingsOfAnyScanLength) {
   }
 }
 
+// The --check --json report of a file that the check must find unsound.
+JsonValue UnsoundReport(const Outcome& r) {
+  EXPECT_EQ(r.ExitCode, 3) << r.Out << r.Err;
+  return JsonReader::Read(r.Out);
+}
+
 // A text log with line `line` (1: the header) changed by `change`.
 using LineChange = std::function<void(std::vector<std::string>& lines)>;
 std::string ChangedLog(std::uint8_t format, const std::vector<std::uint32_t>& words, const LineChange& change) {
@@ -255,9 +261,7 @@ TEST_F(logconvert, CheckCountsDamagedLinesAndReadsOnPastThem) {
     SCOPED_TRACE(c.What);
     const std::string name = FileName(c.Format);
     WriteFile(name, ChangedLog(c.Format, words, c.Change));
-    const Outcome r = Run({"--check", "--json", name});
-    ASSERT_EQ(r.ExitCode, 3) << r.Out << r.Err;
-    const JsonValue report = JsonReader::Read(r.Out);
+    const JsonValue report = UnsoundReport(Run({"--check", "--json", name}));
     EXPECT_EQ(report["unparsed_lines"]["count"].Number(), c.BadCount);
     EXPECT_EQ(Numbers(report["unparsed_lines"]["first"], "line"), c.BadLines);
     EXPECT_NE(report["unparsed_lines"]["first"][0]["reason"].Text().find(c.Reason), std::string::npos);
@@ -371,9 +375,7 @@ TEST_F(logconvert, CheckFindsAChOkOrAMissingColumnThatDisagreesWithTheWords) {
     SCOPED_TRACE(c.What);
     const std::string name = FileName(c.Format);
     WriteFile(name, ChangedLog(c.Format, words, c.Change));
-    const Outcome r = Run({"--check", "--json", name});
-    ASSERT_EQ(r.ExitCode, 3) << r.Out << r.Err;
-    const JsonValue report = JsonReader::Read(r.Out);
+    const JsonValue report = UnsoundReport(Run({"--check", "--json", name}));
     EXPECT_EQ(report["unparsed_lines"]["count"].Number(), 1);
     EXPECT_EQ(report["unparsed_lines"]["first"][0]["line"].Number(), 31);
     EXPECT_NE(report["unparsed_lines"]["first"][0]["reason"].Text().find(c.Reason), std::string::npos);

@@ -39,6 +39,13 @@ using namespace viewer_test;
 
 QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
+// A window of `size` showing a Raw log of `words` words without invalid ones.
+bool OpenRawLog(ViewerWindow& window, const testing_support::ScratchDirectory& scratch, std::size_t words, QSize size) {
+  WriteFile(LogName(RecordingForm::Raw), LogBytes(RecordingForm::Raw, ScanWords(words, 0)));
+  window.resize(size);
+  return window.OpenFile(Q(scratch.Path() / LogName(RecordingForm::Raw)));
+}
+
 class WindowForm : public ::testing::TestWithParam<RecordingForm> {};
 
 TEST_P(WindowForm, OpensAndTellsTheFormTheSamplesAndTheRate) {
@@ -228,10 +235,8 @@ TEST(ViewerWindow, TellsWhatBecameOfTheFileAndShowsOneFileOnly) {
 
 TEST(ViewerWindow, ZoomsAndPansByKeysAndMouse) {
   testing_support::ScratchDirectory scratch;
-  WriteFile(LogName(RecordingForm::Raw), LogBytes(RecordingForm::Raw, ScanWords(10000, 0)));
   ViewerWindow window;
-  window.resize(900, 500);
-  ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(RecordingForm::Raw))));
+  ASSERT_TRUE(OpenRawLog(window, scratch, 10000, QSize(900, 500)));
   viewer::PlotView& plot = *window.Plot();
   const struct {
     Qt::Key Key;
@@ -336,10 +341,8 @@ TEST(ViewerWindow, ReadsOutTheSampleUnderThePointer) {
 // F fits them all again. The span of samples stays.
 TEST(ViewerWindow, ZoomsTheCountsOfOneLaneOrOfEveryLane) {
   testing_support::ScratchDirectory scratch;
-  WriteFile(LogName(RecordingForm::Raw), LogBytes(RecordingForm::Raw, ScanWords(8000, 0)));
   ViewerWindow window;
-  window.resize(900, 600);
-  ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(RecordingForm::Raw))));
+  ASSERT_TRUE(OpenRawLog(window, scratch, 8000, QSize(900, 600)));
   viewer::PlotView& plot = *window.Plot();
   plot.SetSpan(1000, 5000);
   const auto span = [](const viewer::Lane& lane) { return lane.Counts.High - lane.Counts.Low; };
