@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "FormWords.h"
 #include "ReadFull.h"
 #include "ToolError.h"
 #include "platform/File.h"
@@ -13,6 +12,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FileFacts.h"
 #include "platform/PathName.h"
+#include "recording/FormOfFile.h"
 #include "recording/FileNameRate.h"
 #include "recording/RecordingTally.h"
 #include "recording/TextLineSplitter.h"
@@ -58,8 +58,8 @@ void SettleForm(CheckResult& result, std::string_view start) {
   }
   result.Form = *named;
   if (held && *held != *named) {
-    throw RunError(Quoted(result.File) + " is named as " + ALog(*named) + " but holds the header of " +
-                   ALog(*held));
+    throw RunError(Quoted(result.File) + " is named as " + recording::ALog(*named) + " but holds the header of " +
+                   recording::ALog(*held));
   }
 }
 

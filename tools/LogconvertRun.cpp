@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "FormWords.h"
 #include "ReadFull.h"
 #include "ToolError.h"
 #include "logging/FormatBuffer.h"
@@ -24,6 +23,7 @@
 #include "platform/FileFacts.h"
 #include "platform/PathName.h"
 #include "platform/StandardStreams.h"
+#include "recording/FormOfFile.h"
 #include "recording/RecordingForm.h"
 
 namespace logconvert {
@@ -101,7 +101,7 @@ constexpr std::string_view kOnlyRaw = ": only a Raw log converts into the text f
 void RefuseTextName(const std::string& input) {
   const auto named = recording::FormFromFileName(platform::FileNamePart(input));
   if (named && *named != recording::RecordingForm::Raw) {
-    throw UsageError(Quoted(input) + " is " + ALog(*named) + " (by its name)" + std::string(kOnlyRaw));
+    throw UsageError(Quoted(input) + " is " + recording::ALog(*named) + " (by its name)" + std::string(kOnlyRaw));
   }
 }
 
@@ -112,7 +112,7 @@ void RefuseTextContents(const std::string& input, std::span<const std::uint8_t> 
   if (!header) return;
   const bool namedRaw = recording::FormFromFileName(platform::FileNamePart(input)).has_value();
   throw UsageError(Quoted(input) + (namedRaw ? " is named as a Raw log but holds" : " holds") + " the header of " +
-                   ALog(header->Form) + std::string(kOnlyRaw));
+                   recording::ALog(header->Form) + std::string(kOnlyRaw));
 }
 
 // The logger's file, rebuilt: the header line, then every buffer through

@@ -6,6 +6,7 @@
 
 #include "logging/SampleWord.h"
 #include "platform/MappedFile.h"
+#include "recording/FormOfFile.h"
 
 namespace viewer {
 
@@ -62,10 +63,6 @@ void AddRawWords(const std::uint8_t* bytes, std::size_t count, SampleBlock& bloc
     one.Max[c] = static_cast<std::int16_t>(high[c]);
     block.Merge(one);
   }
-}
-
-std::string ALog(RecordingForm form) {
-  return (form == RecordingForm::AllChannels ? "an " : "a ") + std::string(recording::FormName(form)) + " log";
 }
 
 BlockIndexer::BlockIndexer(const platform::MappedFile& file, RecordingForm form, IndexReach from,
@@ -194,7 +191,7 @@ bool BlockIndexer::StepText(std::uint64_t end, std::vector<PlacedBlock>& out) {
   }
   if (problem != nullptr) {
     // The header is the file's line 1.
-    reach_.Damage = "Line " + std::to_string(reach_.Lines + 2) + " is not " + ALog(form_) + "'s line (" + problem +
+    reach_.Damage = "Line " + std::to_string(reach_.Lines + 2) + " is not " + recording::ALog(form_) + "'s line (" + problem +
                     "); reading stopped there.";
     return false;
   }

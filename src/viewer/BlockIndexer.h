@@ -49,8 +49,6 @@ void AddRawWords(const std::uint8_t* bytes, std::size_t count, SampleBlock& bloc
 // counts the data lines from 0. nullptr or what is wrong.
 const char* ParseLogLine(recording::RecordingForm form, std::string_view line, std::uint64_t lineIndex,
                          recording::LineSamples& out);
-// "a Raw log", "an All Channels log".
-std::string ALog(recording::RecordingForm form);
 
 // Builds a recording's index of blocks from its mapped bytes, a piece at a
 // time, so that whoever drives it (the window's worker thread, or a poll
