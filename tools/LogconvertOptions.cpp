@@ -162,6 +162,7 @@ std::string_view UsageText() {
 Converts a Raw log file (the board's buffers of little-endian 32-bit words,
 one after another) into a text log, byte for byte as the logger would have
 written it while recording; or checks a log file of any of the four forms.
+A text log, by its name or its header line, is refused for conversion.
 
   -f, --format FORMAT      single (single-sample, 2), all (all-channels, 3)
                            or clear (clear-all, 4); required
@@ -177,8 +178,9 @@ written it while recording; or checks a log file of any of the four forms.
       --check              report on FILE instead: words, scans, duration,
                            per channel count, min, max, mean and RMS, invalid
                            words, breaks in the channel sequence, lines that
-                           do not parse (text forms), a cut-off last word,
-                           zeros at the end (what a power cut can leave)
+                           do not parse and lines re-saved by another
+                           program (text forms), a cut-off last word, zeros
+                           at the end (what a power cut can leave)
       --json               with --check: the report as one JSON object
   -h, --help               show this help and exit
   -V, --version            show the version and exit
@@ -187,8 +189,9 @@ The output appears under its name only once complete. An existing output
 that is not a regular file (a device, a FIFO) is written in place, without
 --force. A word cut off at the end of INPUT is left out, with a message.
 Exit status: 0 done (--check: the file is sound), 1 a file could not be
-read or written, 2 wrong arguments, 3 --check found damage or nothing
-recorded, or a word cut off at the end was left out.
+read or written, 2 wrong arguments (a text log to convert among them),
+3 --check found damage or nothing recorded, or a word cut off at the end
+was left out.
 )";
 }
 

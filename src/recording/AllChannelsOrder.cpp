@@ -81,6 +81,11 @@ void AllChannelsOrder::Next(const Line& line) {
       return;
     }
     Settle(&line.Row, false);
+    // What was held after it may have held a row in turn.
+    if (held_) {
+      Next(line);
+      return;
+    }
   }
   Take(line);
 }
@@ -96,7 +101,8 @@ void AllChannelsOrder::Take(const Line& line) {
   const bool whole = Whole(row);
   const int before = tally_.LastChannel();
   const std::optional<unsigned> stretch = whole ? std::nullopt : StretchStart(row, last);
-  const bool stretchInStep = stretch && before >= 0 && row.Items[*stretch].Channel == After(static_cast<unsigned>(before), last);
+  const bool stretchInStep =
+      stretch && before >= 0 && row.Items[*stretch].Channel == After(static_cast<unsigned>(before), last);
 
   if (open_ && !whole) {
     open_ = false;

@@ -35,6 +35,7 @@ void RecordingTally::AddRaw(std::span<const std::uint8_t> bytes, std::uint64_t b
 void RecordingTally::AddRawRun(const std::uint8_t* bytes, std::uint64_t words, std::uint64_t byteOffset,
                                RunningSums& sums) {
   int previous = previous_;
+  int usual = previous < 0 ? -1 : usual_[static_cast<unsigned>(previous)];
   const std::uint64_t firstWord = words_;
   for (std::uint64_t i = 0; i < words; ++i) {
     const std::uint8_t* at = bytes + 4 * i;
@@ -45,9 +46,8 @@ void RecordingTally::AddRawRun(const std::uint8_t* bytes, std::uint64_t words, s
       continue;
     }
     const unsigned channel = SampleWord::Channel(word);
-    Running& mine = sums[channel];
-    AddCounts(mine, SampleWord::Counts(word));
-    if (static_cast<int>(channel) != previous + 1 || mine.Count <= kKeptPlaces) {
+    AddCounts(sums[channel], SampleWord::Counts(word));
+    if (static_cast<int>(channel) != usual) {
       // The scan starting over, once its first places are kept: every
       // scan comes this way, so without a call.
       if (channel == 0 && previous >= 0 && wraps_[static_cast<unsigned>(previous)].Count >= kKeptPlaces) {
@@ -56,10 +56,11 @@ void RecordingTally::AddRawRun(const std::uint8_t* bytes, std::uint64_t words, s
       } else {
         previous_ = previous;
         const WordPlace place{firstWord + i, byteOffset + 4 * i};
-        Rare(channel, place, place);
+        Rare(channel, sums[channel].Count, place, place);
       }
     }
     previous = static_cast<int>(channel);
+    usual = usual_[channel];
   }
   previous_ = previous;
   words_ += words;
@@ -72,8 +73,8 @@ void RecordingTally::Add(const Sample& sample, std::uint64_t line, std::optional
   } else {
     Running& mine = running_[sample.Channel];
     AddCounts(mine, sample.Counts);
-    if (static_cast<int>(sample.Channel) != previous_ + 1 || mine.Count <= kKeptPlaces) {
-      Rare(sample.Channel, place, earliest.value_or(place));
+    if (previous_ < 0 || static_cast<int>(sample.Channel) != usual_[static_cast<unsigned>(previous_)]) {
+      Rare(sample.Channel, mine.Count, place, earliest.value_or(place));
     }
     previous_ = sample.Channel;
   }
@@ -99,7 +100,10 @@ int RecordingTally::ScanLastSoFar() const {
   return last;
 }
 
-void RecordingTally::Rare(unsigned channel, const WordPlace& place, const WordPlace& earliest) {
+void RecordingTally::Rare(unsigned channel, std::uint64_t count, const WordPlace& place, const WordPlace& earliest) {
+  // Past its first words, the channel comes after the one before it the
+  // usual way.
+  if (count >= kKeptPlaces && channel > 0) usual_[channel - 1] = static_cast<int>(channel);
   if (static_cast<int>(channel) == previous_ + 1) {
     // In step, and one of the first words of its channel.
     steps_[channel].Note(ChannelBreak{place, earliest, channel, channel - 1, 0});

@@ -119,8 +119,8 @@ class RecordingTally {
   // keep them from registers.
   void AddRawRun(const std::uint8_t* bytes, std::uint64_t words, std::uint64_t byteOffset, RunningSums& sums);
   // A valid word whose channel is not the one after the previous word's,
-  // or one of the first kKept words of its channel.
-  void Rare(unsigned channel, const WordPlace& place, const WordPlace& earliest);
+  // or one of the first kKept words of its channel (`count` so far).
+  void Rare(unsigned channel, std::uint64_t count, const WordPlace& place, const WordPlace& earliest);
   void OutOfStep(unsigned channel, const WordPlace& place, const WordPlace& earliest);
   void FoldSquares();
 
@@ -130,6 +130,11 @@ class RecordingTally {
   // The last valid word's channel; before the first, a value that no
   // channel follows, so the first word goes the rare way.
   int previous_ = -2;
+  // By channel c: the channel that follows c the usual way, without a
+  // call: c + 1, once the first kKept words of channel c + 1 are behind
+  // (until then -1, which no channel is, so they go the rare way and those
+  // that come in step are kept in steps_).
+  std::array<int, kChannels> usual_ = {-1, -1, -1, -1, -1, -1, -1, -1};
   RunningSums running_{};
   // The squares' sums as 128 bits, high and low halves.
   std::array<std::uint64_t, kChannels> squaresHigh_{};
