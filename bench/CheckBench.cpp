@@ -15,7 +15,7 @@
 #include "BenchSupport.h"
 #include "logging/FormatBuffer.h"
 #include "logging/FormatState.h"
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 #include "recording/RecordingTally.h"
 
 namespace {
@@ -64,7 +64,7 @@ void BM_SingleSampleConversion(benchmark::State& state) {
   for (auto _ : state) {
     logging::FormatState formatState;
     for (std::size_t at = 0; at < bytes.size(); at += bench::kBufferBytes) {
-      const auto out = logging::FormatBuffer(formatState, logging::lfSingleSample,
+      const auto out = logging::FormatBuffer(formatState, format::lfSingleSample,
                                              bytes.subspan(at, std::min(bench::kBufferBytes, bytes.size() - at)));
       benchmark::DoNotOptimize(out.data());
     }

@@ -16,7 +16,7 @@
 #include "support/ReferenceFormatter.h"
 #include "logging/FormatBuffer.h"
 #include "logging/FormatState.h"
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 
 namespace {
 
@@ -83,9 +83,9 @@ struct FormatRow {
 };
 
 constexpr FormatRow kRows[] = {
-    {logging::lfSingleSample, "SingleSample", "Single Sample", 30.0, 0.15},
-    {logging::lfAllChannels, "AllChannels", "All Channels", 30.0, 0.15},
-    {logging::lfClearAll, "ClearAll", "Clear All", 20.0, 0.40},
+    {format::lfSingleSample, "SingleSample", "Single Sample", 30.0, 0.15},
+    {format::lfAllChannels, "AllChannels", "All Channels", 30.0, 0.15},
+    {format::lfClearAll, "ClearAll", "Clear All", 20.0, 0.40},
 };
 
 void PrintSummary(const bench::Results& results) {
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     logging::FormatState formatState;
     for (auto _ : state) {
       std::span<const std::uint8_t> out =
-          logging::FormatBuffer(formatState, logging::lfRaw, buffer);
+          logging::FormatBuffer(formatState, format::lfRaw, buffer);
       benchmark::DoNotOptimize(out);
     }
     SetRates(state, static_cast<std::int64_t>(buffer.size()) * state.iterations());

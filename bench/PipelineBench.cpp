@@ -31,7 +31,7 @@
 #include "acquisition/DmaCommand.h"
 #include "acquisition/Tarnix.h"
 #include "logging/FormatBuffer.h"
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 #include "logging/LogThread.h"
 #include "support/NotificationQueue.h"
 #include "platform/Buffer.h"
@@ -54,10 +54,10 @@ struct FormatRow {
 };
 
 constexpr FormatRow kRows[] = {
-    {logging::lfRaw, "Raw", 4096},
-    {logging::lfSingleSample, "SingleSample", 512},
-    {logging::lfAllChannels, "AllChannels", 2048},
-    {logging::lfClearAll, "ClearAll", 128},
+    {format::lfRaw, "Raw", 4096},
+    {format::lfSingleSample, "SingleSample", 512},
+    {format::lfAllChannels, "AllChannels", 2048},
+    {format::lfClearAll, "ClearAll", 128},
 };
 
 void RemoveFiles() {

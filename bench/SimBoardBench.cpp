@@ -22,9 +22,9 @@
 #include "acquisition/BoardRegisters.h"
 #include "acquisition/Tarnix.h"
 #include "logging/FormatBuffer.h"
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 #include "logging/FormatBuffer.h"
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 #include "platform/AsyncIo.h"
 #include "platform/StatusCodes.h"
 #include "sim/SampleGenerator.h"
@@ -147,9 +147,9 @@ void BM_Format(benchmark::State& state, std::uint8_t logFormat) {
   }
   bench::SetRates(state, static_cast<std::int64_t>(bench::kBufferWords), 0);
 }
-BENCHMARK_CAPTURE(BM_Format, SingleSample, logging::lfSingleSample);
-BENCHMARK_CAPTURE(BM_Format, AllChannels, logging::lfAllChannels);
-BENCHMARK_CAPTURE(BM_Format, ClearAll, logging::lfClearAll);
+BENCHMARK_CAPTURE(BM_Format, SingleSample, format::lfSingleSample);
+BENCHMARK_CAPTURE(BM_Format, AllChannels, format::lfAllChannels);
+BENCHMARK_CAPTURE(BM_Format, ClearAll, format::lfClearAll);
 
 void PrintSummary(const bench::Results& results) {
   double fastestFormat = 0;

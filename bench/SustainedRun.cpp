@@ -41,7 +41,7 @@
 #include "StallProbe.h"
 #include "control/RunCommands.h"
 #include "logging/FormatBuffer.h"
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 #include "support/FakeWindow.h"
 #include "logging/Notifications.h"
 #include "platform/File.h"
@@ -62,10 +62,10 @@ struct Format {
   std::uint8_t Code;
   const char* Name;
 };
-constexpr Format kFormats[] = {{logging::lfRaw, "Raw"},
-                               {logging::lfSingleSample, "Single Sample"},
-                               {logging::lfAllChannels, "All Channels"},
-                               {logging::lfClearAll, "Clear All"}};
+constexpr Format kFormats[] = {{format::lfRaw, "Raw"},
+                               {format::lfSingleSample, "Single Sample"},
+                               {format::lfAllChannels, "All Channels"},
+                               {format::lfClearAll, "Clear All"}};
 
 struct RunResult {
   bool Held = false;  // never reached the backlog limit
@@ -226,7 +226,7 @@ int MaxRate(double seconds) {
               "vs plain", "vs bound", "first failure: stall/window ms");
   bool allPass = true;
   for (const Format& f : kFormats) {
-    const double formatRate = f.Code == logging::lfRaw ? 0.0 : FormatRate(f.Code);
+    const double formatRate = f.Code == format::lfRaw ? 0.0 : FormatRate(f.Code);
     const double bound = ThroughputBound(formatRate, f.Code, seconds);
     Attempts logger;
     const double held =
@@ -246,10 +246,10 @@ int MaxRate(double seconds) {
 }
 
 std::uint8_t FormatCode(const std::string& name) {
-  if (name == "raw") return logging::lfRaw;
-  if (name == "single") return logging::lfSingleSample;
-  if (name == "all") return logging::lfAllChannels;
-  return logging::lfClearAll;
+  if (name == "raw") return format::lfRaw;
+  if (name == "single") return format::lfSingleSample;
+  if (name == "all") return format::lfAllChannels;
+  return format::lfClearAll;
 }
 
 // Seconds to write `bytes` bytes of Raw buffers and sync them once at the
@@ -284,7 +284,7 @@ int SyncCost(double seconds, const std::string& only) {
   bool allPass = true;
   for (const Format& f : kFormats) {
     if (!only.empty() && FormatCode(only) != f.Code) continue;
-    const double bound = ThroughputBound(f.Code == logging::lfRaw ? 0.0 : FormatRate(f.Code), f.Code, seconds);
+    const double bound = ThroughputBound(f.Code == format::lfRaw ? 0.0 : FormatRate(f.Code), f.Code, seconds);
     Attempts synced;
     const double held =
         HighestHeldBy(synced, bound, [&](double rate) { return Run(f.Code, rate, seconds, kBacklogLimit).Held; });
@@ -303,11 +303,11 @@ int SyncCost(double seconds, const std::string& only) {
   std::printf("\nRaw at %.0f words/s (%.0f MB/s) for %.0f s, halted at a backlog of %ld buffers\n", kRawRate,
               kRawRate * 4 / 1e6, seconds, static_cast<long>(kHalt));
   std::printf("%-10s %12s %10s %12s\n", "policy", "peak backlog", "words/s", "held");
-  RunResult withPolicy = Run(logging::lfRaw, kRawRate, seconds, kHalt);
+  RunResult withPolicy = Run(format::lfRaw, kRawRate, seconds, kHalt);
   RemoveFiles();
   RunResult withoutPolicy;
   withoutSyncs([&] {
-    withoutPolicy = Run(logging::lfRaw, kRawRate, seconds, kHalt);
+    withoutPolicy = Run(format::lfRaw, kRawRate, seconds, kHalt);
     return true;
   });
   RemoveFiles();
@@ -356,7 +356,7 @@ int Soak(double seconds, std::uint8_t format, double rate) {
   }
   bench::StallProbe probe;
   const RunResult r = Run(format, rate, seconds, kHalt, [&] {
-    if (format != logging::lfRaw) return;
+    if (format != format::lfRaw) return;
     // Markers at fixed stream positions, enough for the whole run.
     const auto markers = static_cast<std::uint64_t>(rate * seconds * 1.1) / kMarkerSpacing + 1;
     for (std::uint64_t k = 0; k < markers; ++k) {
@@ -386,7 +386,7 @@ int Soak(double seconds, std::uint8_t format, double rate) {
     std::printf("  unexpected run log:\n");
     for (const std::string& line : r.Log) std::printf("    %s\n", line.c_str());
   }
-  if (format == logging::lfRaw) {
+  if (format == format::lfRaw) {
     std::uint64_t words = 0;
     const bool continuous = RawIsContinuous(words);
     std::printf("  Raw file: %llu words, %s\n", static_cast<unsigned long long>(words),

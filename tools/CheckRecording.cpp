@@ -12,7 +12,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FileFacts.h"
 #include "platform/PathName.h"
-#include "recording/FormOfFile.h"
+#include "format/FormOfFile.h"
 #include "recording/FileNameRate.h"
 #include "recording/RecordingTally.h"
 #include "recording/TextLineSplitter.h"
@@ -21,8 +21,6 @@
 
 namespace logconvert {
 namespace {
-
-using recording::RecordingForm;
 
 // Read at a time: large enough that the system calls cost nothing beside
 // the tally, small enough to stay in the cache. A multiple of 4.
@@ -48,18 +46,18 @@ std::unique_ptr<platform::ReadableFile> OpenInput(const std::string& name) {
 // A header as another program re-saved it (LF alone, no quotes) still tells
 // the form.
 void SettleForm(CheckResult& result, std::string_view start) {
-  const auto named = recording::FormFromFileName(platform::FileNamePart(result.File));
-  const auto header = recording::MatchHeader(start);
-  const std::optional<RecordingForm> held = header ? std::optional(header->Form) : std::nullopt;
+  const auto named = format::FormFromFileName(platform::FileNamePart(result.File));
+  const auto header = format::MatchHeader(start);
+  const std::optional<std::uint8_t> held = header ? std::optional(header->Form) : std::nullopt;
   if (!named) {
     result.FormFromName = false;
-    result.Form = held.value_or(RecordingForm::Raw);
+    result.Form = held.value_or(format::lfRaw);
     return;
   }
   result.Form = *named;
   if (held && *held != *named) {
-    throw RunError(Quoted(result.File) + " is named as " + recording::ALog(*named) + " but holds the header of " +
-                   recording::ALog(*held));
+    throw RunError(Quoted(result.File) + " is named as " + format::ALog(*named) + " but holds the header of " +
+                   format::ALog(*held));
   }
 }
 

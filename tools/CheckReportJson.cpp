@@ -35,7 +35,7 @@ std::string CheckReportJson(const CheckResult& result) {
   const recording::TallyFacts& tally = result.Tally;
   std::string out = "{";
   out += "\"file\":" + JsonString(result.File);
-  out += ",\"form\":" + JsonString(recording::FormName(result.Form));
+  out += ",\"form\":" + JsonString(format::FormName(result.Form));
   out += ",\"form_by_name\":" + std::string(result.FormFromName ? "true" : "false");
   out += ",\"bytes\":" + Decimal(result.Bytes);
   out += ",\"words\":" + Decimal(tally.Words);
@@ -47,7 +47,7 @@ std::string CheckReportJson(const CheckResult& result) {
 
   out += ",\"channels\":[";
   bool first = true;
-  for (unsigned c = 0; c < recording::kChannels; ++c) {
+  for (unsigned c = 0; c < format::kChannels; ++c) {
     const recording::ChannelFigures& ch = tally.Channels[c];
     if (ch.Count == 0) continue;
     out += first ? "{" : ",{";

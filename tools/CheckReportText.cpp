@@ -43,7 +43,7 @@ std::string CheckReportText(const CheckResult& result) {
   const recording::TallyFacts& tally = result.Tally;
   std::string out;
   out += "File:      " + result.File + "\n";
-  out += "Form:      " + std::string(recording::FormName(result.Form)) +
+  out += "Form:      " + std::string(format::FormName(result.Form)) +
          (result.FormFromName ? " (by its name)\n" : " (by its contents; the name does not say)\n");
   out += "Size:      " + Decimal(result.Bytes) + " bytes\n";
   out += "Words:     " + Decimal(tally.Words) + "\n";
@@ -63,7 +63,7 @@ std::string CheckReportText(const CheckResult& result) {
   }
 
   out += "Channel      Count     Min     Max         Mean          RMS\n";
-  for (unsigned c = 0; c < recording::kChannels; ++c) {
+  for (unsigned c = 0; c < format::kChannels; ++c) {
     const recording::ChannelFigures& ch = tally.Channels[c];
     if (ch.Count == 0) continue;
     out += Column(Decimal(c), 7) + Column(Decimal(ch.Count), 11) + Column(Decimal(int{ch.Min}), 8) +

@@ -7,7 +7,7 @@
 
 #include "recording/AllChannelsOrder.h"
 #include "recording/FirstPlaces.h"
-#include "recording/RecordingForm.h"
+#include "format/FormFromNameAndHeader.h"
 #include "recording/RecordingTally.h"
 
 namespace logconvert {
@@ -33,7 +33,7 @@ struct Resaved {
 // What --check found in one recording.
 struct CheckResult {
   std::string File;
-  recording::RecordingForm Form = recording::RecordingForm::Raw;
+  std::uint8_t Form = format::lfRaw;
   bool FormFromName = true;  // else taken from the contents
   std::uint64_t Bytes = 0;
   // Words per second over all channels, from the file's name.
@@ -56,7 +56,7 @@ struct CheckResult {
   // Every byte is zero, and there is at least one.
   bool OnlyZeros = false;
 
-  bool IsText() const { return Form != recording::RecordingForm::Raw; }
+  bool IsText() const { return Form != format::lfRaw; }
   // Empty without a rate, or when the rate is so small that the duration
   // is beyond any number.
   std::optional<double> Seconds() const {

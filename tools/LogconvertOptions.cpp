@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ToolError.h"
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 
 namespace logconvert {
 namespace {
@@ -31,9 +31,9 @@ std::string FormatKey(std::string_view text) {
 
 std::uint8_t ParseFormat(std::string_view text) {
   const std::string key = FormatKey(text);
-  if (key == "single" || key == "single-sample" || key == "2") return logging::lfSingleSample;
-  if (key == "all" || key == "all-channels" || key == "3") return logging::lfAllChannels;
-  if (key == "clear" || key == "clear-all" || key == "4") return logging::lfClearAll;
+  if (key == "single" || key == "single-sample" || key == "2") return format::lfSingleSample;
+  if (key == "all" || key == "all-channels" || key == "3") return format::lfAllChannels;
+  if (key == "clear" || key == "clear-all" || key == "4") return format::lfClearAll;
   throw UsageError("unknown format \"" + std::string(text) + "\" (use single, all or clear)");
 }
 
@@ -57,9 +57,9 @@ std::size_t ParseBufferSize(std::string_view text) {
 }
 
 std::string DerivedOutputName(std::string_view input, std::uint8_t format) {
-  const std::string_view raw = logging::ExtensionText(logging::lfRaw);
+  const std::string_view raw = format::ExtensionText(format::lfRaw);
   if (input.ends_with(raw)) input.remove_suffix(raw.size());
-  return std::string(input) + std::string(logging::ExtensionText(format));
+  return std::string(input) + std::string(format::ExtensionText(format));
 }
 
 Options ParseOptions(std::span<const std::string_view> args) {

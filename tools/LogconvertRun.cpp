@@ -16,15 +16,15 @@
 #include "ToolError.h"
 #include "logging/FormatBuffer.h"
 #include "logging/FormatState.h"
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 #include "platform/File.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/FileFacts.h"
 #include "platform/PathName.h"
 #include "platform/StandardStreams.h"
-#include "recording/FormOfFile.h"
-#include "recording/RecordingForm.h"
+#include "format/FormOfFile.h"
+#include "format/FormFromNameAndHeader.h"
 
 namespace logconvert {
 namespace {
@@ -99,20 +99,20 @@ constexpr std::string_view kOnlyRaw = ": only a Raw log converts into the text f
 // A text log converted as if it were Raw would make rows of garbage out of
 // its characters: refused by its name's ending, before anything is read.
 void RefuseTextName(const std::string& input) {
-  const auto named = recording::FormFromFileName(platform::FileNamePart(input));
-  if (named && *named != recording::RecordingForm::Raw) {
-    throw UsageError(Quoted(input) + " is " + recording::ALog(*named) + " (by its name)" + std::string(kOnlyRaw));
+  const auto named = format::FormFromFileName(platform::FileNamePart(input));
+  if (named && *named != format::lfRaw) {
+    throw UsageError(Quoted(input) + " is " + format::ALog(*named) + " (by its name)" + std::string(kOnlyRaw));
   }
 }
 
 // ... and by its header line, as written or as another program re-saved it.
 void RefuseTextContents(const std::string& input, std::span<const std::uint8_t> start) {
   const std::string_view text(reinterpret_cast<const char*>(start.data()), start.size());
-  const auto header = recording::MatchHeader(text);
+  const auto header = format::MatchHeader(text);
   if (!header) return;
-  const bool namedRaw = recording::FormFromFileName(platform::FileNamePart(input)).has_value();
+  const bool namedRaw = format::FormFromFileName(platform::FileNamePart(input)).has_value();
   throw UsageError(Quoted(input) + (namedRaw ? " is named as a Raw log but holds" : " holds") + " the header of " +
-                   recording::ALog(header->Form) + std::string(kOnlyRaw));
+                   format::ALog(header->Form) + std::string(kOnlyRaw));
 }
 
 // The logger's file, rebuilt: the header line, then every buffer through
@@ -123,7 +123,7 @@ void RefuseTextContents(const std::string& input, std::span<const std::uint8_t> 
 template <typename Sink>
 std::size_t Convert(platform::ReadableFile& in, std::span<const std::uint8_t> ahead,
                     std::optional<std::uint64_t> limit, const Options& options, Progress& progress, Sink&& write) {
-  write(Bytes(logging::HeaderLine(options.Format)));
+  write(Bytes(format::HeaderLine(options.Format)));
   logging::FormatState state;
   std::vector<std::uint8_t> buffer(options.BufferSize);
   std::uint64_t done = 0;

@@ -2,7 +2,7 @@
 
 namespace logconvert {
 
-TextLineCheck::TextLineCheck(recording::RecordingForm form, recording::RecordingTally& tally, CheckResult& result)
+TextLineCheck::TextLineCheck(std::uint8_t form, recording::RecordingTally& tally, CheckResult& result)
     : form_(form), tally_(tally), result_(result), order_(tally) {}
 
 void TextLineCheck::Damaged(const char* reason) {
@@ -25,43 +25,43 @@ void TextLineCheck::Line(std::string_view line) {
 }
 
 const char* TextLineCheck::HeaderLine(std::string_view lineWithCr) {
-  const auto header = recording::MatchHeaderLine(lineWithCr);
+  const auto header = format::MatchHeaderLine(lineWithCr);
   if (!header || header->Form != form_) return "not the header line of its form";
   if (header->QuotesMissing) result_.QuotesMissing.Note(line_);
   return nullptr;
 }
 
 const char* TextLineCheck::DataLine(std::string_view line, bool take) {
-  recording::LineSamples samples;
+  format::LineSamples samples;
   const char* problem = nullptr;
   std::uint32_t carried = nextNumber_;
   switch (form_) {
-    case recording::RecordingForm::SingleSample:
-      problem = recording::ParseSingleSampleLine(line, recent_, samples);
+    case format::lfSingleSample:
+      problem = format::ParseSingleSampleLine(line, recent_, samples);
       break;
-    case recording::RecordingForm::ClearAll:
-      problem = recording::ParseClearAllLine(line, nextNumber_, recent_, samples);
-      carried = recording::ClearAllLineNumber(line).value_or(nextNumber_);
+    case format::lfClearAll:
+      problem = format::ParseClearAllLine(line, nextNumber_, recent_, samples);
+      carried = format::ClearAllLineNumber(line).value_or(nextNumber_);
       break;
-    case recording::RecordingForm::AllChannels:
-      problem = recording::ParseAllChannelsLine(line, static_cast<std::int32_t>(nextNumber_), samples);
+    case format::lfAllChannels:
+      problem = format::ParseAllChannelsLine(line, static_cast<std::int32_t>(nextNumber_), samples);
       carried = static_cast<std::uint32_t>(
-          recording::AllChannelsRowNumber(line).value_or(static_cast<std::int32_t>(nextNumber_)));
+          format::AllChannelsRowNumber(line).value_or(static_cast<std::int32_t>(nextNumber_)));
       break;
-    case recording::RecordingForm::Raw:
+    case format::lfRaw:
       return "not a text form";
   }
   // Both counters wrap after 32 bits, as the logger's does.
   nextNumber_ = carried + 1;
   // Read all the same, and said once for the file.
-  const bool unquoted = problem == recording::kQuotesMissing;
+  const bool unquoted = problem == format::kQuotesMissing;
   if (unquoted) problem = nullptr;
   if (problem != nullptr || !take) {
     recent_.Lose();
     return problem;
   }
   if (unquoted) result_.QuotesMissing.Note(line_);
-  if (form_ != recording::RecordingForm::AllChannels) {
+  if (form_ != format::lfAllChannels) {
     recent_.Take(samples.Items[0]);
     tally_.Add(samples.Items[0], line_);
   } else if (samples.Items[0].Invalid) {

@@ -6,9 +6,9 @@
 
 #include "CheckResult.h"
 #include "recording/AllChannelsOrder.h"
-#include "recording/RecordingForm.h"
+#include "format/FormFromNameAndHeader.h"
 #include "recording/RecordingTally.h"
-#include "recording/TextLineParsers.h"
+#include "format/TextLineParsers.h"
 
 namespace logconvert {
 
@@ -25,7 +25,7 @@ namespace logconvert {
 class TextLineCheck {
  public:
   // Notes what it finds in `result`: bad lines, re-saved lines.
-  TextLineCheck(recording::RecordingForm form, recording::RecordingTally& tally, CheckResult& result);
+  TextLineCheck(std::uint8_t form, recording::RecordingTally& tally, CheckResult& result);
 
   // One whole line, its LF removed (its CR not).
   void Line(std::string_view line);
@@ -47,12 +47,12 @@ class TextLineCheck {
   const char* DataLine(std::string_view line, bool take);
   const char* HeaderLine(std::string_view lineWithCr);
 
-  recording::RecordingForm form_;
+  std::uint8_t form_;
   recording::RecordingTally& tally_;
   CheckResult& result_;
   recording::AllChannelsOrder order_;
   // The channels before the next line's word, which Ch OK and ???? follow.
-  recording::RecentChannels recent_;
+  format::RecentChannels recent_;
   std::uint64_t line_ = 0;  // the file's line number of the last line taken
   // The number the next Clear All line or All Channels row must carry.
   std::uint32_t nextNumber_ = 0;

@@ -34,7 +34,7 @@ double ReadRate(RunWindow& window, char decimalSeparator) {
 
 std::uint8_t ReadLogFormat(RunWindow& window) {
   const std::int32_t index = window.LogFormatIndex();
-  if (index < logging::lfNone || index > logging::lfClearAll) {
+  if (index < format::lfNone || index > format::lfClearAll) {
     throw SettingsError("Invalid log format #" + std::to_string(index) + ".");
   }
   return static_cast<std::uint8_t>(index);

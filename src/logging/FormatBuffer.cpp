@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "logging/FastDigits.h"
-#include "logging/LogFormat.h"
-#include "logging/SampleWord.h"
+#include "format/LogFormat.h"
+#include "format/SampleWord.h"
 #include "logging/TextTables.h"
 
 namespace logging {
@@ -20,8 +20,8 @@ using digits::PutSigned;
 // least one word and is shorter); Clear All 8 hex digits, tab, 16 columns.
 constexpr std::size_t MaxBytesPerWord(std::uint8_t logFormat) {
   switch (logFormat) {
-    case lfSingleSample: return 31;
-    case lfAllChannels: return 30;
+    case format::lfSingleSample: return 31;
+    case format::lfAllChannels: return 30;
     default: return 91;
   }
 }
@@ -106,7 +106,7 @@ std::uint8_t* FormatSingleSample(FormatState& state, const std::uint8_t* in, std
   std::int32_t refCh = state.RefCh;
   for (std::size_t i = 0; i < words; ++i) {
     const std::uint32_t word = LoadWord(in + 4 * i);
-    if (SampleWord::IsInvalid(word)) {
+    if (format::SampleWord::IsInvalid(word)) {
       p = PutText(p, "0,\"");
       digits::Store8(p, Hex8(word));
       p = PutText(p + 8, "\",-1\r\n");
@@ -114,7 +114,7 @@ std::uint8_t* FormatSingleSample(FormatState& state, const std::uint8_t* in, std
       prevCh = kNoChannel;
       continue;
     }
-    const unsigned channel = SampleWord::Channel(word);
+    const unsigned channel = format::SampleWord::Channel(word);
     PutSingleSampleHead(p, word, ChannelOk(refCh, channel), channel);
     p = PutPacked(p + 15, gainAndTop[tables::GainTopIndex(word)]);
     p = PutPacked(p, commaCounts[word & 0xFFFFu]);
@@ -195,18 +195,18 @@ std::uint8_t* FormatAllChannels(FormatState& state, const std::uint8_t* in, std:
   unsigned filled = 0;  // bit c set: channel c is in the row
   for (std::size_t i = 0; i < words; ++i) {
     const std::uint32_t word = LoadWord(in + 4 * i);
-    if (SampleWord::IsInvalid(word)) {
+    if (format::SampleWord::IsInvalid(word)) {
       if (filled != 0) {
         p = FlushRow(p, lineNum, row);
         filled = 0;
       }
       p = lineNum.PutAndAdvance(p);
       p = PutText(p, ",INVALID,");
-      p = PutHex(p, SampleWord::InvalidPayload(word));
+      p = PutHex(p, format::SampleWord::InvalidPayload(word));
       p = PutText(p, "\r\n");
       continue;
     }
-    const unsigned channel = SampleWord::Channel(word);
+    const unsigned channel = format::SampleWord::Channel(word);
     if (filled & (1u << channel)) {  // the channel repeats within the row
       p = FlushRow(p, lineNum, row);
       filled = 0;
@@ -268,13 +268,13 @@ std::uint8_t* FormatClearAll(FormatState& state, const std::uint8_t* in, std::si
     const std::uint32_t word = LoadWord(in + 4 * i);
     p = lineNum.PutAndAdvance(p);
     *p++ = '\t';
-    if (SampleWord::IsInvalid(word)) {
+    if (format::SampleWord::IsInvalid(word)) {
       p = PutText(p, "\r\n");
       refCh = prevCh;
       prevCh = kNoChannel;
       continue;
     }
-    const unsigned channel = SampleWord::Channel(word);
+    const unsigned channel = format::SampleWord::Channel(word);
     std::memcpy(p, kClearAllColumns, sizeof kClearAllColumns - 1);
     if (refCh >= 0) {
       const unsigned expected = (static_cast<unsigned>(refCh) + 1u) & 7u;
@@ -303,14 +303,14 @@ std::uint8_t* FormatClearAll(FormatState& state, const std::uint8_t* in, std::si
 
 std::span<const std::uint8_t> FormatBuffer(FormatState& state, std::uint8_t logFormat,
                                            std::span<const std::uint8_t> buffer) {
-  if (logFormat == lfRaw) return buffer;
-  if (!IsTextFormat(logFormat)) return {};
+  if (logFormat == format::lfRaw) return buffer;
+  if (!format::IsTextFormat(logFormat)) return {};
   const std::size_t words = buffer.size() / 4;
   std::uint8_t* const begin = state.Block.Reserve(words * MaxBytesPerWord(logFormat));
   std::uint8_t* end = begin;
   switch (logFormat) {
-    case lfSingleSample: end = FormatSingleSample(state, buffer.data(), words, begin); break;
-    case lfAllChannels: end = FormatAllChannels(state, buffer.data(), words, begin); break;
+    case format::lfSingleSample: end = FormatSingleSample(state, buffer.data(), words, begin); break;
+    case format::lfAllChannels: end = FormatAllChannels(state, buffer.data(), words, begin); break;
     default: end = FormatClearAll(state, buffer.data(), words, begin); break;
   }
   return {begin, end};

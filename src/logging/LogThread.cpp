@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "logging/FormatBuffer.h"
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 #include "logging/Notifications.h"
 #include "logging/OpenLogFile.h"
 #include "platform/Buffer.h"
@@ -38,7 +38,7 @@ TLogThread::~TLogThread() {
 void TLogThread::OpenFN(std::string_view Suffix) {
   OpenLogFile(LogFil, Suffix, Settings.LogFormat, platform::Now(), FileSys);
   if (!LogFil) return;
-  LogLength = HeaderLine(Settings.LogFormat).size();
+  LogLength = format::HeaderLine(Settings.LogFormat).size();
   Syncer = std::make_unique<TSyncThread>(*LogFil, FileSys, hDepthWnd, SyncInterval);
   Syncer->Appended(LogLength);
   Syncer->Start();
@@ -96,7 +96,7 @@ void TLogThread::Execute() {
   bool writing = true;
   const std::uint8_t format = Settings.LogFormat;
   while (SampleBuffer item = GetItem()) {
-    if (format > lfClearAll) {
+    if (format > format::lfClearAll) {
       PostLogText(hDepthWnd, "Invalid log format #" + std::to_string(format) + ".");
       Terminate();
       break;
@@ -107,7 +107,7 @@ void TLogThread::Execute() {
     const std::span<const std::uint8_t> block = FormatBuffer(state, format, item.View());
     // A text block is built apart from the buffer, so the buffer goes back
     // before the disk is waited for; a Raw block is the buffer itself.
-    if (format != lfRaw) item = SampleBuffer{};
+    if (format != format::lfRaw) item = SampleBuffer{};
     writing = WriteBlock(block);
   }
 }

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 #include "platform/File.h"
 #include "platform/FileError.h"
 
@@ -45,14 +45,14 @@ std::string LogFileName(const platform::LocalTime& time, std::string_view suffix
     PutDigits(name, copy, 1);
     name += ')';
   }
-  name += ExtensionText(logFormat);
+  name += format::ExtensionText(logFormat);
   return name;
 }
 
 void OpenLogFile(std::unique_ptr<platform::WritableFile>& logFil, std::string_view suffix, std::uint8_t logFormat,
                  const platform::LocalTime& time, platform::FileSystem& fileSystem) {
   logFil.reset();
-  if (logFormat == lfNone) return;
+  if (logFormat == format::lfNone) return;
   for (unsigned copy = 1; copy <= kMaxCopies && !logFil; ++copy) {
     logFil = fileSystem.CreateNew(LogFileName(time, suffix, logFormat, copy));
   }
@@ -61,7 +61,7 @@ void OpenLogFile(std::unique_ptr<platform::WritableFile>& logFil, std::string_vi
     throw platform::FileError(platform::FileExistsCode(), "Cannot create file \"" + path +
                                           "\". Every numbered copy of this name is taken");
   }
-  const std::string_view header = HeaderLine(logFormat);
+  const std::string_view header = format::HeaderLine(logFormat);
   if (!header.empty()) {
     logFil->Append(std::span(reinterpret_cast<const std::uint8_t*>(header.data()), header.size()));
   }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 
 namespace logging {
 
@@ -12,7 +12,7 @@ namespace logging {
 struct TRunSettings {
   std::int64_t BoardIndex = -1;       // passed first to every board library call
   std::uint32_t DMADataSize = 0;      // bytes per DMA buffer
-  std::uint8_t LogFormat = lfNone;
+  std::uint8_t LogFormat = format::lfNone;
   std::uint32_t AcqControlWord = 0;   // the board's acquisition control word
 };
 

@@ -9,7 +9,7 @@ namespace {
 // The row's index of the channel that begins it as one stretch of a scan of
 // channels 0 to `last` (the one whose channel before, round the scan, is
 // missing); empty when the row is no such stretch, or the whole scan.
-std::optional<unsigned> StretchStart(const LineSamples& row, unsigned last) {
+std::optional<unsigned> StretchStart(const format::LineSamples& row, unsigned last) {
   std::optional<unsigned> start;
   unsigned present = 0;  // bit c: channel c is in the row
   for (unsigned i = 0; i < row.Count; ++i) {
@@ -27,7 +27,7 @@ std::optional<unsigned> StretchStart(const LineSamples& row, unsigned last) {
 }
 
 // The row's index of the first channel above `before`; 0 when there is none.
-unsigned FirstAbove(const LineSamples& row, int before) {
+unsigned FirstAbove(const format::LineSamples& row, int before) {
   unsigned first = 0;
   while (first < row.Count && static_cast<int>(row.Items[first].Channel) <= before) ++first;
   return first == row.Count ? 0 : first;
@@ -37,7 +37,7 @@ unsigned FirstAbove(const LineSamples& row, int before) {
 unsigned After(unsigned channel, unsigned last) { return channel >= last ? 0 : channel + 1; }
 
 // The channel read last when the row is read from its `first`th value.
-unsigned EndFrom(const LineSamples& row, unsigned first) {
+unsigned EndFrom(const format::LineSamples& row, unsigned first) {
   return row.Items[(first + row.Count - 1) % row.Count].Channel;
 }
 
@@ -45,14 +45,14 @@ unsigned EndFrom(const LineSamples& row, unsigned first) {
 
 AllChannelsOrder::AllChannelsOrder(RecordingTally& tally) : tally_(tally) { after_.reserve(kHeldRows); }
 
-void AllChannelsOrder::Row(const LineSamples& row, std::uint64_t line) {
+void AllChannelsOrder::Row(const format::LineSamples& row, std::uint64_t line) {
   if (row.Count == 0) return;
   // The values are in channel order, each channel once.
   highest_ = std::max(highest_, static_cast<int>(row.Items[row.Count - 1].Channel));
   Next(Line{row, line});
 }
 
-void AllChannelsOrder::Invalid(std::uint64_t line) { Next(Line{LineSamples{}, line}); }
+void AllChannelsOrder::Invalid(std::uint64_t line) { Next(Line{format::LineSamples{}, line}); }
 
 void AllChannelsOrder::Finish() {
   while (held_) {
@@ -68,7 +68,7 @@ unsigned AllChannelsOrder::ScanLast() const {
   return static_cast<unsigned>(known >= 0 ? known : std::max(highest_, 0));
 }
 
-bool AllChannelsOrder::Whole(const LineSamples& row) const {
+bool AllChannelsOrder::Whole(const format::LineSamples& row) const {
   const unsigned last = ScanLast();
   return row.Count == last + 1 && row.Items[row.Count - 1].Channel == last;
 }
@@ -92,10 +92,10 @@ void AllChannelsOrder::Next(const Line& line) {
 
 void AllChannelsOrder::Take(const Line& line) {
   if (line.Row.Count == 0) {
-    tally_.Add(Sample{0, 0, true}, line.Number);
+    tally_.Add(format::Sample{0, 0, true}, line.Number);
     return;
   }
-  const LineSamples& row = line.Row;
+  const format::LineSamples& row = line.Row;
   const WordPlace first{tally_.Words(), line.Number};
   const unsigned last = ScanLast();
   const bool whole = Whole(row);
@@ -134,10 +134,10 @@ void AllChannelsOrder::Take(const Line& line) {
   }
 }
 
-void AllChannelsOrder::Settle(const LineSamples* resolver, bool asStretch) {
+void AllChannelsOrder::Settle(const format::LineSamples* resolver, bool asStretch) {
   const Line line = *held_;
   held_.reset();
-  const LineSamples& row = line.Row;
+  const format::LineSamples& row = line.Row;
   const unsigned last = ScanLast();
   const int before = tally_.LastChannel();
   const unsigned inStep = FirstAbove(row, before);
@@ -167,7 +167,7 @@ void AllChannelsOrder::Settle(const LineSamples* resolver, bool asStretch) {
   }
 }
 
-void AllChannelsOrder::Feed(const LineSamples& row, unsigned first, std::uint64_t line, const WordPlace& earliest) {
+void AllChannelsOrder::Feed(const format::LineSamples& row, unsigned first, std::uint64_t line, const WordPlace& earliest) {
   for (unsigned i = 0; i < row.Count; ++i) tally_.Add(row.Items[(first + i) % row.Count], line, earliest);
 }
 

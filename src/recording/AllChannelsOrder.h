@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "recording/RecordingTally.h"
-#include "recording/TextLineParsers.h"
+#include "format/TextLineParsers.h"
 
 namespace recording {
 
@@ -53,7 +53,7 @@ class AllChannelsOrder {
   explicit AllChannelsOrder(RecordingTally& tally);
 
   // A row as parsed (its values in channel order) from line `line`.
-  void Row(const LineSamples& row, std::uint64_t line);
+  void Row(const format::LineSamples& row, std::uint64_t line);
   // An INVALID line.
   void Invalid(std::uint64_t line);
   // After the last line: what is held goes to the tally.
@@ -63,7 +63,7 @@ class AllChannelsOrder {
 
  private:
   struct Line {
-    LineSamples Row;  // empty for an INVALID line
+    format::LineSamples Row;  // empty for an INVALID line
     std::uint64_t Number = 0;
   };
 
@@ -72,12 +72,12 @@ class AllChannelsOrder {
   // Feeds the held row, read as `resolver` (the next row that is not whole)
   // tells, else as its stretch when `asStretch`, else in step; then the
   // lines held after it.
-  void Settle(const LineSamples* resolver, bool asStretch);
+  void Settle(const format::LineSamples* resolver, bool asStretch);
   // Adds the row's values from its `first`th on, round to the one before.
-  void Feed(const LineSamples& row, unsigned first, std::uint64_t line, const WordPlace& earliest);
+  void Feed(const format::LineSamples& row, unsigned first, std::uint64_t line, const WordPlace& earliest);
   // The scan's last channel as far as known.
   unsigned ScanLast() const;
-  bool Whole(const LineSamples& row) const;
+  bool Whole(const format::LineSamples& row) const;
 
   RecordingTally& tally_;
   // Only whole rows so far, or none: where their scans start is open.

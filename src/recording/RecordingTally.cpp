@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
-#include "logging/SampleWord.h"
+#include "format/SampleWord.h"
 
 namespace recording {
 
-namespace SampleWord = logging::SampleWord;
+namespace SampleWord = format::SampleWord;
 
 constexpr std::size_t kKeptPlaces = FirstPlaces<ChannelBreak>::kKept;
 
@@ -38,9 +38,7 @@ void RecordingTally::AddRawRun(const std::uint8_t* bytes, std::uint64_t words, s
   int usual = previous < 0 ? -1 : usual_[static_cast<unsigned>(previous)];
   const std::uint64_t firstWord = words_;
   for (std::uint64_t i = 0; i < words; ++i) {
-    const std::uint8_t* at = bytes + 4 * i;
-    const std::uint32_t word = static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-                               static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+    const std::uint32_t word = format::WordAt(bytes + 4 * i);
     if (SampleWord::IsInvalid(word)) {
       invalid_.Note(WordPlace{firstWord + i, byteOffset + 4 * i});
       continue;
@@ -66,7 +64,7 @@ void RecordingTally::AddRawRun(const std::uint8_t* bytes, std::uint64_t words, s
   words_ += words;
 }
 
-void RecordingTally::Add(const Sample& sample, std::uint64_t line, std::optional<WordPlace> earliest) {
+void RecordingTally::Add(const format::Sample& sample, std::uint64_t line, std::optional<WordPlace> earliest) {
   const WordPlace place{words_, line};
   if (sample.Invalid) {
     invalid_.Note(place);
@@ -91,7 +89,7 @@ void RecordingTally::Realign(unsigned channel) {
 int RecordingTally::ScanLastSoFar() const {
   int last = -1;
   std::uint64_t mostWraps = 0;
-  for (unsigned c = 0; c < kChannels; ++c) {
+  for (unsigned c = 0; c < format::kChannels; ++c) {
     if (wraps_[c].Count > 0 && wraps_[c].Count >= mostWraps) {
       mostWraps = wraps_[c].Count;
       last = static_cast<int>(c);
@@ -130,7 +128,7 @@ void RecordingTally::OutOfStep(unsigned channel, const WordPlace& place, const W
 }
 
 void RecordingTally::FoldSquares() {
-  for (unsigned c = 0; c < kChannels; ++c) {
+  for (unsigned c = 0; c < format::kChannels; ++c) {
     const std::uint64_t pending = running_[c].Squares;
     squaresLow_[c] += pending;
     if (squaresLow_[c] < pending) ++squaresHigh_[c];
@@ -152,7 +150,7 @@ TallyFacts RecordingTally::Facts() const {
   // highest channel seen when the scan never started over.
   int last = ScanLastSoFar();
   if (last < 0) {
-    for (unsigned c = 0; c < kChannels; ++c) {
+    for (unsigned c = 0; c < format::kChannels; ++c) {
       if (running_[c].Count > 0) last = static_cast<int>(c);
     }
   }
@@ -162,14 +160,14 @@ TallyFacts RecordingTally::Facts() const {
   // so the first of them all are among those kept.
   std::vector<ChannelBreak> first(breaks_.Places.begin(), breaks_.Places.begin() + static_cast<long>(breaks_.Kept()));
   std::uint64_t count = breaks_.Count;
-  for (unsigned c = 0; c < kChannels; ++c) {
+  for (unsigned c = 0; c < format::kChannels; ++c) {
     if (static_cast<int>(c) == last) continue;
     count += wraps_[c].Count;
     first.insert(first.end(), wraps_[c].Places.begin(), wraps_[c].Places.begin() + static_cast<long>(wraps_[c].Kept()));
   }
   // Every word of the channel after the scan's last is a stray one; those
   // that came in step after the last channel are breaks not yet counted.
-  if (last >= 0 && static_cast<unsigned>(last) + 1 < kChannels) {
+  if (last >= 0 && static_cast<unsigned>(last) + 1 < format::kChannels) {
     const auto stray = static_cast<unsigned>(last) + 1;
     count += running_[stray].Count - outOfStep_[stray];
     first.insert(first.end(), steps_[stray].Places.begin(), steps_[stray].Places.begin() + static_cast<long>(steps_[stray].Kept()));
@@ -182,7 +180,7 @@ TallyFacts RecordingTally::Facts() const {
   }
   facts.Breaks.Count = count;
 
-  for (unsigned c = 0; c < kChannels; ++c) {
+  for (unsigned c = 0; c < format::kChannels; ++c) {
     const Running& sums = folded.running_[c];
     ChannelFigures& figures = facts.Channels[c];
     figures.Count = sums.Count;

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "recording/FirstPlaces.h"
-#include "recording/Sample.h"
+#include "format/Sample.h"
 
 namespace recording {
 
@@ -50,7 +50,7 @@ struct TallyFacts {
   std::uint64_t Scans = 0;
   // Channels in the scan, 0 to ScanChannels - 1; 0 without valid words.
   unsigned ScanChannels = 0;
-  std::array<ChannelFigures, kChannels> Channels{};
+  std::array<ChannelFigures, format::kChannels> Channels{};
   FirstPlaces<WordPlace> Invalid;
   FirstPlaces<ChannelBreak> Breaks;
 };
@@ -76,7 +76,7 @@ class RecordingTally {
   void AddRaw(std::span<const std::uint8_t> bytes, std::uint64_t byteOffset);
   // One word read from a text line `line`. `earliest`: where a break found
   // at this word may have happened first, when the form cannot tell.
-  void Add(const Sample& sample, std::uint64_t line, std::optional<WordPlace> earliest = std::nullopt);
+  void Add(const format::Sample& sample, std::uint64_t line, std::optional<WordPlace> earliest = std::nullopt);
 
   // The valid words so far came in another order than they were added in,
   // one that ends in `channel`: the next word is judged against it. For a
@@ -104,7 +104,7 @@ class RecordingTally {
     std::int32_t Min = INT32_MAX;
     std::int32_t Max = INT32_MIN;
   };
-  using RunningSums = std::array<Running, kChannels>;
+  using RunningSums = std::array<Running, format::kChannels>;
   static constexpr std::uint64_t kFoldEvery = std::uint64_t{1} << 30;
 
   static void AddCounts(Running& sums, std::int32_t counts) {
@@ -134,23 +134,23 @@ class RecordingTally {
   // call: c + 1, once the first kKept words of channel c + 1 are behind
   // (until then -1, which no channel is, so they go the rare way and those
   // that come in step are kept in steps_).
-  std::array<int, kChannels> usual_ = {-1, -1, -1, -1, -1, -1, -1, -1};
+  std::array<int, format::kChannels> usual_ = {-1, -1, -1, -1, -1, -1, -1, -1};
   RunningSums running_{};
   // The squares' sums as 128 bits, high and low halves.
-  std::array<std::uint64_t, kChannels> squaresHigh_{};
-  std::array<std::uint64_t, kChannels> squaresLow_{};
+  std::array<std::uint64_t, format::kChannels> squaresHigh_{};
+  std::array<std::uint64_t, format::kChannels> squaresLow_{};
   FirstPlaces<WordPlace> invalid_;
   // Breaks that are breaks whatever the scan's length.
   FirstPlaces<ChannelBreak> breaks_;
   // Channel 0 after channel p, by p: a break unless p is the scan's last.
-  std::array<FirstPlaces<ChannelBreak>, kChannels> wraps_{};
+  std::array<FirstPlaces<ChannelBreak>, format::kChannels> wraps_{};
   // Channel c after channel c - 1 among the first kKept words of c, by c: a
   // break if c - 1 is the scan's last. Then every word of c is a break, so
   // its first places as a break are among these and those noted elsewhere.
-  std::array<FirstPlaces<ChannelBreak>, kChannels> steps_{};
+  std::array<FirstPlaces<ChannelBreak>, format::kChannels> steps_{};
   // Words of channel c that did not come after channel c - 1, by c: the
   // rest of c's words did.
-  std::array<std::uint64_t, kChannels> outOfStep_{};
+  std::array<std::uint64_t, format::kChannels> outOfStep_{};
 };
 
 }  // namespace recording

@@ -4,33 +4,22 @@
 #include <array>
 #include <climits>
 
-#include "logging/SampleWord.h"
+#include "format/SampleWord.h"
 #include "platform/MappedFile.h"
-#include "recording/FormOfFile.h"
+#include "format/FormOfFile.h"
 
 namespace viewer {
 
-namespace SampleWord = logging::SampleWord;
-using recording::RecordingForm;
+namespace SampleWord = format::SampleWord;
 
-std::uint32_t WordAt(const std::uint8_t* at) {
-  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-         static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
-
-recording::Sample DecodeWord(std::uint32_t word) {
-  if (SampleWord::IsInvalid(word)) return recording::Sample{0, 0, true};
-  return recording::Sample{SampleWord::Counts(word), static_cast<std::uint8_t>(SampleWord::Channel(word)), false};
-}
-
-const char* ParseLogLine(RecordingForm form, std::string_view line, std::uint64_t lineIndex,
-                         recording::LineSamples& out) {
+const char* ParseLogLine(std::uint8_t form, std::string_view line, std::uint64_t lineIndex,
+                         format::LineSamples& out) {
   switch (form) {
-    case RecordingForm::SingleSample: return recording::ParseSingleSampleLine(line, out);
-    case RecordingForm::ClearAll: return recording::ParseClearAllLine(line, static_cast<std::uint32_t>(lineIndex), out);
-    case RecordingForm::AllChannels:
-      return recording::ParseAllChannelsLine(line, static_cast<std::int32_t>(static_cast<std::uint32_t>(lineIndex)), out);
-    case RecordingForm::Raw: break;
+    case format::lfSingleSample: return format::ParseSingleSampleLine(line, out);
+    case format::lfClearAll: return format::ParseClearAllLine(line, static_cast<std::uint32_t>(lineIndex), out);
+    case format::lfAllChannels:
+      return format::ParseAllChannelsLine(line, static_cast<std::int32_t>(static_cast<std::uint32_t>(lineIndex)), out);
+    case format::lfRaw: break;
   }
   return "not a text form";
 }
@@ -39,14 +28,14 @@ void AddRawWords(const std::uint8_t* bytes, std::size_t count, SampleBlock& bloc
   // Slot 8 counts the invalid words. Each word goes to its slot without a
   // branch: the loop then runs at a few cycles a word, as the whole index
   // of a file waits on it.
-  constexpr unsigned kInvalidSlot = recording::kChannels;
+  constexpr unsigned kInvalidSlot = format::kChannels;
   std::array<std::int32_t, kInvalidSlot + 1> low;
   std::array<std::int32_t, kInvalidSlot + 1> high;
   std::array<std::uint32_t, kInvalidSlot + 1> seen{};
   low.fill(INT32_MAX);
   high.fill(INT32_MIN);
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t word = WordAt(bytes + 4 * i);
+    const std::uint32_t word = format::WordAt(bytes + 4 * i);
     const unsigned slot = SampleWord::IsInvalid(word) ? kInvalidSlot : SampleWord::Channel(word);
     const std::int32_t counts = SampleWord::Counts(word);
     low[slot] = std::min(low[slot], counts);
@@ -55,7 +44,7 @@ void AddRawWords(const std::uint8_t* bytes, std::size_t count, SampleBlock& bloc
   }
   block.Words += static_cast<std::uint32_t>(count);
   block.Invalid += seen[kInvalidSlot];
-  for (unsigned c = 0; c < recording::kChannels; ++c) {
+  for (unsigned c = 0; c < format::kChannels; ++c) {
     if (seen[c] == 0) continue;
     SampleBlock one;
     one.Present = static_cast<std::uint8_t>(1u << c);
@@ -65,7 +54,7 @@ void AddRawWords(const std::uint8_t* bytes, std::size_t count, SampleBlock& bloc
   }
 }
 
-BlockIndexer::BlockIndexer(const platform::MappedFile& file, RecordingForm form, IndexReach from,
+BlockIndexer::BlockIndexer(const platform::MappedFile& file, std::uint8_t form, IndexReach from,
                            std::size_t nextIndex)
     : file_(file), form_(form), reach_(std::move(from)), nextIndex_(nextIndex) {}
 
@@ -103,7 +92,7 @@ bool BlockIndexer::IndexRawBlock(std::size_t index, std::uint64_t fileSize, std:
 
 bool BlockIndexer::Step(std::uint64_t end, std::vector<PlacedBlock>& out) {
   if (!reach_.Damage.empty() || reach_.CutShort) return false;
-  return form_ == RecordingForm::Raw ? StepRaw(end, out) : StepText(end, out);
+  return form_ == format::lfRaw ? StepRaw(end, out) : StepText(end, out);
 }
 
 bool BlockIndexer::StepRaw(std::uint64_t end, std::vector<PlacedBlock>& out) {
@@ -151,7 +140,7 @@ bool BlockIndexer::StepText(std::uint64_t end, std::vector<PlacedBlock>& out) {
   const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, end - reach_.ParsedEnd));
   const std::span<const std::uint8_t> bytes = Copy(reach_.ParsedEnd, want, false);
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  recording::LineSamples samples;
+  format::LineSamples samples;
   std::size_t at = 0;
   const char* problem = nullptr;
   bool grew = false;
@@ -191,7 +180,7 @@ bool BlockIndexer::StepText(std::uint64_t end, std::vector<PlacedBlock>& out) {
   }
   if (problem != nullptr) {
     // The header is the file's line 1.
-    reach_.Damage = "Line " + std::to_string(reach_.Lines + 2) + " is not " + recording::ALog(form_) + "'s line (" + problem +
+    reach_.Damage = "Line " + std::to_string(reach_.Lines + 2) + " is not " + format::ALog(form_) + "'s line (" + problem +
                     "); reading stopped there.";
     return false;
   }

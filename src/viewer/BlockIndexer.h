@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "recording/RecordingForm.h"
-#include "recording/Sample.h"
-#include "recording/TextLineParsers.h"
+#include "format/FormFromNameAndHeader.h"
+#include "format/Sample.h"
+#include "format/TextLineParsers.h"
 #include "viewer/SampleBlock.h"
 
 namespace platform {
@@ -40,15 +40,12 @@ struct IndexReach {
   bool CutShort = false;
 };
 
-// The sample a Raw word holds.
-recording::Sample DecodeWord(std::uint32_t word);
-std::uint32_t WordAt(const std::uint8_t* at);
 // Adds `count` whole Raw words at `bytes` to `block`, as Add would one by one.
 void AddRawWords(const std::uint8_t* bytes, std::size_t count, SampleBlock& block);
 // Parses one data line of a text form, without its CR LF; `lineIndex`
 // counts the data lines from 0. nullptr or what is wrong.
-const char* ParseLogLine(recording::RecordingForm form, std::string_view line, std::uint64_t lineIndex,
-                         recording::LineSamples& out);
+const char* ParseLogLine(std::uint8_t form, std::string_view line, std::uint64_t lineIndex,
+                         format::LineSamples& out);
 
 // Builds a recording's index of blocks from its mapped bytes, a piece at a
 // time, so that whoever drives it (the window's worker thread, or a poll
@@ -61,7 +58,7 @@ class BlockIndexer {
 
   // Goes on from `from`; the next text block it starts is block
   // `nextIndex` of the index.
-  BlockIndexer(const platform::MappedFile& file, recording::RecordingForm form, IndexReach from,
+  BlockIndexer(const platform::MappedFile& file, std::uint8_t form, IndexReach from,
                std::size_t nextIndex);
 
   // Raw only: indexes block `index` alone, wherever it lies. For a first
@@ -87,7 +84,7 @@ class BlockIndexer {
   std::span<const std::uint8_t> Copy(std::uint64_t offset, std::size_t size, bool scattered);
 
   const platform::MappedFile& file_;
-  recording::RecordingForm form_;
+  std::uint8_t form_;
   IndexReach reach_;
   // The text block being filled, and its place.
   std::size_t nextIndex_ = 0;

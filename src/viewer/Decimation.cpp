@@ -62,7 +62,7 @@ bool TakeWhole(DecimatedView& view, const SampleBlock& block) {
   const unsigned column = view.ColumnOf(block.FirstWord);
   if (column != view.ColumnOf(block.EndWord() - 1)) return false;
   view.Invalid[column] += block.Invalid;
-  for (unsigned c = 0; c < recording::kChannels; ++c) {
+  for (unsigned c = 0; c < format::kChannels; ++c) {
     if ((block.Present >> c) & 1u) Widen(view.Channels[c][column], block.Min[c], block.Max[c]);
   }
   return true;
@@ -92,7 +92,7 @@ DecimatedView Decimate(const Recording& file, std::uint64_t first, std::uint64_t
 
   const auto& blocks = file.Blocks();
   const auto& groups = file.Groups();
-  std::vector<recording::Sample> samples;
+  std::vector<format::Sample> samples;
   const std::size_t firstBlock = file.BlockOf(first);
   for (std::size_t group = firstBlock / BlockGroup::kBlocks; group < groups.size(); ++group) {
     const BlockGroup& summed = groups[group];
@@ -127,7 +127,7 @@ DecimatedView Decimate(const Recording& file, std::uint64_t first, std::uint64_t
       const std::uint64_t fromWord = std::max(first, block.FirstWord);
       const std::uint64_t toWord = std::min(last, block.EndWord());
       for (std::uint64_t word = fromWord; word < toWord; ++word) {
-        const recording::Sample& sample = samples[word - block.FirstWord];
+        const format::Sample& sample = samples[word - block.FirstWord];
         const unsigned column = view.ColumnOf(word);
         if (sample.Invalid) {
           ++view.Invalid[column];

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "recording/Sample.h"
+#include "format/Sample.h"
 
 namespace viewer {
 
@@ -27,7 +27,7 @@ struct DecimatedView {
   std::uint64_t First = 0;
   std::uint64_t Last = 0;
   unsigned Columns = 0;
-  std::array<std::vector<ColumnExtent>, recording::kChannels> Channels;
+  std::array<std::vector<ColumnExtent>, format::kChannels> Channels;
   std::vector<std::uint32_t> Invalid;
   // Per column: true when some of its samples are not indexed yet. Such a
   // column that holds none shows those of the nearest column that does.

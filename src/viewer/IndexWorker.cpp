@@ -7,11 +7,11 @@
 
 namespace viewer {
 
-IndexWorker::IndexWorker(const platform::MappedFile& file, recording::RecordingForm form, IndexReach from,
+IndexWorker::IndexWorker(const platform::MappedFile& file, std::uint8_t form, IndexReach from,
                          std::size_t nextIndex, std::optional<PlacedBlock> open, std::uint64_t end)
     : file_(file),
       indexer_(file, form, from, nextIndex),
-      sample_(form == recording::RecordingForm::Raw && from.ParsedEnd == 0 &&
+      sample_(form == format::lfRaw && from.ParsedEnd == 0 &&
               end / (kRawBlockWords * 4) > 4 * kSampledBlocks),
       end_(end) {
   if (open) indexer_.ContinueBlock(open->Index, open->Block);

@@ -30,7 +30,7 @@ class IndexWorker : private platform::TThread {
   // Indexes `file` (mapped, and not remapped while this lives) from `from`
   // up to `end` bytes. `open`: the index's last text block, not yet full,
   // which the indexing goes on filling; `nextIndex`: the block after it.
-  IndexWorker(const platform::MappedFile& file, recording::RecordingForm form, IndexReach from, std::size_t nextIndex,
+  IndexWorker(const platform::MappedFile& file, std::uint8_t form, IndexReach from, std::size_t nextIndex,
               std::optional<PlacedBlock> open, std::uint64_t end);
   // Stops the indexing at the next piece and waits for it.
   ~IndexWorker() override;

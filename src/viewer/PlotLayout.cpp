@@ -33,7 +33,7 @@ std::string LaneName(unsigned channel) { return "Ch " + std::to_string(channel);
 
 int NameWidth(const TextMeasure& measure) {
   int width = 0;
-  for (unsigned c = 0; c < recording::kChannels; ++c) width = std::max(width, measure.Width(LaneName(c)));
+  for (unsigned c = 0; c < format::kChannels; ++c) width = std::max(width, measure.Width(LaneName(c)));
   return width;
 }
 
@@ -132,15 +132,15 @@ void PlaceSampleAxis(PlotLayout& layout, std::optional<double> rate, const TextM
 }  // namespace
 
 Rgb ChannelRgb(unsigned channel) {
-  static constexpr std::array<Rgb, recording::kChannels> colors = {
+  static constexpr std::array<Rgb, format::kChannels> colors = {
       Rgb{31, 119, 180}, Rgb{255, 127, 14}, Rgb{44, 160, 44},  Rgb{148, 103, 189},
       Rgb{140, 86, 75},  Rgb{227, 119, 194}, Rgb{90, 90, 90}, Rgb{23, 190, 207}};
-  return colors[channel % recording::kChannels];
+  return colors[channel % format::kChannels];
 }
 
 ChannelExtents ExtentsOf(const DecimatedView& view) {
   ChannelExtents extents;
-  for (unsigned c = 0; c < recording::kChannels; ++c) {
+  for (unsigned c = 0; c < format::kChannels; ++c) {
     for (const ColumnExtent& column : view.Channels[c]) {
       if (!column.Present) continue;
       auto& extent = extents[c];
@@ -158,7 +158,7 @@ ChannelExtents ExtentsOf(const DecimatedView& view) {
 CountsRange FitCounts(const ChannelExtents& extents, std::uint8_t channels) {
   int low = 32767;
   int high = -32768;
-  for (unsigned c = 0; c < recording::kChannels; ++c) {
+  for (unsigned c = 0; c < format::kChannels; ++c) {
     if (!Has(channels, c) || !extents[c]) continue;
     low = std::min(low, extents[c]->Min);
     high = std::max(high, extents[c]->Max);
@@ -302,7 +302,7 @@ PlotLayout LayOutPlot(const PlotRequest& request, const ChannelExtents& extents,
     layout.Marks = Box{area.Left, area.Bottom() - kMarkHeight, area.Width, kMarkHeight};
   } else {
     std::vector<std::optional<unsigned>> channels;
-    for (unsigned c = 0; c < recording::kChannels; ++c) {
+    for (unsigned c = 0; c < format::kChannels; ++c) {
       if (Has(request.Channels, c)) channels.emplace_back(c);
     }
     if (channels.empty()) channels.emplace_back();  // an empty plot

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "recording/Sample.h"
+#include "format/Sample.h"
 
 namespace viewer {
 
@@ -67,7 +67,7 @@ struct CountsExtent {
   int Min = 0;
   int Max = 0;
 };
-using ChannelExtents = std::array<std::optional<CountsExtent>, recording::kChannels>;
+using ChannelExtents = std::array<std::optional<CountsExtent>, format::kChannels>;
 
 ChannelExtents ExtentsOf(const DecimatedView& view);
 
@@ -91,7 +91,7 @@ enum class PlotMode {
 // per channel in lanes, one for the overlaid plot. A lane without one is
 // fitted to its data in the span shown.
 struct VerticalZoom {
-  std::array<std::optional<CountsRange>, recording::kChannels> Lanes;
+  std::array<std::optional<CountsRange>, format::kChannels> Lanes;
   std::optional<CountsRange> Overlaid;
 
   void Clear() { *this = VerticalZoom{}; }

@@ -97,7 +97,7 @@ void PaintPlot(QPainter& painter, const PlotLayout& layout, const DecimatedView&
     painter.drawRect(ToQRect(lane.Area).adjusted(0, 0, -1, -1));
     painter.save();
     painter.setClipRect(ToQRect(lane.Area));
-    for (unsigned c = 0; c < recording::kChannels; ++c) {
+    for (unsigned c = 0; c < format::kChannels; ++c) {
       if (((static_cast<unsigned>(lane.Channels) >> c) & 1u) == 0) continue;
       painter.setPen(QPen(ChannelColor(c), 1));
       PaintTrace(painter, lane, view.Channels[c], view.Columns);

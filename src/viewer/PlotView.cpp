@@ -38,7 +38,7 @@ std::optional<Found> NearestOfChannel(const Recording& recording, std::uint64_t 
   if (blocks.empty() || word >= last) return std::nullopt;
   const std::uint64_t low = std::max(first, word - std::min(word, reach));
   const std::uint64_t high = std::min(last, word + reach + 1);  // past the end
-  std::vector<recording::Sample> samples;
+  std::vector<format::Sample> samples;
   std::optional<Found> before;
   std::optional<Found> after;
   const std::size_t start = recording.BlockOf(word);
@@ -339,14 +339,14 @@ QString PlotView::ReadoutAt(const QPointF& position) const {
     // two of it (or a few scans, zoomed in).
     const unsigned channel = *layout.Lanes[*lane].Channel;
     const std::uint64_t perColumn = (last_ - first_) / static_cast<std::uint64_t>(std::max(1, layout.Area.Width));
-    const std::uint64_t reach = std::max<std::uint64_t>(2 * perColumn, 4 * recording::kChannels);
+    const std::uint64_t reach = std::max<std::uint64_t>(2 * perColumn, 4 * format::kChannels);
     const QString name = QString("Channel %1 lane   ").arg(channel);
     const auto found = NearestOfChannel(*recording_, word, channel, reach, first_, last_);
     if (!found) return name + QString("Sample %1").arg(word) + timeText(word) + QString("   no channel %1 sample here").arg(channel);
     return name + QString("Sample %1").arg(found->Word) + timeText(found->Word) + QString("   %1 counts").arg(found->Counts);
   }
   QString text = QString("Sample %1").arg(word) + timeText(word);
-  const recording::Sample sample = recording_->At(word);
+  const format::Sample sample = recording_->At(word);
   if (sample.Invalid) {
     text += "   invalid word";
   } else {

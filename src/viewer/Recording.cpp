@@ -4,19 +4,17 @@
 #include <string_view>
 #include <vector>
 
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 #include "platform/FileError.h"
 #include "platform/PathName.h"
 #include "recording/FileNameRate.h"
-#include "recording/FormOfFile.h"
+#include "format/FormOfFile.h"
 #include "viewer/IndexWorker.h"
 #include "viewer/RecordingError.h"
 
 namespace viewer {
 
 namespace {
-
-using recording::RecordingForm;
 
 std::string_view AsText(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -79,7 +77,7 @@ void Recording::ReadFromStart() {
 }
 
 void Recording::SettleForm() {
-  const recording::FormOfFile settled = recording::SettleForm(fileName_, AsText(marks_.Start));
+  const format::FormOfFile settled = format::SettleForm(fileName_, AsText(marks_.Start));
   if (!settled.Conflict.empty()) throw RecordingError(settled.Conflict);
   form_ = settled.Form;
   formFromName_ = settled.FromName;
@@ -106,12 +104,12 @@ void Recording::Mark() {
 }
 
 void Recording::CheckHeader() {
-  if (form_ == RecordingForm::Raw) {
+  if (form_ == format::lfRaw) {
     headerComplete_ = true;
     return;
   }
   if (headerComplete_) return;
-  const std::string_view header = logging::HeaderLine(recording::LogFormatCode(form_));
+  const std::string_view header = format::HeaderLine(form_);
   const std::string_view start = AsText(marks_.Start).substr(0, header.size());
   if (header.starts_with(start)) {
     // A file just created may not hold its whole header yet.
@@ -119,12 +117,12 @@ void Recording::CheckHeader() {
     reach_.ParsedEnd = start.size();
     return;
   }
-  throw RecordingError("It is named as " + recording::ALog(form_) + " but does not begin with that log's header line.");
+  throw RecordingError("It is named as " + format::ALog(form_) + " but does not begin with that log's header line.");
 }
 
 void Recording::IndexOn() {
   if (!headerComplete_) return;
-  if (form_ == RecordingForm::Raw) {
+  if (form_ == format::lfRaw) {
     // A Raw file's length is known before it is read: every block has its
     // place, block i words 1024 i on, and one not read yet holds no words.
     words_ = fileSize_ / 4;
@@ -142,7 +140,7 @@ void Recording::IndexOn() {
   }
   std::optional<PlacedBlock> open;
   std::size_t nextIndex = blocks_.size();
-  if (form_ != RecordingForm::Raw && !blocks_.empty() && blocks_.back().Words < kTextBlockWords) {
+  if (form_ != format::lfRaw && !blocks_.empty() && blocks_.back().Words < kTextBlockWords) {
     nextIndex = blocks_.size() - 1;
     open = PlacedBlock{nextIndex, blocks_.back()};
   }
@@ -198,9 +196,9 @@ void Recording::Regroup(std::size_t group) {
 void Recording::TakeReach(IndexReach reach) {
   if (reach.CutShort) cutShort_ = true;
   reach_ = std::move(reach);
-  if (form_ == RecordingForm::Raw) return;
+  if (form_ == format::lfRaw) return;
   words_ = reach_.Words;
-  const std::uint64_t dataStart = logging::HeaderLine(recording::LogFormatCode(form_)).size();
+  const std::uint64_t dataStart = format::HeaderLine(form_).size();
   if (worker_ && reach_.Words > 0 && reach_.ParsedEnd > dataStart) {
     // Lines of one form are nearly of one length.
     const double perByte = static_cast<double>(reach_.Words) / static_cast<double>(reach_.ParsedEnd - dataStart);
@@ -354,19 +352,19 @@ std::span<const std::uint8_t> Recording::Copy(std::uint64_t offset, std::size_t 
   return std::span(into).first(got);
 }
 
-void Recording::DecodeBlock(std::size_t index, std::vector<recording::Sample>& out) const {
+void Recording::DecodeBlock(std::size_t index, std::vector<format::Sample>& out) const {
   out.clear();
   const SampleBlock& block = blocks_.at(index);
   std::vector<std::uint8_t> buffer;
-  if (form_ == RecordingForm::Raw) {
+  if (form_ == format::lfRaw) {
     const std::span<const std::uint8_t> bytes = Copy(block.Offset, 4u * std::size_t{block.Words}, buffer);
-    for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) out.push_back(DecodeWord(WordAt(bytes.data() + at)));
+    for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) out.push_back(format::SampleOfWord(format::WordAt(bytes.data() + at)));
   } else {
     const std::uint64_t end = index + 1 < blocks_.size() ? blocks_[index + 1].Offset : reach_.ParsedEnd;
     const std::string_view text = AsText(Copy(block.Offset, static_cast<std::size_t>(end - block.Offset), buffer));
     std::size_t at = 0;
     std::uint64_t lineIndex = block.FirstLine;
-    recording::LineSamples samples;
+    format::LineSamples samples;
     while (out.size() < block.Words) {
       const auto newline = text.find('\n', at);
       // Lines read well when indexed; the bytes could only differ now if the
@@ -380,11 +378,11 @@ void Recording::DecodeBlock(std::size_t index, std::vector<recording::Sample>& o
   }
   // Every block keeps its indexed length, whatever the bytes say now: a
   // file cut short or rewritten shows invalid words until it is read again.
-  out.resize(block.Words, recording::Sample{0, 0, true});
+  out.resize(block.Words, format::Sample{0, 0, true});
 }
 
 std::size_t Recording::BlockOf(std::uint64_t word) const {
-  if (form_ == RecordingForm::Raw) {
+  if (form_ == format::lfRaw) {
     // Blocks not read yet hold no place of their own.
     return blocks_.empty() ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(word / kRawBlockWords, blocks_.size() - 1));
   }
@@ -393,14 +391,14 @@ std::size_t Recording::BlockOf(std::uint64_t word) const {
   return after == blocks_.begin() ? 0 : static_cast<std::size_t>(after - blocks_.begin() - 1);
 }
 
-recording::Sample Recording::At(std::uint64_t word) const {
-  if (form_ == RecordingForm::Raw) {
+format::Sample Recording::At(std::uint64_t word) const {
+  if (form_ == format::lfRaw) {
     std::vector<std::uint8_t> buffer;
     const std::span<const std::uint8_t> bytes = Copy(4 * word, 4, buffer);
-    return bytes.size() == 4 ? DecodeWord(WordAt(bytes.data())) : recording::Sample{0, 0, true};
+    return bytes.size() == 4 ? format::SampleOfWord(format::WordAt(bytes.data())) : format::Sample{0, 0, true};
   }
-  if (word >= reach_.Words) return recording::Sample{0, 0, true};
-  std::vector<recording::Sample> samples;
+  if (word >= reach_.Words) return format::Sample{0, 0, true};
+  std::vector<format::Sample> samples;
   const std::size_t index = BlockOf(word);
   DecodeBlock(index, samples);
   return samples.at(word - blocks_[index].FirstWord);

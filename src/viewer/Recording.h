@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/MappedFile.h"
-#include "recording/RecordingForm.h"
-#include "recording/Sample.h"
+#include "format/FormFromNameAndHeader.h"
+#include "format/Sample.h"
 #include "viewer/BlockIndexer.h"
 #include "viewer/FileChange.h"
 #include "viewer/SampleBlock.h"
@@ -65,7 +65,7 @@ class Recording {
   Recording& operator=(const Recording&) = delete;
 
   const std::string& Path() const { return filePath_; }
-  recording::RecordingForm Form() const { return form_; }
+  std::uint8_t Form() const { return form_; }
   // False when the name has none of the four endings and the form was
   // taken from the file's contents.
   bool FormFromName() const { return formFromName_; }
@@ -78,7 +78,7 @@ class Recording {
   std::uint64_t WordCount() const { return words_; }
   // The first samples, this many, are indexed (all but a Raw file's blocks
   // not read yet); those after are still loading.
-  std::uint64_t IndexedWords() const { return form_ == recording::RecordingForm::Raw ? words_ : reach_.Words; }
+  std::uint64_t IndexedWords() const { return form_ == format::lfRaw ? words_ : reach_.Words; }
   // The index. A Raw block not read yet is all zeros: no words, no place.
   using BlockIndex = std::vector<SampleBlock, ZeroedAllocator<SampleBlock>>;
   const BlockIndex& Blocks() const { return blocks_; }
@@ -86,9 +86,9 @@ class Recording {
   const std::vector<BlockGroup>& Groups() const { return groups_; }
   // The samples of block `index`, in order, into `out` (replaced); none for
   // a Raw block not indexed yet.
-  void DecodeBlock(std::size_t index, std::vector<recording::Sample>& out) const;
+  void DecodeBlock(std::size_t index, std::vector<format::Sample>& out) const;
   // Sample `word` (less than WordCount()); an invalid one past IndexedWords().
-  recording::Sample At(std::uint64_t word) const;
+  format::Sample At(std::uint64_t word) const;
   // The block holding sample `word`.
   std::size_t BlockOf(std::uint64_t word) const;
 
@@ -151,7 +151,7 @@ class Recording {
   std::string filePath_;
   std::string fileName_;
   Indexing indexing_;
-  recording::RecordingForm form_ = recording::RecordingForm::Raw;
+  std::uint8_t form_ = format::lfRaw;
   bool formFromName_ = true;
   std::optional<double> rate_;
   platform::MappedFile file_;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "recording/Sample.h"
+#include "format/Sample.h"
 
 namespace viewer {
 
@@ -19,8 +19,8 @@ struct SampleBlock {
   std::uint32_t Words = 0;
   std::uint32_t Invalid = 0;
   std::uint8_t Present = 0;     // bit c: channel c has a sample here
-  std::array<std::int16_t, recording::kChannels> Min{};
-  std::array<std::int16_t, recording::kChannels> Max{};
+  std::array<std::int16_t, format::kChannels> Min{};
+  std::array<std::int16_t, format::kChannels> Max{};
 
   std::uint64_t EndWord() const { return FirstWord + Words; }
 
@@ -28,7 +28,7 @@ struct SampleBlock {
   void Merge(const SampleBlock& other) {
     Words += other.Words;
     Invalid += other.Invalid;
-    for (unsigned c = 0; c < recording::kChannels; ++c) {
+    for (unsigned c = 0; c < format::kChannels; ++c) {
       const auto bit = static_cast<std::uint8_t>(1u << c);
       if ((other.Present & bit) == 0) continue;
       if ((Present & bit) == 0) {
@@ -42,7 +42,7 @@ struct SampleBlock {
     }
   }
 
-  void Add(const recording::Sample& sample) {
+  void Add(const format::Sample& sample) {
     ++Words;
     if (sample.Invalid) {
       ++Invalid;

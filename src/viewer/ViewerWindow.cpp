@@ -14,7 +14,7 @@
 #include <QStatusBar>
 
 #include "platform/PathName.h"
-#include "recording/FormOfFile.h"
+#include "format/FormOfFile.h"
 #include "viewer/PlotPainter.h"
 #include "viewer/PlotView.h"
 #include "viewer/Recording.h"
@@ -47,7 +47,7 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent) {
   setCentralWidget(plot_);
 
   channels_ = new QListWidget(this);
-  for (unsigned c = 0; c < recording::kChannels; ++c) {
+  for (unsigned c = 0; c < format::kChannels; ++c) {
     auto* item = new QListWidgetItem(Swatch(ChannelColor(c)), QString("Channel %1").arg(c), channels_);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
     item->setCheckState(Qt::Checked);
@@ -177,13 +177,13 @@ void ViewerWindow::CheckBeforeDraw() {
 
 void ViewerWindow::ShowFileState() {
   if (!recording_) return;
-  QString state = QString("%1   %2 samples").arg(QString::fromStdString(std::string(recording::FormName(recording_->Form()))))
+  QString state = QString("%1   %2 samples").arg(QString::fromStdString(std::string(format::FormName(recording_->Form()))))
                       .arg(recording_->WordCount());
   if (const auto rate = recording_->Rate()) state += QString("   %1 Hz").arg(*rate, 0, 'g', 15);
   else state += "   rate unknown (not in the file's name)";
   if (!recording_->FormFromName()) {
     state += QString("   (taken from its contents: the name ends in none of %1)")
-                 .arg(QString::fromStdString(recording::QuotedEndings()));
+                 .arg(QString::fromStdString(format::QuotedEndings()));
   }
   if (recording_->IndexingNow()) {
     state += QString("   indexing %1%").arg(static_cast<int>(recording_->IndexedFraction() * 100));

@@ -13,7 +13,7 @@
 #include "acquisition/BoardRegisters.h"
 #include "acquisition/DmaCommand.h"
 #include "acquisition/Tarnix.h"
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 #include "support/NotificationQueue.h"
 #include "logging/Notifications.h"
 #include "platform/File.h"
@@ -93,7 +93,7 @@ TEST_F(DataThreadTest, RefusedDeviceHandleGivesOneLineAndNothingElse) {
     sim::ScriptDeviceHandleStatus(c.status);
     texts_.clear();
     depths_.clear();
-    TDataThread& thread = MakeThread(logging::lfClearAll);
+    TDataThread& thread = MakeThread(format::lfClearAll);
     RunToEnd();
     EXPECT_TRUE(thread.bDone());
     EXPECT_EQ(thread.ReturnValue(), static_cast<std::int32_t>(c.status));
@@ -104,14 +104,14 @@ TEST_F(DataThreadTest, RefusedDeviceHandleGivesOneLineAndNothingElse) {
 }
 
 TEST_F(DataThreadTest, StopBeforeTheFirstPassStillOpensTheFileAndQueuesOneRequest) {
-  TDataThread& thread = MakeThread(logging::lfClearAll);
+  TDataThread& thread = MakeThread(format::lfClearAll);
   thread.Terminate();
   RunToEnd();
   EXPECT_TRUE(thread.bDone());
   EXPECT_EQ(thread.ReturnValue(), 995);
   EXPECT_EQ(texts_, std::vector<std::string>{ExitLine("995")});
   EXPECT_EQ(depths_, std::vector<std::intptr_t>{0});
-  EXPECT_EQ(OnlyFileContents(), logging::HeaderLine(logging::lfClearAll));
+  EXPECT_EQ(OnlyFileContents(), format::HeaderLine(format::lfClearAll));
   int queued = 0;
   for (const std::string& call : sim::CallRecord()) queued += call.starts_with("PIO_DMAPiongIn(");
   EXPECT_EQ(queued, 1);
@@ -119,7 +119,7 @@ TEST_F(DataThreadTest, StopBeforeTheFirstPassStillOpensTheFileAndQueuesOneReques
 }
 
 TEST_F(DataThreadTest, StopWithFourPendingWritesTheOneThatCompletedAndReleasesTheRest) {
-  TDataThread& thread = MakeThread(logging::lfRaw);
+  TDataThread& thread = MakeThread(format::lfRaw);
   sim::HoldCompletions(true);
   thread.Start();
   ASSERT_TRUE(sim::WaitForOutstanding(4, 10s));
@@ -156,7 +156,7 @@ TEST_F(DataThreadTest, CompletionStatusesDecideTheRun) {
     texts_.clear();
     for (std::size_t i = 0; i < c.completions.size(); ++i) sim::ScriptCompletion(i + 1, c.completions[i]);
     StartStreaming(false);
-    MakeThread(logging::lfRaw);
+    MakeThread(format::lfRaw);
     RunToEnd();
     EXPECT_EQ(texts_, std::vector<std::string>{ExitLine(c.exitCode)});
     EXPECT_EQ(OnlyFileContents().size(), c.buffersWritten * kBufferBytes);
@@ -167,11 +167,11 @@ TEST_F(DataThreadTest, CompletionStatusesDecideTheRun) {
 
 TEST_F(DataThreadTest, RefusedQueueingEndsTheRunWithItsCode) {
   sim::ScriptQueueStatus(3, 1167);
-  TDataThread& thread = MakeThread(logging::lfAllChannels);
+  TDataThread& thread = MakeThread(format::lfAllChannels);
   RunToEnd();
   EXPECT_EQ(thread.ReturnValue(), 1167);
   EXPECT_EQ(texts_, std::vector<std::string>{ExitLine("1167")});
-  EXPECT_EQ(OnlyFileContents(), logging::HeaderLine(logging::lfAllChannels));
+  EXPECT_EQ(OnlyFileContents(), format::HeaderLine(format::lfAllChannels));
   EXPECT_EQ(sim::OutstandingRequests(), 0u);
 }
 
@@ -179,7 +179,7 @@ TEST_F(DataThreadTest, NoWindowMeansNoTextLines) {
   testing_support::NotificationQueue bystander;
   sim::ScriptCompletion(1, sim::Completion::Error(77));
   StartStreaming(false);
-  TDataThread& thread = MakeThread(logging::lfRaw, false);
+  TDataThread& thread = MakeThread(format::lfRaw, false);
   RunToEnd();
   EXPECT_TRUE(thread.bDone());
   EXPECT_EQ(thread.ReturnValue(), 77);
@@ -202,7 +202,7 @@ TEST_F(DataThreadTest, LogFileThatCannotBeCreatedEndsTheRunWithAClearLine) {
   ASSERT_NE(missingFolderCode, 0u);
   ASSERT_FALSE(missingFolderReason.empty());
 
-  TDataThread& thread = MakeThread(logging::lfRaw);
+  TDataThread& thread = MakeThread(format::lfRaw);
   thread.FNSuffix = "no such dir/x";
   RunToEnd();
   EXPECT_TRUE(thread.bDone());
@@ -216,7 +216,7 @@ TEST_F(DataThreadTest, LogFileThatCannotBeCreatedEndsTheRunWithAClearLine) {
 
 TEST_F(DataThreadTest, DestroyingAStrandedRunEndsItEvenIfTheBoardNeverCompletes) {
   sim::HoldCompletions(true);
-  TDataThread& thread = MakeThread(logging::lfRaw);
+  TDataThread& thread = MakeThread(format::lfRaw);
   thread.Start();
   ASSERT_TRUE(sim::WaitForOutstanding(4, 10s));
   thread_.reset();  // as Go frees a stranded run: must not hang
@@ -233,7 +233,7 @@ TEST_F(DataThreadTest, PacedRunWritesTheWholeStreamInOrder) {
   constexpr std::uint64_t kSpacing = 1000;
   for (std::uint64_t k = 0; k < 3000; ++k) sim::InjectInvalidWord(k * kSpacing, 0x80000000u | static_cast<std::uint32_t>(k));
   StartStreaming(true, 2e6);
-  TDataThread& thread = MakeThread(logging::lfRaw);
+  TDataThread& thread = MakeThread(format::lfRaw);
   thread.Start();
   const auto deadline = std::chrono::steady_clock::now() + 30s;  // guards against a hang only
   while (sim::WordsDelivered() < 1'000'000 && std::chrono::steady_clock::now() < deadline) {

@@ -18,7 +18,7 @@
 
 #include "acquisition/BoardRegisters.h"
 #include "control/RunCommands.h"
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 #include "logging/OpenLogFile.h"
 #include "platform/LocalTime.h"
 #include "sim/SimControl.h"
@@ -91,7 +91,7 @@ TEST_F(FaultMatrixTest, TheDiskFillingMidRunIsReportedAndKeepsWhatWasWritten) {
   FaultFileSystem disk;
   disk.FailWriteAt(256 * 1024, platform::DiskFullCode());
   const FileSystemInUse inUse(disk);
-  window_.Format = logging::lfRaw;
+  window_.Format = format::lfRaw;
   window_.Rate = "2000000";
   commands_.GoButtonClick();
   ASSERT_TRUE(Until([&] { return LogLineStartingWith("Error 28 writing ") != nullptr; }));
@@ -126,7 +126,7 @@ TEST_F(FaultMatrixTest, AWorkingDirectoryThatCannotBeWrittenEndsTheRunWithItsRea
 }
 
 TEST_F(FaultMatrixTest, ANameAlreadyTakenIsLeftAloneAndTheRunTakesTheNextOne) {
-  window_.Format = logging::lfRaw;
+  window_.Format = format::lfRaw;
   // The run's name for this second and the next few, already taken.
   const std::time_t now = std::time(nullptr);
   std::vector<std::string> taken;
@@ -135,7 +135,7 @@ TEST_F(FaultMatrixTest, ANameAlreadyTakenIsLeftAloneAndTheRunTakesTheNextOne) {
     ::localtime_r(&t, &local);
     const platform::LocalTime time{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                                    local.tm_hour, local.tm_min, local.tm_sec};
-    taken.push_back(logging::LogFileName(time, "100000 Hz @ 1", logging::lfRaw));
+    taken.push_back(logging::LogFileName(time, "100000 Hz @ 1", format::lfRaw));
     std::ofstream(taken.back()) << "an earlier run";
   }
   commands_.GoButtonClick();
@@ -219,7 +219,7 @@ std::uint64_t AddressSpaceInUse() {
   if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(10);
   sim::SetSizeReadback((1u << 29) - 1);
   FakeWindow window;
-  window.Format = logging::lfRaw;
+  window.Format = format::lfRaw;
   {
     RunCommands commands(window);
     commands.GoButtonClick();
@@ -256,7 +256,7 @@ TEST_F(FaultMatrixTest, EndingARunDuringABacklogOf200BuffersWritesThemAll) {
     sim::Reset();
     ScratchDirectory::RemoveFiles();
     sim::SetPaced(false);
-    window_.Format = logging::lfClearAll;
+    window_.Format = format::lfClearAll;
     window_.LastDepth = 0;
     commands_.GoButtonClick();
     ASSERT_TRUE(Until([&] { return window_.LastDepth >= 200; }));

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "acquisition/BoardRegisters.h"
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 #include "sim/SimControl.h"
 #include "support/FakeWindow.h"
 #include "support/ScratchDirectory.h"
@@ -165,7 +165,7 @@ TEST_F(RunCommandsTest, AFailedStartIsReportedAndTheRunGoesOn) {
 }
 
 TEST_F(RunCommandsTest, AWholeRunWritesEveryBufferTheBoardFilled) {
-  window_.Format = logging::lfRaw;
+  window_.Format = format::lfRaw;
   window_.Rate = "2000000";
   commands_.GoButtonClick();
   WaitForWords(200000);
@@ -177,7 +177,7 @@ TEST_F(RunCommandsTest, AWholeRunWritesEveryBufferTheBoardFilled) {
 }
 
 TEST_F(RunCommandsTest, StopAfterTheThreadEndedByItself) {
-  window_.Format = logging::lfRaw;
+  window_.Format = format::lfRaw;
   sim::SetPaced(false);
   sim::ScriptCompletion(3, sim::Completion::Error(1234));
   commands_.GoButtonClick();
@@ -239,7 +239,7 @@ TEST_F(RunCommandsTest, ReEntryDuringStopsWaitLeavesTheRunToThatStop) {
     sim::Reset();
     window_.Log.clear();
     window_.Closes = 0;
-    window_.Format = logging::lfRaw;
+    window_.Format = format::lfRaw;
     window_.Rate = "2000000";
     commands_.GoButtonClick();
     WaitForWords(100000);
@@ -262,7 +262,7 @@ TEST_F(RunCommandsTest, ReEntryDuringStopsWaitLeavesTheRunToThatStop) {
 
 // Closing stops the run itself; a second close meanwhile asks for nothing more.
 TEST_F(RunCommandsTest, ACloseDuringTheClosesOwnStopNeedsNoRepeat) {
-  window_.Format = logging::lfRaw;
+  window_.Format = format::lfRaw;
   commands_.GoButtonClick();
   bool nestedResult = true;
   window_.DuringMessages = [&] { nestedResult = commands_.Shutdown(); };
@@ -277,7 +277,7 @@ TEST_F(RunCommandsTest, ACloseDuringTheClosesOwnStopNeedsNoRepeat) {
 // reach the file as a last, shorter buffer. At 1000 words/s a buffer takes
 // 7.7 s, so a run of 2 s has nothing but that part.
 TEST_F(RunCommandsTest, AStopPartWayThroughABufferKeepsItsWords) {
-  window_.Format = logging::lfRaw;
+  window_.Format = format::lfRaw;
   window_.Rate = "1000";
   commands_.GoButtonClick();
   const auto until = std::chrono::steady_clock::now() + 2s;
@@ -299,7 +299,7 @@ TEST_F(RunCommandsTest, AStopPartWayThroughABufferKeepsItsWords) {
 }
 
 TEST_F(RunCommandsTest, RunsBackToBackEachKeepTheirFile) {
-  window_.Format = logging::lfClearAll;
+  window_.Format = format::lfClearAll;
   for (int run = 0; run < 3; ++run) {
     commands_.GoButtonClick();
     commands_.StopButtonClick();
@@ -309,7 +309,7 @@ TEST_F(RunCommandsTest, RunsBackToBackEachKeepTheirFile) {
 }
 
 TEST_F(RunCommandsTest, ChangingChannelsOrFormatDuringARunDoesNotReachIt) {
-  window_.Format = logging::lfRaw;
+  window_.Format = format::lfRaw;
   commands_.GoButtonClick();
   window_.Format = 7;
   window_.Channels = "abc";

@@ -14,7 +14,7 @@
 #include "support/ReferenceFormatter.h"
 #include "logging/FormatBuffer.h"
 #include "logging/FormatState.h"
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 
 namespace {
 
@@ -172,8 +172,8 @@ TEST_P(FormatBufferMatchesBaseline, OverConsecutiveBuffers) {
 
 std::vector<RunCase> AllRunCases() {
   std::vector<RunCase> cases;
-  for (const std::uint8_t logFormat : {logging::lfSingleSample, logging::lfAllChannels,
-                                       logging::lfClearAll}) {
+  for (const std::uint8_t logFormat : {format::lfSingleSample, format::lfAllChannels,
+                                       format::lfClearAll}) {
     for (const Source from : {Source::Scans, Source::Random}) {
       for (const std::uint32_t seed : {1u, 20240611u, 0xC0FFEEu}) {
         cases.push_back({logFormat, from, seed});
@@ -187,8 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, FormatBufferMatchesBaseline, testing::ValuesIn(AllRunCases()),
     [](const testing::TestParamInfo<RunCase>& test) {
       const RunCase& run = test.param;
-      const char* format = run.LogFormat == logging::lfSingleSample  ? "SingleSample"
-                           : run.LogFormat == logging::lfAllChannels ? "AllChannels"
+      const char* format = run.LogFormat == format::lfSingleSample  ? "SingleSample"
+                           : run.LogFormat == format::lfAllChannels ? "AllChannels"
                                                                      : "ClearAll";
       return std::string(format) + (run.From == Source::Scans ? "Scans" : "Random") + "Seed" +
              std::to_string(run.Seed);
@@ -203,8 +203,8 @@ TEST(FormatBufferMatchesBaselineWrap, LineNumberWrapsPastInt32Max) {
     std::string_view FirstAfter;
   };
   constexpr WrapCase kCases[] = {
-      {logging::lfAllChannels, "\n2147483647,", "\n-2147483648,"},
-      {logging::lfClearAll, "\n7FFFFFFF\t", "\n80000000\t"},
+      {format::lfAllChannels, "\n2147483647,", "\n-2147483648,"},
+      {format::lfClearAll, "\n7FFFFFFF\t", "\n80000000\t"},
   };
   constexpr std::int32_t kStart = 2147483647 - 5;
   for (const WrapCase& wrap : kCases) {
@@ -243,7 +243,7 @@ TEST(ReferenceFormatter, WritesKnownLines) {
     std::string Lines;
   };
   const KnownCase kCases[] = {
-      {logging::lfSingleSample, 7,
+      {format::lfSingleSample, 7,
        "0,\"00001234\",0,0,\"00\",4660\r\n"
        "0,\"0011FFFF\",1,1,\"00\",-1\r\n"
        "0,\"00228000\",2,2,\"00\",-32768\r\n"
@@ -251,12 +251,12 @@ TEST(ReferenceFormatter, WritesKnownLines) {
        "1,\"00307FFF\",3,0,\"00\",32767\r\n"
        "0,\"01400010\",4,0,\"01\",16\r\n"
        "0,\"00500000\",5,0,\"00\",0\r\n"},
-      {logging::lfAllChannels, 9,
+      {format::lfAllChannels, 9,
        "0,4660,-1,-32768,,,,,\r\n"
        "1,INVALID,5\r\n"
        "2,1,,,32767,16,0,,\r\n"
        "3,,,,2,,,,\r\n"},
-      {logging::lfClearAll, 7,
+      {format::lfClearAll, 7,
        "0\t 1234" + filler(15) + "\r\n" +                      //
            "1\t" + filler(1) + "-0001" + filler(14) + "\r\n" +  //
            "2\t" + filler(1) + " ????" "-8000" + filler(13) + "\r\n" +

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 
 namespace logging {
 namespace {
@@ -82,9 +82,9 @@ const std::string kExampleClearAll = Joined({
 TEST(FormatBuffer, WorkedExamples) {
   Words allChannels = kExample;
   allChannels.insert(allChannels.end(), {0x00000001, 0x00300002});
-  EXPECT_EQ(FormatRun(lfSingleSample, {kExample}), kExampleSingleSample);
-  EXPECT_EQ(FormatRun(lfClearAll, {kExample}), kExampleClearAll);
-  EXPECT_EQ(FormatRun(lfAllChannels, {allChannels}),
+  EXPECT_EQ(FormatRun(format::lfSingleSample, {kExample}), kExampleSingleSample);
+  EXPECT_EQ(FormatRun(format::lfClearAll, {kExample}), kExampleClearAll);
+  EXPECT_EQ(FormatRun(format::lfAllChannels, {allChannels}),
             Joined({"0,4660,-1,-32768,,,,,", "1,INVALID,5", "2,1,,,32767,16,0,,", "3,,,,2,,,,"}));
 }
 
@@ -95,18 +95,18 @@ TEST(FormatBuffer, ChannelHistoryAndLineNumbersRunAcrossBufferBoundaries) {
       {{0x00001234, 0x0011FFFF}, {}, {0x00228000, 0x80000005, 0x00307FFF}, {0x01400010, 0x00500000}},
   };
   for (const auto& buffers : cuts) {
-    EXPECT_EQ(FormatRun(lfSingleSample, buffers), kExampleSingleSample);
-    EXPECT_EQ(FormatRun(lfClearAll, buffers), kExampleClearAll);
+    EXPECT_EQ(FormatRun(format::lfSingleSample, buffers), kExampleSingleSample);
+    EXPECT_EQ(FormatRun(format::lfClearAll, buffers), kExampleClearAll);
   }
 }
 
 TEST(FormatBuffer, AllChannelsRowNeverSpansTwoBuffers) {
   // A scan of channels 0-3 cut after channel 1: two rows, one counter.
-  EXPECT_EQ(FormatRun(lfAllChannels, {{0x00000001, 0x00100002}, {0x00200003, 0x00300004}}),
+  EXPECT_EQ(FormatRun(format::lfAllChannels, {{0x00000001, 0x00100002}, {0x00200003, 0x00300004}}),
             Joined({"0,1,2,,,,,,", "1,,,3,4,,,,"}));
   // Invalid runs: only the first flushes the row; numbers interleave without gaps;
   // a buffer of invalid words gives only INVALID lines.
-  EXPECT_EQ(FormatRun(lfAllChannels, {{0x00700007, 0x80000000, 0xFFFFFFFF, 0x8ABCDEF0},
+  EXPECT_EQ(FormatRun(format::lfAllChannels, {{0x00700007, 0x80000000, 0xFFFFFFFF, 0x8ABCDEF0},
                                       {0x80000001}}),
             Joined({"0,,,,,,,,7", "1,INVALID,0", "2,INVALID,7FFFFFFF", "3,INVALID,ABCDEF0",
                     "4,INVALID,1"}));
@@ -115,8 +115,8 @@ TEST(FormatBuffer, AllChannelsRowNeverSpansTwoBuffers) {
 TEST(FormatBuffer, OrdinaryEightChannelScanFailsTheCheckAndMarksTheColumnBefore) {
   Words scan;
   for (std::uint32_t i = 0; i < 10; ++i) scan.push_back((i % 8) << 20);
-  const std::string single = FormatRun(lfSingleSample, {scan});
-  const std::string clear = FormatRun(lfClearAll, {scan});
+  const std::string single = FormatRun(format::lfSingleSample, {scan});
+  const std::string clear = FormatRun(format::lfClearAll, {scan});
   EXPECT_EQ(single.find("\r\n1,"), std::string::npos);
   EXPECT_EQ(single.front(), '0');
   // Words 2 on: " ????" in the column just before the word's own channel.
@@ -139,7 +139,7 @@ TEST(FormatBuffer, ChannelCheckPassesOnlyForOneMoreThanTwoBack) {
       {{0x80000000, 0x00100000, 0x00200000}, R"(0,"00200000",2,0,"00",0)"},   // no reference
   };
   for (const auto& c : cases) {
-    const std::string out = FormatRun(lfSingleSample, {c.words});
+    const std::string out = FormatRun(format::lfSingleSample, {c.words});
     const std::size_t start = out.rfind("\r\n", out.size() - 3) + 2;
     EXPECT_EQ(out.substr(start), std::string(c.lastLine) + "\r\n");
   }
@@ -153,21 +153,21 @@ TEST(FormatBuffer, FieldDecoding) {
       {0x00A5FFFF, R"(0,"00A5FFFF",2,5,"00",-1)"},
       {0x0D300001, R"(0,"0D300001",3,0,"0D",1)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FormatRun(lfSingleSample, {{c.word}}), std::string(c.single) + "\r\n");
-  EXPECT_EQ(FormatRun(lfAllChannels, {{0x00800005}}), FormatRun(lfAllChannels, {{0x00000005}}));
-  EXPECT_EQ(FormatRun(lfClearAll, {{0x00F80001}}), FormatRun(lfClearAll, {{0x00780001}}));
+  for (const auto& c : cases) EXPECT_EQ(FormatRun(format::lfSingleSample, {{c.word}}), std::string(c.single) + "\r\n");
+  EXPECT_EQ(FormatRun(format::lfAllChannels, {{0x00800005}}), FormatRun(format::lfAllChannels, {{0x00000005}}));
+  EXPECT_EQ(FormatRun(format::lfClearAll, {{0x00F80001}}), FormatRun(format::lfClearAll, {{0x00780001}}));
 }
 
 TEST(FormatBuffer, LineNumberWrapsInTwosComplement) {
   const std::int32_t start = 2147483647;
-  EXPECT_EQ(FormatRun(lfAllChannels, {{0x80000000, 0x00000001}}, start),
+  EXPECT_EQ(FormatRun(format::lfAllChannels, {{0x80000000, 0x00000001}}, start),
             Joined({"2147483647,INVALID,0", "-2147483648,1,,,,,,,"}));
-  EXPECT_EQ(FormatRun(lfClearAll, {{0x80000000, 0x80000000}}, start),
+  EXPECT_EQ(FormatRun(format::lfClearAll, {{0x80000000, 0x80000000}}, start),
             Joined({"7FFFFFFF\t", "80000000\t"}));
 }
 
 TEST(FormatBuffer, ClearAllNumbersAreHexWithoutLeadingZeros) {
-  const std::string out = FormatRun(lfClearAll, {Words(17, 0x80000000)});
+  const std::string out = FormatRun(format::lfClearAll, {Words(17, 0x80000000)});
   std::string expected;
   for (const char* n : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C", "D", "E", "F", "10"}) {
     expected += std::string(n) + "\t\r\n";
@@ -178,10 +178,10 @@ TEST(FormatBuffer, ClearAllNumbersAreHexWithoutLeadingZeros) {
 TEST(FormatBuffer, RawIsTheBufferItselfAndOtherCodesWriteNothing) {
   const std::vector<std::uint8_t> bytes = {0x34, 0x12, 0x00, 0x80, 0xAA, 0xBB};  // incl. a trailing half word
   FormatState state;
-  const auto raw = FormatBuffer(state, lfRaw, bytes);
+  const auto raw = FormatBuffer(state, format::lfRaw, bytes);
   EXPECT_EQ(raw.data(), bytes.data());
   EXPECT_EQ(raw.size(), bytes.size());
-  for (const std::uint8_t code : {lfNone, std::uint8_t{5}, std::uint8_t{255}}) {
+  for (const std::uint8_t code : {format::lfNone, std::uint8_t{5}, std::uint8_t{255}}) {
     EXPECT_TRUE(FormatBuffer(state, code, bytes).empty()) << int{code};
   }
   EXPECT_EQ(state.LineNum, 0);
@@ -190,7 +190,7 @@ TEST(FormatBuffer, RawIsTheBufferItselfAndOtherCodesWriteNothing) {
 }
 
 TEST(FormatBuffer, EmptyBufferGivesAnEmptyBlockAndTrailingBytesAreIgnored) {
-  for (const std::uint8_t format : {lfSingleSample, lfAllChannels, lfClearAll}) {
+  for (const std::uint8_t format : {format::lfSingleSample, format::lfAllChannels, format::lfClearAll}) {
     FormatState state;
     EXPECT_TRUE(FormatBuffer(state, format, {}).empty());
     const std::vector<std::uint8_t> threeBytes = {1, 2, 3};
@@ -203,7 +203,7 @@ TEST(FormatBuffer, EmptyBufferGivesAnEmptyBlockAndTrailingBytesAreIgnored) {
 
 TEST(FormatBuffer, OutputBlockIsReusedOnceWarm) {
   const std::vector<std::uint8_t> bytes = Bytes(Words(7680, 0x7FFF8000));
-  for (const std::uint8_t format : {lfSingleSample, lfAllChannels, lfClearAll}) {
+  for (const std::uint8_t format : {format::lfSingleSample, format::lfAllChannels, format::lfClearAll}) {
     FormatState state;
     const std::uint8_t* first = FormatBuffer(state, format, bytes).data();
     const std::size_t capacity = state.Block.Capacity();

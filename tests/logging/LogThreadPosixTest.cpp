@@ -40,7 +40,7 @@ using namespace test_buffers;
   NotificationQueue window;
   // What the file holds when every block up to the failing one is whole.
   FormatState state;
-  std::string whole(HeaderLine(format));
+  std::string whole(format::HeaderLine(format));
   bool full = false;
   {
     TLogThread writer(TRunSettings{0, kBufferBytes, format, 0});
@@ -91,7 +91,7 @@ class LogThreadPosixTest : public ::testing::Test {
 
 TEST_F(LogThreadPosixTest, WriteFailureReportsOnceAsksForTheHaltAndKeepsOnlyWholeBlocks) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (const std::uint8_t format : {lfRaw, lfSingleSample, lfClearAll}) {
+  for (const std::uint8_t format : {format::lfRaw, format::lfSingleSample, format::lfClearAll}) {
     EXPECT_EXIT(WriteBeyondAFileSizeLimit(format), ::testing::ExitedWithCode(0), "") << int{format};
   }
 }

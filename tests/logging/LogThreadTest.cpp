@@ -58,12 +58,12 @@ class LogThreadTest : public ::testing::Test {
 // written for the words it holds (All Channels flushing its row at its end).
 TEST_F(LogThreadTest, DestroyRightAfterTheLastPutWritesEveryBufferInOrder) {
   constexpr std::uint32_t kBuffers = 202;
-  for (const std::uint8_t format : {lfRaw, lfSingleSample, lfAllChannels, lfClearAll}) {
+  for (const std::uint8_t format : {format::lfRaw, format::lfSingleSample, format::lfAllChannels, format::lfClearAll}) {
     for (const fs::path& file : Files()) fs::remove(file);
     auto writer = MakeWriter(format);
     writer->Start();
     FormatState state;
-    std::string expected(HeaderLine(format));
+    std::string expected(format::HeaderLine(format));
     for (std::uint32_t i = 0; i < kBuffers; ++i) {
       const std::uint32_t size = i == kBuffers - 2 ? 12u : i == kBuffers - 1 ? 4u : kBufferBytes;
       const std::vector<std::uint8_t> bytes = BufferBytes(i, size);
@@ -81,7 +81,7 @@ TEST_F(LogThreadTest, DestroyRightAfterTheLastPutWritesEveryBufferInOrder) {
 }
 
 TEST_F(LogThreadTest, DepthIsPostedAfterEveryPutAndEveryTake) {
-  auto writer = MakeWriter(lfRaw);
+  auto writer = MakeWriter(format::lfRaw);
   for (std::uint32_t i = 0; i < 3; ++i) writer->PutItem(MakeBuffer(i));
   writer->Start();
   writer.reset();
@@ -89,15 +89,15 @@ TEST_F(LogThreadTest, DepthIsPostedAfterEveryPutAndEveryTake) {
 }
 
 TEST_F(LogThreadTest, DestroyWithAnEmptyQueuePostsNothing) {
-  auto writer = MakeWriter(lfClearAll);
+  auto writer = MakeWriter(format::lfClearAll);
   writer->Start();
   writer.reset();
   EXPECT_TRUE(Depths().empty());
-  EXPECT_EQ(OnlyFileContents(), HeaderLine(lfClearAll));
+  EXPECT_EQ(OnlyFileContents(), format::HeaderLine(format::lfClearAll));
 }
 
 TEST_F(LogThreadTest, FormatNoneTakesAndReleasesEveryBufferAndWritesNoFile) {
-  auto writer = MakeWriter(lfNone);
+  auto writer = MakeWriter(format::lfNone);
   for (std::uint32_t i = 0; i < 2; ++i) writer->PutItem(MakeBuffer(i));
   writer->Start();
   writer.reset();
@@ -118,7 +118,7 @@ TEST_F(LogThreadTest, BadFormatCodeEndsTheWriterAndLaterBuffersAreReleasedAtDest
 }
 
 TEST_F(LogThreadTest, ProducerOnAnotherThreadWhileTheWriterDrains) {
-  auto writer = MakeWriter(lfRaw);
+  auto writer = MakeWriter(format::lfRaw);
   writer->Start();
   constexpr std::uint32_t kBuffers = 3000;
   std::thread producer([&] {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 #include "platform/FileError.h"
 #include "support/ScratchDirectory.h"
 
@@ -21,15 +21,15 @@ const platform::LocalTime kTime{2024, 1, 2, 3, 4, 5};
 
 TEST(LogFileName, TimeSuffixAndExtension) {
   const struct { platform::LocalTime time; std::uint8_t format; unsigned copy; const char* name; } cases[] = {
-      {kTime, lfRaw, 1, "20240102_030405 100000 Hz @ 1D Raw.bin"},
-      {kTime, lfSingleSample, 1, "20240102_030405 100000 Hz @ 1D Single.csv"},
-      {kTime, lfAllChannels, 1, "20240102_030405 100000 Hz @ 1D All.csv"},
-      {kTime, lfClearAll, 1, "20240102_030405 100000 Hz @ 1D Clear All.txt"},
+      {kTime, format::lfRaw, 1, "20240102_030405 100000 Hz @ 1D Raw.bin"},
+      {kTime, format::lfSingleSample, 1, "20240102_030405 100000 Hz @ 1D Single.csv"},
+      {kTime, format::lfAllChannels, 1, "20240102_030405 100000 Hz @ 1D All.csv"},
+      {kTime, format::lfClearAll, 1, "20240102_030405 100000 Hz @ 1D Clear All.txt"},
       {kTime, 5, 1, "20240102_030405 100000 Hz @ 1D"},
       {kTime, 255, 1, "20240102_030405 100000 Hz @ 1D"},
-      {{2031, 12, 31, 23, 59, 59}, lfRaw, 1, "20311231_235959 100000 Hz @ 1D Raw.bin"},
-      {kTime, lfAllChannels, 2, "20240102_030405 100000 Hz @ 1D (2) All.csv"},
-      {kTime, lfRaw, 13, "20240102_030405 100000 Hz @ 1D (13) Raw.bin"},
+      {{2031, 12, 31, 23, 59, 59}, format::lfRaw, 1, "20311231_235959 100000 Hz @ 1D Raw.bin"},
+      {kTime, format::lfAllChannels, 2, "20240102_030405 100000 Hz @ 1D (2) All.csv"},
+      {kTime, format::lfRaw, 13, "20240102_030405 100000 Hz @ 1D (13) Raw.bin"},
       {kTime, 7, 3, "20240102_030405 100000 Hz @ 1D (3)"},
   };
   for (const auto& c : cases) {
@@ -39,14 +39,14 @@ TEST(LogFileName, TimeSuffixAndExtension) {
 
 TEST(LogFormat, HeaderLines) {
   const struct { std::uint8_t format; std::size_t length; const char* start; } cases[] = {
-      {lfSingleSample, 53, "\"Ch OK\", \"Raw\",\"Channel\",\"Gain\",\"Top Byte\",\"Counts\"\r\n"},
-      {lfAllChannels, 56, "\"Row#\",\"Ch0\",\"Ch1\",\"Ch2\",\"Ch3\",\"Ch4\",\"Ch5\",\"Ch6\",\"Ch7\"\r\n"},
-      {lfClearAll, 50, "Sample#\t 0000 1111 2222 3333 4444 5555 6666 7777\r\n"},
-      {lfNone, 0, ""}, {lfRaw, 0, ""}, {5, 0, ""},
+      {format::lfSingleSample, 53, "\"Ch OK\", \"Raw\",\"Channel\",\"Gain\",\"Top Byte\",\"Counts\"\r\n"},
+      {format::lfAllChannels, 56, "\"Row#\",\"Ch0\",\"Ch1\",\"Ch2\",\"Ch3\",\"Ch4\",\"Ch5\",\"Ch6\",\"Ch7\"\r\n"},
+      {format::lfClearAll, 50, "Sample#\t 0000 1111 2222 3333 4444 5555 6666 7777\r\n"},
+      {format::lfNone, 0, ""}, {format::lfRaw, 0, ""}, {5, 0, ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(HeaderLine(c.format), c.start);
-    EXPECT_EQ(HeaderLine(c.format).size(), c.length);
+    EXPECT_EQ(format::HeaderLine(c.format), c.start);
+    EXPECT_EQ(format::HeaderLine(c.format).size(), c.length);
   }
 }
 
@@ -61,37 +61,37 @@ class OpenLogFileTest : public ::testing::Test {
 };
 
 TEST_F(OpenLogFileTest, CreatesTheFileWithItsHeaderAndNoneCreatesNothing) {
-  for (const std::uint8_t format : {lfRaw, lfSingleSample, lfAllChannels, lfClearAll, std::uint8_t{5}}) {
+  for (const std::uint8_t format : {format::lfRaw, format::lfSingleSample, format::lfAllChannels, format::lfClearAll, std::uint8_t{5}}) {
     std::unique_ptr<platform::WritableFile> logFil;
     OpenLogFile(logFil, "100 Hz @ 0", format, kTime);
     ASSERT_TRUE(logFil);
     const std::string name = LogFileName(kTime, "100 Hz @ 0", format);
     EXPECT_EQ(logFil->Path(), (dir_ / name).string());
     logFil->Close();
-    EXPECT_EQ(Contents(name), HeaderLine(format)) << name;
+    EXPECT_EQ(Contents(name), format::HeaderLine(format)) << name;
   }
   EXPECT_EQ(FileCount(), 5u);
 
   std::unique_ptr<platform::WritableFile> none;
-  OpenLogFile(none, "100 Hz @ 0", lfNone, kTime);
+  OpenLogFile(none, "100 Hz @ 0", format::lfNone, kTime);
   EXPECT_FALSE(none);
   EXPECT_EQ(FileCount(), 5u);
 }
 
 TEST_F(OpenLogFileTest, SameSecondSameSettingsNeverReplacesAnEarlierFile) {
   std::unique_ptr<platform::WritableFile> first;
-  OpenLogFile(first, "1 Hz @ 1", lfAllChannels, kTime);
+  OpenLogFile(first, "1 Hz @ 1", format::lfAllChannels, kTime);
   const std::uint8_t row[] = {'0', ',', '1', '\r', '\n'};
   first->Append(row);
   first->Close();
 
   std::unique_ptr<platform::WritableFile> second;
   std::unique_ptr<platform::WritableFile> third;
-  OpenLogFile(second, "1 Hz @ 1", lfAllChannels, kTime);
-  OpenLogFile(third, "1 Hz @ 1", lfAllChannels, kTime);
+  OpenLogFile(second, "1 Hz @ 1", format::lfAllChannels, kTime);
+  OpenLogFile(third, "1 Hz @ 1", format::lfAllChannels, kTime);
   EXPECT_EQ(second->Path(), (dir_ / "20240102_030405 1 Hz @ 1 (2) All.csv").string());
   EXPECT_EQ(third->Path(), (dir_ / "20240102_030405 1 Hz @ 1 (3) All.csv").string());
-  EXPECT_EQ(Contents("20240102_030405 1 Hz @ 1 All.csv"), std::string(HeaderLine(lfAllChannels)) + "0,1\r\n");
+  EXPECT_EQ(Contents("20240102_030405 1 Hz @ 1 All.csv"), std::string(format::HeaderLine(format::lfAllChannels)) + "0,1\r\n");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "logging/FormatBuffer.h"
 #include "logging/FormatState.h"
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 #include "logging/LogThread.h"
 #include "logging/Notifications.h"
 #include "platform/Buffer.h"
@@ -73,7 +73,7 @@ class PowerCutTest : public ::testing::Test {
 // schedule); after the end nothing at all is lost.
 TEST_F(PowerCutTest, WhatACutLeavesIsAPrefixShortOfAtMostTheBlockInFlight) {
   constexpr std::uint32_t kCutBuffer = 5;  // the cut comes while buffer 5 is written or synced
-  for (const std::uint8_t format : {lfRaw, lfSingleSample, lfAllChannels, lfClearAll}) {
+  for (const std::uint8_t format : {format::lfRaw, format::lfSingleSample, format::lfAllChannels, format::lfClearAll}) {
     const WholeRun run = ExpectedRun(format, kBuffers);
     const std::uint64_t before = run.BlockEnds[kCutBuffer - 1];
     const unsigned cutBufferSync = SyncOfBuffer(format, kCutBuffer);
@@ -122,7 +122,7 @@ TEST_F(PowerCutTest, WhatACutLeavesIsAPrefixShortOfAtMostTheBlockInFlight) {
 // On its own schedule, with nothing more handed over and no end of the run,
 // a block reaches the disk well within the bound.
 TEST_F(PowerCutTest, ABlockHandedOverIsDurableWithinTheBoundWhileTheRunGoesOn) {
-  auto writer = MakeWriter(lfRaw, TSyncThread::kSyncInterval);
+  auto writer = MakeWriter(format::lfRaw, TSyncThread::kSyncInterval);
   for (std::uint32_t b = 0; b < 3; ++b) {
     const auto handed = std::chrono::steady_clock::now();
     writer->PutItem(ScanBuffer(b));
@@ -137,7 +137,7 @@ TEST_F(PowerCutTest, ABlockHandedOverIsDurableWithinTheBoundWhileTheRunGoesOn) {
 // halt: what follows could not be promised to the disk.
 TEST_F(PowerCutTest, ARefusedSyncIsReportedAndHaltsTheRun) {
   fs_->RefuseSync(1, platform::IoErrorCode());  // Raw: no header, the first buffer's
-  auto writer = MakeWriter(lfRaw, std::chrono::milliseconds(0));
+  auto writer = MakeWriter(format::lfRaw, std::chrono::milliseconds(0));
   writer->PutItem(ScanBuffer(0));
   std::vector<std::string> texts;
   bool halted = false;

@@ -19,7 +19,7 @@
 
 #include "logging/FormatBuffer.h"
 #include "logging/FormatState.h"
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 #include "logging/LogThread.h"
 #include "logging/Notifications.h"
 #include "platform/Buffer.h"
@@ -90,9 +90,9 @@ class NoLockSupportTest : public LockRefusedTest, public ::testing::WithParamInt
 TEST_P(NoLockSupportTest, TheRunIsRecordedWithoutTheLock) {
   refuseWith = GetParam().err;
   NotificationQueue window;
-  std::string expected(HeaderLine(lfSingleSample));
+  std::string expected(format::HeaderLine(format::lfSingleSample));
   {
-    TLogThread writer(TRunSettings{0, kBufferBytes, lfSingleSample, 0});
+    TLogThread writer(TRunSettings{0, kBufferBytes, format::lfSingleSample, 0});
     writer.hDepthWnd = window.Handle();
     ASSERT_NO_THROW(writer.OpenFN("1 Hz @ 1"));
     ASSERT_GT(calls.load(), 0) << "the stand-in flock was not called";
@@ -100,7 +100,7 @@ TEST_P(NoLockSupportTest, TheRunIsRecordedWithoutTheLock) {
     FormatState state;
     for (std::uint32_t i = 0; i < 3; ++i) {
       const SampleBuffer copy = MakeBuffer(i);
-      const auto block = FormatBuffer(state, lfSingleSample, copy.View());
+      const auto block = FormatBuffer(state, format::lfSingleSample, copy.View());
       expected.append(block.begin(), block.end());
       writer.PutItem(MakeBuffer(i));
     }

@@ -11,9 +11,9 @@
 
 #include "logging/FormatBuffer.h"
 #include "logging/FormatState.h"
-#include "logging/LogFormat.h"
-#include "logging/SampleWord.h"
-#include "recording/Sample.h"
+#include "format/LogFormat.h"
+#include "format/SampleWord.h"
+#include "format/Sample.h"
 
 namespace recording_test {
 
@@ -35,7 +35,7 @@ inline std::vector<std::uint8_t> Bytes(const std::vector<std::uint32_t>& words) 
 // `bufferWords`, the header line first.
 inline std::vector<std::string> LogLines(std::uint8_t format, const std::vector<std::uint32_t>& words,
                                          std::size_t bufferWords = 100) {
-  std::string log(logging::HeaderLine(format));
+  std::string log(format::HeaderLine(format));
   logging::FormatState state;
   const std::vector<std::uint8_t> bytes = Bytes(words);
   for (std::size_t at = 0; at < bytes.size(); at += 4 * bufferWords) {
@@ -52,10 +52,10 @@ inline std::vector<std::string> LogLines(std::uint8_t format, const std::vector<
   return lines;
 }
 
-inline recording::Sample Decoded(std::uint32_t word) {
-  namespace SampleWord = logging::SampleWord;
-  if (SampleWord::IsInvalid(word)) return recording::Sample{0, 0, true};
-  return recording::Sample{SampleWord::Counts(word), static_cast<std::uint8_t>(SampleWord::Channel(word)), false};
+inline format::Sample Decoded(std::uint32_t word) {
+  namespace SampleWord = format::SampleWord;
+  if (format::SampleWord::IsInvalid(word)) return format::Sample{0, 0, true};
+  return format::Sample{format::SampleWord::Counts(word), static_cast<std::uint8_t>(format::SampleWord::Channel(word)), false};
 }
 
 }  // namespace recording_test

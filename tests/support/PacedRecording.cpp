@@ -5,7 +5,7 @@
 
 #include "logging/FormatBuffer.h"
 #include "logging/FormatState.h"
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 #include "logging/LogThread.h"
 #include "platform/Buffer.h"
 
@@ -24,7 +24,7 @@ logging::SampleBuffer ScanBuffer(std::uint32_t index) {
 }
 
 WholeRun ExpectedRun(std::uint8_t format, std::uint32_t buffers) {
-  WholeRun run{std::string(logging::HeaderLine(format)), {}};
+  WholeRun run{std::string(format::HeaderLine(format)), {}};
   logging::FormatState state;
   for (std::uint32_t b = 0; b < buffers; ++b) {
     const logging::SampleBuffer buffer = ScanBuffer(b);
@@ -36,7 +36,7 @@ WholeRun ExpectedRun(std::uint8_t format, std::uint32_t buffers) {
 }
 
 unsigned SyncOfBuffer(std::uint8_t format, std::uint32_t index) {
-  return index + (logging::HeaderLine(format).empty() ? 1 : 2);
+  return index + (format::HeaderLine(format).empty() ? 1 : 2);
 }
 
 bool RecordPaced(FaultFileSystem& fileSystem, std::uint8_t format, std::uint32_t buffers,
@@ -47,7 +47,7 @@ bool RecordPaced(FaultFileSystem& fileSystem, std::uint8_t format, std::uint32_t
   writer->hDepthWnd = window;
   writer->OpenFN("100 Hz @ 1");
   writer->Start();
-  const std::uint64_t header = logging::HeaderLine(format).size();
+  const std::uint64_t header = format::HeaderLine(format).size();
   if (!fileSystem.WaitUntil([&](const Files& f) { return f.size() == 1 && f[0].Synced == header; })) {
     failure = "the header was never synced";
     return false;

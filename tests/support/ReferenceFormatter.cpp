@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 
 namespace testing_support {
 namespace {
@@ -31,9 +31,9 @@ ReferenceFormatter::ReferenceFormatter(std::uint8_t logFormat, std::int32_t firs
     : logFormat_(logFormat), lineNum_(static_cast<std::uint32_t>(firstLineNum)) {}
 
 std::span<const std::uint8_t> ReferenceFormatter::Format(std::span<const std::uint8_t> buffer) {
-  if (logFormat_ == logging::lfRaw) return buffer;
+  if (logFormat_ == format::lfRaw) return buffer;
   out_.clear();
-  if (logFormat_ < logging::lfSingleSample || logFormat_ > logging::lfClearAll) return {};
+  if (logFormat_ < format::lfSingleSample || logFormat_ > format::lfClearAll) return {};
   // Bytes past the last whole word are not a sample.
   for (std::size_t i = 0; i + 4 <= buffer.size(); i += 4) {
     const std::uint32_t word = static_cast<std::uint32_t>(buffer[i]) |
@@ -42,7 +42,7 @@ std::span<const std::uint8_t> ReferenceFormatter::Format(std::span<const std::ui
                                static_cast<std::uint32_t>(buffer[i + 3]) << 24;
     FormatWord(word);
   }
-  if (logFormat_ == logging::lfAllChannels) FlushRow();
+  if (logFormat_ == format::lfAllChannels) FlushRow();
   return out_;
 }
 
@@ -52,7 +52,7 @@ void ReferenceFormatter::FormatWord(std::uint32_t word) {
   const int channel = IsInvalid(word) ? -2 : ChannelOf(word);
 
   switch (logFormat_) {
-    case logging::lfSingleSample: {
+    case format::lfSingleSample: {
       if (IsInvalid(word)) {
         length = std::snprintf(line, sizeof line, "0,\"%08X\",-1\r\n", word);
       } else {
@@ -66,7 +66,7 @@ void ReferenceFormatter::FormatWord(std::uint32_t word) {
       return;
     }
 
-    case logging::lfAllChannels: {
+    case format::lfAllChannels: {
       if (IsInvalid(word)) {
         FlushRow();
         length = std::snprintf(line, sizeof line, "%d,INVALID,%X\r\n",

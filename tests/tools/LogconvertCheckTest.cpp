@@ -16,7 +16,7 @@
 
 #include "JsonReader.h"
 #include "LogconvertFixture.h"
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 #include "../../tools/JsonText.h"
 
 namespace logconvert_testing {
@@ -84,14 +84,14 @@ const struct FormCase {
   std::uint8_t Format;
   const char* Name;
 } kForms[] = {
-    {logging::lfRaw, "Raw"},
-    {logging::lfSingleSample, "Single Sample"},
-    {logging::lfAllChannels, "All Channels"},
-    {logging::lfClearAll, "Clear All"},
+    {format::lfRaw, "Raw"},
+    {format::lfSingleSample, "Single Sample"},
+    {format::lfAllChannels, "All Channels"},
+    {format::lfClearAll, "Clear All"},
 };
 
 std::string FileName(std::uint8_t format, const std::string& stem = "20240102_030405 1000 Hz @ 1") {
-  return stem + std::string(logging::ExtensionText(format));
+  return stem + std::string(format::ExtensionText(format));
 }
 
 std::vector<double> Numbers(const JsonValue& array, const std::string& key) {
@@ -148,7 +148,7 @@ TEST_F(logconvert, CheckReportsEachFormOfTheSameWordsAlike) {
     EXPECT_EQ(breaks["count"].Number(), 2);
     // All Channels does not keep the order within a row, so a repeated
     // channel lands somewhere else in its row: only the gap's place is sure.
-    const std::size_t placed = form.Format == logging::lfAllChannels ? 1 : 2;
+    const std::size_t placed = form.Format == format::lfAllChannels ? 1 : 2;
     const auto first = [&](const char* key) {
       std::vector<double> all = Numbers(breaks["first"], key);
       all.resize(placed);
@@ -162,9 +162,9 @@ TEST_F(logconvert, CheckReportsEachFormOfTheSameWordsAlike) {
     EXPECT_EQ(first("channel"), expect({6, 2}));
     EXPECT_EQ(first("after"), expect({4, 2}));
     EXPECT_EQ(first("expected"), expect({5, 3}));
-    if (form.Format == logging::lfRaw) {
+    if (form.Format == format::lfRaw) {
       EXPECT_EQ(Numbers(breaks["first"], "byte"), (std::vector<double>{167 * 4, 244 * 4}));
-    } else if (form.Format == logging::lfSingleSample || form.Format == logging::lfClearAll) {
+    } else if (form.Format == format::lfSingleSample || form.Format == format::lfClearAll) {
       // One line a word after the header line.
       EXPECT_EQ(Numbers(breaks["first"], "line"), (std::vector<double>{169, 246}));
     }
@@ -240,21 +240,21 @@ TEST_F(logconvert, CheckCountsDamagedLinesAndReadsOnPastThem) {
     double Words;
     std::string Reason;
   } cases[] = {
-      {"a mangled field", lfSingleSample, [](auto& l) { l[4] = "0,\"00410005\",3,1,\"00\",5\r\n"; }, {5}, 1, 159,
+      {"a mangled field", format::lfSingleSample, [](auto& l) { l[4] = "0,\"00410005\",3,1,\"00\",5\r\n"; }, {5}, 1, 159,
        "the channel field does not match the raw word"},
-      {"a missing line", lfClearAll, [](auto& l) { l.erase(l.begin() + 9); }, {10}, 1, 158,
+      {"a missing line", format::lfClearAll, [](auto& l) { l.erase(l.begin() + 9); }, {10}, 1, 158,
        "the line number does not follow"},
-      {"a lost CR", lfAllChannels, [](auto& l) { l[6].erase(l[6].size() - 2, 1); }, {7}, 1, 152,
+      {"a lost CR", format::lfAllChannels, [](auto& l) { l[6].erase(l[6].size() - 2, 1); }, {7}, 1, 152,
        "does not end in CR LF"},
-      {"a cut last line", lfClearAll, [](auto& l) { l.back().resize(20); }, {161}, 1, 159,
+      {"a cut last line", format::lfClearAll, [](auto& l) { l.back().resize(20); }, {161}, 1, 159,
        "stops before its line end"},
-      {"a wrong header", lfSingleSample, [](auto& l) { l[0] = "Ch OK,Raw\r\n"; }, {1}, 1, 160,
+      {"a wrong header", format::lfSingleSample, [](auto& l) { l[0] = "Ch OK,Raw\r\n"; }, {1}, 1, 160,
        "not the header line"},
-      {"twelve lines of noise", lfSingleSample,
+      {"twelve lines of noise", format::lfSingleSample,
        [](auto& l) { l.insert(l.begin() + 3, 12, std::string("noise\r\n")); },
        {4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, 12, 160, "the Ch OK field is not 0 or 1"},
       // Longer than the pieces the file is read in, so it spans three.
-      {"a line of 3 MiB", lfClearAll, [](auto& l) { l.insert(l.begin() + 3, std::string(3 << 20, '7') + "\r\n"); },
+      {"a line of 3 MiB", format::lfClearAll, [](auto& l) { l.insert(l.begin() + 3, std::string(3 << 20, '7') + "\r\n"); },
        {4}, 1, 160, "far longer than any log line"},
   };
   for (const auto& c : cases) {
@@ -295,14 +295,14 @@ TEST_F(logconvert, CheckReadsALogReSavedByAnotherProgramAndSaysSoOnce) {
     bool Lf;
     bool Unquoted;
   } cases[] = {
-      {"Single Sample, LF", lfSingleSample, FileName(lfSingleSample), true, false},
-      {"All Channels, LF", lfAllChannels, FileName(lfAllChannels), true, false},
-      {"Clear All, LF", lfClearAll, FileName(lfClearAll), true, false},
-      {"Single Sample, no quotes", lfSingleSample, FileName(lfSingleSample), false, true},
-      {"All Channels, no quotes", lfAllChannels, FileName(lfAllChannels), false, true},
-      {"Single Sample, LF and no quotes", lfSingleSample, FileName(lfSingleSample), true, true},
-      {"a .csv of no log's name, LF", lfSingleSample, "export.csv", true, false},
-      {"a .csv of no log's name, no quotes", lfAllChannels, "export.csv", false, true},
+      {"Single Sample, LF", format::lfSingleSample, FileName(format::lfSingleSample), true, false},
+      {"All Channels, LF", format::lfAllChannels, FileName(format::lfAllChannels), true, false},
+      {"Clear All, LF", format::lfClearAll, FileName(format::lfClearAll), true, false},
+      {"Single Sample, no quotes", format::lfSingleSample, FileName(format::lfSingleSample), false, true},
+      {"All Channels, no quotes", format::lfAllChannels, FileName(format::lfAllChannels), false, true},
+      {"Single Sample, LF and no quotes", format::lfSingleSample, FileName(format::lfSingleSample), true, true},
+      {"a .csv of no log's name, LF", format::lfSingleSample, "export.csv", true, false},
+      {"a .csv of no log's name, no quotes", format::lfAllChannels, "export.csv", false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -310,7 +310,7 @@ TEST_F(logconvert, CheckReadsALogReSavedByAnotherProgramAndSaysSoOnce) {
     const auto lines = static_cast<double>(std::count(original.begin(), original.end(), '\n'));
     // Single Sample quotes every line; All Channels its header alone.
     const double lfLines = c.Lf ? lines : 0;
-    const double unquotedLines = !c.Unquoted ? 0 : c.Format == lfSingleSample ? lines : 1;
+    const double unquotedLines = !c.Unquoted ? 0 : c.Format == format::lfSingleSample ? lines : 1;
     WriteFile(FileName(c.Format), original);
     const JsonValue expected = JsonReader::Read(Run({"--check", "--json", FileName(c.Format)}).Out);
     WriteFile(c.Name, changed(original, c.Lf, c.Unquoted));
@@ -362,8 +362,8 @@ TEST_F(logconvert, CheckFindsAChOkOrAMissingColumnThatDisagreesWithTheWords) {
     LineChange Change;
     const char* Reason;
   } cases[] = {
-      {"Ch OK 0 made 1", lfSingleSample, [](auto& l) { l[30][0] = '1'; }, "the Ch OK field does not follow"},
-      {"???? moved a column", lfClearAll,
+      {"Ch OK 0 made 1", format::lfSingleSample, [](auto& l) { l[30][0] = '1'; }, "the Ch OK field does not follow"},
+      {"???? moved a column", format::lfClearAll,
        [](auto& l) {
          const std::size_t at = l[30].find(" ????");
          l[30].replace(at, 5, " \x97\x97\x97\x97");
@@ -449,7 +449,7 @@ TEST_F(logconvert, CheckFindsTheSameInEveryFormOfOneRecording) {
       EXPECT_EQ(Numbers(report["invalid_words"]["first"], "word"), Numbers(raw["invalid_words"]["first"], "word"));
       EXPECT_EQ(report["breaks"]["count"].Number(), raw["breaks"]["count"].Number());
       EXPECT_EQ(report["sound"].Bool(), raw["sound"].Bool());
-      if (kForms[f].Format != lfAllChannels) {
+      if (kForms[f].Format != format::lfAllChannels) {
         EXPECT_EQ(breaks(report), breaks(raw));
         EXPECT_TRUE(report["mid_scan_start"].IsNull());
         continue;
@@ -519,7 +519,7 @@ TEST_F(logconvert, CheckWritesValidJsonWhateverTheRateInTheName) {
 TEST_F(logconvert, CheckReportsACutOffRawWordWithoutReadingIt) {
   std::vector<std::uint8_t> bytes = Bytes(Scans(10, 8));
   for (const int extra : {0x01, 0x02, 0x83}) bytes.push_back(static_cast<std::uint8_t>(extra));  // would be an invalid word
-  const std::string name = FileName(logging::lfRaw);
+  const std::string name = FileName(format::lfRaw);
   WriteFile(name, bytes);
   const Outcome r = Run({"--check", "--json", name});
   ASSERT_EQ(r.ExitCode, 3) << r.Err;
@@ -557,7 +557,7 @@ TEST_F(logconvert, CheckSetsAsideTheZeroWordsAPowerCutLeavesAtTheEnd) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    const std::string name = FileName(logging::lfRaw);
+    const std::string name = FileName(format::lfRaw);
     const std::vector<std::uint8_t> bytes = WithZeros(Bytes(Scans(c.Scans, 8)), c.Zeros + c.Cut);
     WriteFile(name, bytes);
     const double words = 8.0 * c.Scans;
@@ -613,7 +613,7 @@ TEST_F(logconvert, CheckReadsZeroWordsBeforeOtherBytesAsData) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    const std::string name = FileName(logging::lfRaw);
+    const std::string name = FileName(format::lfRaw);
     WriteFile(name, c.File);
     const Outcome r = Run({"--check", "--json", name});
     ASSERT_EQ(r.ExitCode, 3) << r.Err;
@@ -641,12 +641,12 @@ TEST_F(logconvert, CheckFindsNothingRecordedInAnEmptyOrAllZeroFile) {
     double Cut;
     double BadLines;
   } cases[] = {
-      {"an empty Raw file", logging::lfRaw, "", 0, noSamples, 0, 0, 0},
-      {"an all-zero Raw file", logging::lfRaw, "", (3 << 20) + 12, onlyZeros, (3 << 20) + 12, 0, 0},
-      {"a zero Raw word cut short", logging::lfRaw, std::string(3, '\0'), 0, onlyZeros, 0, 3, 0},
-      {"a header line alone", lfSingleSample, std::string(logging::HeaderLine(lfSingleSample)), 0, noSamples, 0, 0, 0},
-      {"an empty text file", lfAllChannels, "", 0, noSamples, 0, 0, 1},
-      {"an all-zero text file", lfClearAll, "", (2 << 20) + 5, onlyZeros, (2 << 20) + 5, 0, 0},
+      {"an empty Raw file", format::lfRaw, "", 0, noSamples, 0, 0, 0},
+      {"an all-zero Raw file", format::lfRaw, "", (3 << 20) + 12, onlyZeros, (3 << 20) + 12, 0, 0},
+      {"a zero Raw word cut short", format::lfRaw, std::string(3, '\0'), 0, onlyZeros, 0, 3, 0},
+      {"a header line alone", format::lfSingleSample, std::string(format::HeaderLine(format::lfSingleSample)), 0, noSamples, 0, 0, 0},
+      {"an empty text file", format::lfAllChannels, "", 0, noSamples, 0, 0, 1},
+      {"an all-zero text file", format::lfClearAll, "", (2 << 20) + 5, onlyZeros, (2 << 20) + 5, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -690,7 +690,7 @@ TEST_F(logconvert, CheckReportsNulBytesAtTheEndOfATextLog) {
       {"not at the end", [&](const std::string& log) { return log + nuls + "\r\n"; }, 0, false, true},
   };
   for (const auto& c : cases) {
-    for (const std::uint8_t format : {lfSingleSample, lfAllChannels, lfClearAll}) {
+    for (const std::uint8_t format : {format::lfSingleSample, format::lfAllChannels, format::lfClearAll}) {
       SCOPED_TRACE(std::string(c.What) + ", format " + std::to_string(format));
       const std::string log = LogOf(format, words);
       const std::string name = FileName(format);
@@ -737,7 +737,7 @@ TEST_F(logconvert, CheckReportsNulBytesAtTheEndOfATextLog) {
 TEST_F(logconvert, CheckListsTheFirstTenPlacesAndCountsAll) {
   std::vector<std::uint32_t> words = Scans(10, 8);
   for (std::size_t i = 0; i < 25; ++i) words.insert(words.begin() + static_cast<long>(3 * i), kInvalidWord);
-  const std::string name = FileName(logging::lfRaw);
+  const std::string name = FileName(format::lfRaw);
   WriteFile(name, Bytes(words));
   const Outcome r = Run({"--check", "--json", name});
   ASSERT_EQ(r.ExitCode, 3) << r.Err;
@@ -763,7 +763,7 @@ TEST_F(logconvert, CheckTakesTheRateFromTheNameWhenItHasOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const auto form = c.Name.ends_with("Single.csv") ? logging::lfSingleSample : logging::lfRaw;
+    const auto form = c.Name.ends_with("Single.csv") ? format::lfSingleSample : format::lfRaw;
     WriteFile(c.Name, LogOf(form, words));
     const Outcome r = Run({"--check", "--json", c.Name});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
@@ -784,7 +784,7 @@ TEST_F(logconvert, CheckTakesTheRateFromTheNameWhenItHasOne) {
 
 TEST_F(logconvert, CheckExitStatusesForWhatItCannotCheck) {
   WriteFile("run Raw.bin", Bytes(Scans(2, 8)));
-  WriteFile("text Raw.bin", LogOf(lfSingleSample, Scans(2, 8)));
+  WriteFile("text Raw.bin", LogOf(format::lfSingleSample, Scans(2, 8)));
   fs::create_directory(dir_ / "adir");
   const struct {
     std::vector<std::string> Args;

@@ -49,7 +49,7 @@ TEST_F(logconvert, AFailedReadOrWriteLeavesNoOutputAndIsToldInTheToolsWords) {
     ::logconvert::Options options;
     options.Input = input;
     options.Output = output;
-    options.Format = lfSingleSample;
+    options.Format = format::lfSingleSample;
     try {
       ::logconvert::Run(options);
       ADD_FAILURE() << "the conversion did not fail";

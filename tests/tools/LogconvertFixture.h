@@ -24,15 +24,15 @@
 
 #include "logging/FormatBuffer.h"
 #include "logging/FormatState.h"
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 #include "support/ProgramRun.h"
 
 namespace logconvert_testing {
 
 namespace fs = std::filesystem;
-using logging::lfAllChannels;
-using logging::lfClearAll;
-using logging::lfSingleSample;
+using format::lfAllChannels;
+using format::lfClearAll;
+using format::lfSingleSample;
 using Outcome = testing_support::ProgramOutcome;
 
 inline constexpr std::size_t kDefaultBufferSize = 30720;
@@ -64,7 +64,7 @@ inline std::vector<std::uint8_t> BoardData(std::size_t words, std::uint32_t seed
 
 // What the logger writes live for `data` arriving in buffers of `bufferSize`.
 inline std::string LiveLog(std::uint8_t format, std::span<const std::uint8_t> data, std::size_t bufferSize) {
-  std::string log(logging::HeaderLine(format));
+  std::string log(format::HeaderLine(format));
   logging::FormatState state;
   for (std::size_t at = 0; at < data.size(); at += bufferSize) {
     const auto block =

@@ -145,7 +145,7 @@ TEST_F(logconvert, WritesIntoAnExistingFifoInPlace) {
   ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
   ASSERT_EQ(::symlink("pipe", PathOf("pipe link").c_str()), 0);
   const std::set<std::string> files{"in Raw.bin", "pipe", "pipe link"};
-  const std::string expected = LiveLog(lfSingleSample, data, kDefaultBufferSize);
+  const std::string expected = LiveLog(format::lfSingleSample, data, kDefaultBufferSize);
 
   const std::vector<std::string> cases[] = {
       {"-o", "pipe"}, {"--force", "-o", "pipe"}, {"-o", "pipe link"}};
@@ -199,7 +199,7 @@ TEST_F(logconvert, NeverReplacesASocket) {
 TEST_F(logconvert, FollowsASymbolicLinkToTheFileItNames) {
   const auto data = BoardData(500, 10);
   WriteFile("in Raw.bin", data);
-  const std::string expected = LiveLog(lfClearAll, data, kDefaultBufferSize);
+  const std::string expected = LiveLog(format::lfClearAll, data, kDefaultBufferSize);
   fs::create_directory(dir_ / "real");
   WriteFile("real/a.txt", std::string("old a"));
   WriteFile("real/c.txt", std::string("old c"));
@@ -292,7 +292,7 @@ TEST_F(logconvert, ConvertsAFifoInputThatEndsInsideAWord) {
   Fd fifo(::open(PathOf("live Raw.bin").c_str(), O_RDWR | O_CLOEXEC));
   ASSERT_GE(fifo.Get(), 0);
   auto data = BoardData(1001, 15);  // one pipe's worth at most
-  const std::string expected = LiveLog(lfAllChannels, data, kDefaultBufferSize);
+  const std::string expected = LiveLog(format::lfAllChannels, data, kDefaultBufferSize);
   data.push_back(0x12);
   data.push_back(0x34);
   ASSERT_EQ(::write(fifo.Get(), data.data(), data.size()), static_cast<ssize_t>(data.size()));

@@ -26,15 +26,15 @@ TEST_F(logconvert, OutputEqualsTheLiveLogForTheSameBuffers) {
     std::uint8_t format;
     std::size_t bufferSize;
   } cases[] = {
-      {{"-f", "single"}, lfSingleSample, kDefaultBufferSize},
-      {{"--format=Single-Sample", "-b4"}, lfSingleSample, 4},
-      {{"-f2", "--buffer-size", "1020"}, lfSingleSample, 1020},
-      {{"--format", "all"}, lfAllChannels, kDefaultBufferSize},
-      {{"-f", "ALL-CHANNELS", "-b", "40"}, lfAllChannels, 40},
-      {{"-f", "3", "--buffer-size=36"}, lfAllChannels, 36},
-      {{"-f", "clear"}, lfClearAll, kDefaultBufferSize},
-      {{"-f", "Clear-All", "-b", "40"}, lfClearAll, 40},
-      {{"-f4", "-b", "36"}, lfClearAll, 36},
+      {{"-f", "single"}, format::lfSingleSample, kDefaultBufferSize},
+      {{"--format=Single-Sample", "-b4"}, format::lfSingleSample, 4},
+      {{"-f2", "--buffer-size", "1020"}, format::lfSingleSample, 1020},
+      {{"--format", "all"}, format::lfAllChannels, kDefaultBufferSize},
+      {{"-f", "ALL-CHANNELS", "-b", "40"}, format::lfAllChannels, 40},
+      {{"-f", "3", "--buffer-size=36"}, format::lfAllChannels, 36},
+      {{"-f", "clear"}, format::lfClearAll, kDefaultBufferSize},
+      {{"-f", "Clear-All", "-b", "40"}, format::lfClearAll, 40},
+      {{"-f4", "-b", "36"}, format::lfClearAll, 36},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -46,7 +46,7 @@ TEST_F(logconvert, OutputEqualsTheLiveLogForTheSameBuffers) {
     EXPECT_EQ(r.Err, "");
     const std::string expected = LiveLog(c.format, data, c.bufferSize);
     EXPECT_TRUE(SameBytes(ReadFile(output), expected));
-    if (c.format == lfAllChannels && c.bufferSize != kDefaultBufferSize) {
+    if (c.format == format::lfAllChannels && c.bufferSize != kDefaultBufferSize) {
       EXPECT_NE(expected, LiveLog(c.format, data, kDefaultBufferSize)) << "data too tame";
     }
   }
@@ -61,10 +61,10 @@ TEST_F(logconvert, DerivesTheOutputNameFromTheInput) {
     std::uint8_t code;
     const char* output;
   } cases[] = {
-      {"20240101_120000 A Raw.bin", "single", lfSingleSample, "20240101_120000 A Single.csv"},
-      {"sub dir/x Raw.bin", "all", lfAllChannels, "sub dir/x All.csv"},
-      {"data.bin", "clear", lfClearAll, "data.bin Clear All.txt"},
-      {"Raw.bin", "all", lfAllChannels, "Raw.bin All.csv"},
+      {"20240101_120000 A Raw.bin", "single", format::lfSingleSample, "20240101_120000 A Single.csv"},
+      {"sub dir/x Raw.bin", "all", format::lfAllChannels, "sub dir/x All.csv"},
+      {"data.bin", "clear", format::lfClearAll, "data.bin Clear All.txt"},
+      {"Raw.bin", "all", format::lfAllChannels, "Raw.bin All.csv"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
@@ -86,7 +86,7 @@ TEST_F(logconvert, DashOutputWritesStandardOutputOnly) {
   WriteFile("in Raw.bin", data);
   const Outcome r = Run({"-f", "clear", "-b", "400", "-o", "-", "in Raw.bin"});
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
-  EXPECT_TRUE(SameBytes(r.Out, LiveLog(lfClearAll, data, 400)));
+  EXPECT_TRUE(SameBytes(r.Out, LiveLog(format::lfClearAll, data, 400)));
   EXPECT_EQ(r.Err, "");
   EXPECT_EQ(Entries(), std::set<std::string>{"in Raw.bin"});
 }
@@ -107,7 +107,7 @@ TEST_F(logconvert, ReplacesAnExistingOutputOnlyWithForce) {
   const Outcome forced = Run({"-f", "single", "--force", "in Raw.bin"});
   ASSERT_EQ(forced.ExitCode, 0) << forced.Err;
   EXPECT_TRUE(SameBytes(ReadFile("in Single.csv"),
-                        LiveLog(lfSingleSample, data, kDefaultBufferSize)));
+                        LiveLog(format::lfSingleSample, data, kDefaultBufferSize)));
   EXPECT_EQ(Entries(), files);
 }
 
@@ -167,7 +167,7 @@ TEST_F(logconvert, BadArgumentsAndInputsFailCleanly) {
 // (as written or as another program re-saved it), before any output exists.
 TEST_F(logconvert, RefusesToConvertATextLog) {
   const auto data = BoardData(300, 9);
-  const std::string single = LiveLog(lfSingleSample, data, kDefaultBufferSize);
+  const std::string single = LiveLog(format::lfSingleSample, data, kDefaultBufferSize);
   std::string lfSingle;
   for (const char c : single) {
     if (c != '\r') lfSingle += c;
@@ -177,10 +177,10 @@ TEST_F(logconvert, RefusesToConvertATextLog) {
     if (c != '"') unquoted += c;
   }
   WriteFile("t Single.csv", single);
-  WriteFile("t All.csv", LiveLog(lfAllChannels, data, kDefaultBufferSize));
-  WriteFile("t Clear All.txt", LiveLog(lfClearAll, data, kDefaultBufferSize));
-  WriteFile("renamed Raw.bin", LiveLog(lfClearAll, data, kDefaultBufferSize));
-  WriteFile("capture.dat", LiveLog(lfAllChannels, data, kDefaultBufferSize));
+  WriteFile("t All.csv", LiveLog(format::lfAllChannels, data, kDefaultBufferSize));
+  WriteFile("t Clear All.txt", LiveLog(format::lfClearAll, data, kDefaultBufferSize));
+  WriteFile("renamed Raw.bin", LiveLog(format::lfClearAll, data, kDefaultBufferSize));
+  WriteFile("capture.dat", LiveLog(format::lfAllChannels, data, kDefaultBufferSize));
   WriteFile("resaved.csv", lfSingle);
   WriteFile("spreadsheet.csv", unquoted);
   const std::set<std::string> before = Entries();
@@ -223,15 +223,15 @@ TEST_F(logconvert, ConvertsTheWholeWordsBeforeAWordCutOffAtTheEnd) {
     std::uint8_t format;
     std::size_t bufferSize;
   } cases[] = {
-      {2 * kDefaultBufferSize / 4 + 123, 3, {"-f", "single"}, lfSingleSample, kDefaultBufferSize},
-      {2 * kDefaultBufferSize / 4 + 123, 2, {"-f", "all"}, lfAllChannels, kDefaultBufferSize},
-      {2 * kDefaultBufferSize / 4 + 123, 1, {"-f", "clear"}, lfClearAll, kDefaultBufferSize},
+      {2 * kDefaultBufferSize / 4 + 123, 3, {"-f", "single"}, format::lfSingleSample, kDefaultBufferSize},
+      {2 * kDefaultBufferSize / 4 + 123, 2, {"-f", "all"}, format::lfAllChannels, kDefaultBufferSize},
+      {2 * kDefaultBufferSize / 4 + 123, 1, {"-f", "clear"}, format::lfClearAll, kDefaultBufferSize},
       // The cut word alone in the last buffer; a small buffer, so All
       // Channels rows are cut at buffer ends right up to it.
-      {2 * kDefaultBufferSize / 4, 3, {"-f", "clear"}, lfClearAll, kDefaultBufferSize},
-      {1001, 2, {"-f", "all", "-b", "40"}, lfAllChannels, 40},
+      {2 * kDefaultBufferSize / 4, 3, {"-f", "clear"}, format::lfClearAll, kDefaultBufferSize},
+      {1001, 2, {"-f", "all", "-b", "40"}, format::lfAllChannels, 40},
       // Nothing but part of a word: the header line alone.
-      {0, 3, {"-f", "single"}, lfSingleSample, kDefaultBufferSize},
+      {0, 3, {"-f", "single"}, format::lfSingleSample, kDefaultBufferSize},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -290,7 +290,7 @@ TEST_F(logconvert, TakesNamesBeyondAscii) {
   const auto data = BoardData(700, 12);
   const std::string input = "Messung \u00b5V \u03a9 \u6e2c\u5b9a Raw.bin";
   WriteFile(input, data);
-  const std::string expected = LiveLog(lfAllChannels, data, kDefaultBufferSize);
+  const std::string expected = LiveLog(format::lfAllChannels, data, kDefaultBufferSize);
 
   const Outcome derived = Run({"-f", "all", input});
   ASSERT_EQ(derived.ExitCode, 0) << derived.Err;

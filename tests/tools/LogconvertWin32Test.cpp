@@ -54,7 +54,7 @@ TEST_F(logconvert, StandardOutputKeepsCrLfLineEnds) {
   const struct {
     const char* name;
     std::uint8_t code;
-  } formats[] = {{"single", lfSingleSample}, {"all", lfAllChannels}, {"clear", lfClearAll}};
+  } formats[] = {{"single", format::lfSingleSample}, {"all", format::lfAllChannels}, {"clear", format::lfClearAll}};
   for (const auto& f : formats) {
     SCOPED_TRACE(f.name);
     const Outcome r = Run({"-f", f.name, "-o", "-", "in Raw.bin"});
@@ -91,7 +91,7 @@ TEST_F(logconvert, WritesToNulInPlace) {
 TEST_F(logconvert, ReplacesAnExistingOutputWhole) {
   const auto data = BoardData(400, 15);
   WriteFile("in Raw.bin", data);
-  const std::string expected = LiveLog(lfSingleSample, data, kDefaultBufferSize);
+  const std::string expected = LiveLog(format::lfSingleSample, data, kDefaultBufferSize);
   const std::set<std::string> files{"in Raw.bin", "in Single.csv"};
   // Named as given and by its full path, backslashes and drive letter.
   for (const std::string& output : {std::string("in Single.csv"), Utf8Name(PathOf("in Single.csv"))}) {

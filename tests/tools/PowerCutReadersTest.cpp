@@ -11,7 +11,7 @@
 #include "LogconvertFixture.h"
 #include "logging/FormatBuffer.h"
 #include "logging/FormatState.h"
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 #include "support/FaultFileSystem.h"
 #include "support/NotificationQueue.h"
 #include "support/PacedRecording.h"
@@ -29,25 +29,25 @@ constexpr std::uint32_t kBuffers = 6;
 // The words of the whole lines (text) or whole words (Raw) before any zero
 // tail: what a reader must find in `kept`.
 std::uint64_t WholeWords(std::uint8_t format, const std::string& kept) {
-  if (format == logging::lfRaw) {
+  if (format == format::lfRaw) {
     std::size_t words = kept.size() / 4;
     while (words > 0 && kept.compare(4 * (words - 1), 4, std::string(4, '\0')) == 0) --words;
     return words;
   }
   const auto data = kept.substr(0, kept.find_last_not_of('\0') + 1);
-  const std::string_view header = logging::HeaderLine(format);
+  const std::string_view header = format::HeaderLine(format);
   const auto end = data.rfind("\r\n");
   if (end == std::string::npos || end + 2 <= header.size()) return 0;
   std::uint64_t lines = 0;
   for (auto at = data.find("\r\n", header.size()); at != std::string::npos && at <= end; at = data.find("\r\n", at + 2)) {
     ++lines;
   }
-  return format == logging::lfAllChannels ? lines * 8 : lines;
+  return format == format::lfAllChannels ? lines * 8 : lines;
 }
 
 TEST_F(logconvert, TheCheckAndTheConversionTakeWhatAPowerCutLeaves) {
-  for (const std::uint8_t format : {logging::lfRaw, logging::lfSingleSample, logging::lfAllChannels,
-                                    logging::lfClearAll}) {
+  for (const std::uint8_t format : {format::lfRaw, format::lfSingleSample, format::lfAllChannels,
+                                    format::lfClearAll}) {
     const WholeRun run = ExpectedRun(format, kBuffers);
     for (const CutTail tail : {CutTail::Drop, CutTail::KeepSome, CutTail::ZeroFill}) {
       for (std::uint32_t seed = 1; seed <= 3; ++seed) {
@@ -70,14 +70,14 @@ TEST_F(logconvert, TheCheckAndTheConversionTakeWhatAPowerCutLeaves) {
         EXPECT_EQ(check.ExitCode, cleanEnd ? 0 : 3) << check.Err;
         const JsonValue report = JsonReader::Read(check.Out);
         EXPECT_EQ(report["words"].Number(), static_cast<double>(WholeWords(format, kept)));
-        if (format != logging::lfRaw) continue;
+        if (format != format::lfRaw) continue;
 
         // The conversion: every whole word, the cut one left out and said.
         const std::size_t whole = kept.size() / 4 * 4;
         logging::FormatState state;
-        std::string expected(logging::HeaderLine(logging::lfSingleSample));
+        std::string expected(format::HeaderLine(format::lfSingleSample));
         const auto block = logging::FormatBuffer(
-            state, logging::lfSingleSample,
+            state, format::lfSingleSample,
             std::span(reinterpret_cast<const std::uint8_t*>(kept.data()), whole));
         expected.append(reinterpret_cast<const char*>(block.data()), block.size());
         const Outcome converted = Run({"-f", "single", "-o", "-", record.Path});

@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "control/RunCommands.h"
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 #include "logging/Notifications.h"
 #include "sim/SimControl.h"
 #include "support/ScratchDirectory.h"
@@ -535,7 +535,7 @@ class MainWindowRun : public MainWindowTest {
     EXPECT_GT(name.size(), 16u);
     if (name.size() <= 16) return {};
     EXPECT_TRUE(IsTimeStamp(name.substr(0, 16))) << name;
-    EXPECT_EQ(name.substr(16), suffix + std::string(logging::ExtensionText(format)));
+    EXPECT_EQ(name.substr(16), suffix + std::string(format::ExtensionText(format)));
     return files.front();
   }
 
@@ -563,7 +563,7 @@ class MainWindowRun : public MainWindowTest {
 TEST_F(MainWindowRun, GoThenStopWritesTheLogFile) {
   TMainForm form;
   form.show();
-  Select(form.LogFormatRadios, logging::lfRaw);
+  Select(form.LogFormatRadios, format::lfRaw);
   form.GoButton->click();
   EXPECT_EQ(form.Commands().State(), control::RunState::Running);
   for (QWidget* w : std::initializer_list<QWidget*>{form.DeviceCombo, form.RangeRadios, form.DifferentialCheck,
@@ -586,13 +586,13 @@ TEST_F(MainWindowRun, GoThenStopWritesTheLogFile) {
   EXPECT_FALSE(form.StopButton->isEnabled());
   EXPECT_FALSE(sim::DmaStarted(0));
   EXPECT_EQ(form.DepthLabel->text(), QString());
-  ExpectCompleteRawFile(OnlyLogFile("100000 Hz @ 1", logging::lfRaw), 8);
+  ExpectCompleteRawFile(OnlyLogFile("100000 Hz @ 1", format::lfRaw), 8);
 }
 
 TEST_F(MainWindowRun, ClosingDuringARunLeavesACompleteFile) {
   auto form = std::make_unique<TMainForm>();
   form->show();
-  Select(form->LogFormatRadios, logging::lfRaw);
+  Select(form->LogFormatRadios, format::lfRaw);
   form->DifferentialCheck->click();  // 8 channels become 4
   form->GoButton->click();
   ASSERT_EQ(form->Commands().State(), control::RunState::Running);
@@ -601,14 +601,14 @@ TEST_F(MainWindowRun, ClosingDuringARunLeavesACompleteFile) {
   EXPECT_EQ(form->Commands().State(), control::RunState::Idle);
   form.reset();
   EXPECT_FALSE(sim::DmaStarted(0));
-  ExpectCompleteRawFile(OnlyLogFile("100000 Hz @ 1D", logging::lfRaw), 4);
+  ExpectCompleteRawFile(OnlyLogFile("100000 Hz @ 1D", format::lfRaw), 4);
 }
 
 TEST_F(MainWindowRun, BacklogOf256HaltsTheRun) {
   // An unpaced board outruns the writer at once.
   sim::SetPaced(false);
   TMainForm form;
-  Select(form.LogFormatRadios, logging::lfClearAll);
+  Select(form.LogFormatRadios, format::lfClearAll);
   form.GoButton->click();
   ASSERT_EQ(form.Commands().State(), control::RunState::Running);
   ASSERT_TRUE(Until([&] { return form.Commands().State() == control::RunState::Idle; }));
@@ -651,7 +651,7 @@ TEST_F(MainWindowRun, ACloseDuringAStopLetsItFinishThenCloses) {
     TTestForm form;
     form.RealCommands = true;
     form.show();
-    Select(form.LogFormatRadios, halt ? logging::lfClearAll : logging::lfRaw);
+    Select(form.LogFormatRadios, halt ? format::lfClearAll : format::lfRaw);
     form.OnStop = [&form] { QMetaObject::invokeMethod(&form, [&form] { form.close(); }, Qt::QueuedConnection); };
     form.GoButton->click();
     ASSERT_EQ(form.Commands().State(), control::RunState::Running);
@@ -667,9 +667,9 @@ TEST_F(MainWindowRun, ACloseDuringAStopLetsItFinishThenCloses) {
     EXPECT_FALSE(sim::DmaStarted(0));
     if (halt) {
       EXPECT_TRUE(Contains(form.LogMemo, QString::fromStdString(kHaltLine1)));
-      EXPECT_EQ(WholeLines(OnlyLogFile("100000 Hz @ 1", logging::lfClearAll)), 1 + sim::WordsDelivered());
+      EXPECT_EQ(WholeLines(OnlyLogFile("100000 Hz @ 1", format::lfClearAll)), 1 + sim::WordsDelivered());
     } else {
-      ExpectCompleteRawFile(OnlyLogFile("100000 Hz @ 1", logging::lfRaw), 8);
+      ExpectCompleteRawFile(OnlyLogFile("100000 Hz @ 1", format::lfRaw), 8);
     }
   }
 }
@@ -681,7 +681,7 @@ TEST_F(MainWindowRun, AFullDiskHaltsTheRunAndKeepsWholeLines) {
   disk.FailWriteAt(2 << 20, platform::DiskFullCode());  // about three Clear All blocks
   const testing_support::FileSystemInUse inUse(disk);
   TMainForm form;
-  Select(form.LogFormatRadios, logging::lfClearAll);
+  Select(form.LogFormatRadios, format::lfClearAll);
   form.HzEdit->setText(QStringLiteral("200000"));  // a pace the writer holds: no backlog halt first
   form.GoButton->click();
   ASSERT_EQ(form.Commands().State(), control::RunState::Running);

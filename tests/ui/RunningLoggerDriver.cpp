@@ -15,7 +15,7 @@
 #include <string>
 
 #include "control/RunCommands.h"
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 #include "sim/SimControl.h"
 #include "ui/qt/Application.h"
 #include "ui/qt/MainUnit.h"
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     Print("running\n");
   });
   QTimer::singleShot(0, &form, [&form, &watch] {
-    QRadioButton* clearAll = FormatButton(form, logging::lfClearAll);
+    QRadioButton* clearAll = FormatButton(form, format::lfClearAll);
     if (clearAll == nullptr) {
       Print("no Clear All button\n");
       QCoreApplication::exit(3);

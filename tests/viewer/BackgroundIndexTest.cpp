@@ -16,8 +16,6 @@
 #include "viewer/Recording.h"
 
 namespace {
-
-using recording::RecordingForm;
 using viewer::DecimatedView;
 using viewer::Recording;
 using namespace viewer_test;
@@ -30,7 +28,7 @@ void ExpectLoadedColumnsFinal(const DecimatedView& now, const DecimatedView& who
   for (unsigned column = 0; column < kColumns; ++column) {
     if (now.Loading[column]) continue;
     ASSERT_EQ(now.Invalid[column], whole.Invalid[column]) << "column " << column;
-    for (unsigned c = 0; c < recording::kChannels; ++c) {
+    for (unsigned c = 0; c < format::kChannels; ++c) {
       ASSERT_EQ(now.Channels[c][column], whole.Channels[c][column]) << "channel " << c << " column " << column;
     }
   }
@@ -41,8 +39,8 @@ TEST(BackgroundIndex, ARawFileShowsItsWholeLengthAndFillsInUntilItIsAllRead) {
   testing_support::ScratchDirectory scratch;
   const std::size_t blocks = 4 * viewer::IndexWorker::kSampledBlocks + 300;
   const auto words = ScanWords(blocks * Recording::kRawBlockWords + 77);
-  const std::string name = LogName(RecordingForm::Raw);
-  WriteFile(name, LogBytes(RecordingForm::Raw, words));
+  const std::string name = LogName(format::lfRaw);
+  WriteFile(name, LogBytes(format::lfRaw, words));
   const std::string path = (scratch.Path() / name).string();
 
   const Recording whole(path);
@@ -75,8 +73,8 @@ TEST(BackgroundIndex, ARawFileShowsItsWholeLengthAndFillsInUntilItIsAllRead) {
 // columns past the part read are marked as loading.
 TEST(BackgroundIndex, ATextFileIsReadInOrderAndShowsItsEstimatedLength) {
   testing_support::ScratchDirectory scratch;
-  for (RecordingForm form : {RecordingForm::SingleSample, RecordingForm::AllChannels, RecordingForm::ClearAll}) {
-    SCOPED_TRACE(recording::FormName(form));
+  for (std::uint8_t form : {format::lfSingleSample, format::lfAllChannels, format::lfClearAll}) {
+    SCOPED_TRACE(format::FormName(form));
     // Each form's file well past what a poll reads at once.
     std::vector<std::uint32_t> words = ScanWords(200000);
     std::string bytes = LogBytes(form, words, 4096);
@@ -114,8 +112,8 @@ TEST(BackgroundIndex, ATextFileIsReadInOrderAndShowsItsEstimatedLength) {
 TEST(BackgroundIndex, LargeGrowthIsReadOnTheWorkerAndClosingStopsIt) {
   testing_support::ScratchDirectory scratch;
   const auto words = ScanWords(3 * Recording::kInlineGrowthBytes / 4 + 1000);
-  const std::string name = LogName(RecordingForm::Raw);
-  const std::string bytes = LogBytes(RecordingForm::Raw, words);
+  const std::string name = LogName(format::lfRaw);
+  const std::string bytes = LogBytes(format::lfRaw, words);
   WriteFile(name, bytes.substr(0, 4000));
   const std::string path = (scratch.Path() / name).string();
   Recording recording(path, Recording::Indexing::InBackground);

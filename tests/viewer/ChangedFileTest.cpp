@@ -20,16 +20,15 @@
 namespace {
 
 namespace fs = std::filesystem;
-using recording::RecordingForm;
 using viewer::FileChange;
 using viewer::Recording;
 using namespace viewer_test;
 
-bool IsPrefixOf(const std::vector<recording::Sample>& part, const std::vector<recording::Sample>& whole) {
+bool IsPrefixOf(const std::vector<format::Sample>& part, const std::vector<format::Sample>& whole) {
   return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
 }
 
-class ChangedForm : public ::testing::TestWithParam<RecordingForm> {
+class ChangedForm : public ::testing::TestWithParam<std::uint8_t> {
  protected:
   fs::path Shown() const { return scratch_.Path() / LogName(GetParam()); }
   std::string ShownPath() const { return Shown().string(); }
@@ -138,9 +137,9 @@ TEST_P(ChangedForm, TellsWhatBecameOfThePathAndShowsOneFileOnly) {
     EXPECT_FALSE(recording.ChangedBeyondGrowth());
     EXPECT_FALSE(recording.Refresh());
     if (c.Following) {
-      WriteFile(Shown(), std::string(GetParam() == RecordingForm::Raw ? 4 : 0, '\0'), std::ios::app);
+      WriteFile(Shown(), std::string(GetParam() == format::lfRaw ? 4 : 0, '\0'), std::ios::app);
       recording.Refresh();
-      EXPECT_EQ(recording.WordCount(), shown.size() + (GetParam() == RecordingForm::Raw ? 1 : 0));
+      EXPECT_EQ(recording.WordCount(), shown.size() + (GetParam() == format::lfRaw ? 1 : 0));
       EXPECT_NE(recording.LastChange(), FileChange::Rewritten);
     }
     fs::remove(other);
@@ -199,12 +198,12 @@ TEST_P(ChangedForm, ACopyOverItSeenMidwayNeverMixesOldAndNew) {
 // said so; one that cannot be opened leaves the old file shown.
 TEST(ChangedFile, AReplacementThatCannotBeShownSaysWhy) {
   testing_support::ScratchDirectory scratch;
-  const fs::path shown = scratch.Path() / LogName(RecordingForm::Raw);
+  const fs::path shown = scratch.Path() / LogName(format::lfRaw);
   const auto words = ScanWords(2000);
-  WriteFile(shown, LogBytes(RecordingForm::Raw, words));
+  WriteFile(shown, LogBytes(format::lfRaw, words));
   Recording recording(shown.string());
 
-  WriteFile("text", LogBytes(RecordingForm::ClearAll, ScanWords(10)));
+  WriteFile("text", LogBytes(format::lfClearAll, ScanWords(10)));
   fs::rename("text", shown);
   EXPECT_TRUE(recording.Refresh());
   EXPECT_EQ(recording.LastChange(), FileChange::Replaced);
@@ -219,7 +218,7 @@ TEST(ChangedFile, AReplacementThatCannotBeShownSaysWhy) {
   EXPECT_NE(recording.Notice().find("not a regular file"), std::string::npos) << recording.Notice();
 
   fs::remove(shown);
-  WriteFile(shown, LogBytes(RecordingForm::Raw, words));
+  WriteFile(shown, LogBytes(format::lfRaw, words));
   EXPECT_TRUE(recording.Refresh());
   EXPECT_EQ(recording.Damage(), "");
   EXPECT_EQ(ReadAll(recording), DecodedAll(words));

@@ -17,10 +17,9 @@
 namespace {
 
 using viewer::Recording;
-using recording::RecordingForm;
 using namespace viewer_test;
 
-class DamagedForm : public ::testing::TestWithParam<RecordingForm> {
+class DamagedForm : public ::testing::TestWithParam<std::uint8_t> {
  protected:
   testing_support::ScratchDirectory scratch_;
   std::string path_ = (scratch_.Path() / LogName(GetParam())).string();
@@ -42,7 +41,7 @@ TEST_P(DamagedForm, EveryPrefixShowsItsWholeSamplesOnly) {
     ASSERT_TRUE(std::equal(samples.begin(), samples.end(), expected.begin())) << "cut at " << cut;
     // What is pending is less than one word or one line.
     const std::string pending = full.substr(cut - recording.PendingBytes(), recording.PendingBytes());
-    if (GetParam() == RecordingForm::Raw) {
+    if (GetParam() == format::lfRaw) {
       EXPECT_LT(pending.size(), 4u) << "cut at " << cut;
       EXPECT_EQ(samples.size(), cut / 4);
     } else {
@@ -56,7 +55,7 @@ TEST_P(DamagedForm, EveryPrefixShowsItsWholeSamplesOnly) {
 TEST_P(DamagedForm, GarbledBytesNeverCrash) {
   const auto words = ScanWords(600, 11);
   const std::string full = LogBytes(GetParam(), words, 64);
-  std::mt19937 random(GetParam() == RecordingForm::Raw ? 1u : 2u);
+  std::mt19937 random(GetParam() == format::lfRaw ? 1u : 2u);
   for (int trial = 0; trial < 200; ++trial) {
     std::string garbled = full;
     const int changes = 1 + trial % 4;
@@ -69,7 +68,7 @@ TEST_P(DamagedForm, GarbledBytesNeverCrash) {
       const Recording recording(path_);
       const auto samples = ReadAll(recording);
       ASSERT_EQ(samples.size(), recording.WordCount());
-      for (const auto& sample : samples) ASSERT_LT(sample.Channel, recording::kChannels);
+      for (const auto& sample : samples) ASSERT_LT(sample.Channel, format::kChannels);
       if (recording.WordCount() > 0) (void)recording.At(recording.WordCount() - 1);
     } catch (const viewer::RecordingError&) {
       // Refused as a whole, with a message: as good as reading it.
@@ -84,17 +83,17 @@ TEST(DamagedLine, StopsReadingWithTheLineAndTheReason) {
   testing_support::ScratchDirectory scratch;
   const auto words = ScanWords(8, 0);
   const struct {
-    RecordingForm Form;
+    std::uint8_t Form;
     std::string From;  // text of the third data line (file line 4) ...
     std::string To;    // ... replaced by this
     std::string Reason;
   } cases[] = {
-      {RecordingForm::SingleSample, ",2,", ",3,", "the channel field does not match the raw word"},
-      {RecordingForm::SingleSample, "\r\n0,\"003", "\n0,\"003", "does not end in CR LF"},
-      {RecordingForm::ClearAll, "\r\n2\t", "\r\n3\t", "the line number does not follow"},
-      {RecordingForm::ClearAll, "\r\n2\t \x97\x97\x97\x97 ????", "\r\n2\t \x97\x97\x97\x97 !!!!",
+      {format::lfSingleSample, ",2,", ",3,", "the channel field does not match the raw word"},
+      {format::lfSingleSample, "\r\n0,\"003", "\n0,\"003", "does not end in CR LF"},
+      {format::lfClearAll, "\r\n2\t", "\r\n3\t", "the line number does not follow"},
+      {format::lfClearAll, "\r\n2\t \x97\x97\x97\x97 ????", "\r\n2\t \x97\x97\x97\x97 !!!!",
        "neither a value, ???? nor filler"},
-      {RecordingForm::SingleSample, ",\"00\",", ",\"0\",", "top byte"},
+      {format::lfSingleSample, ",\"00\",", ",\"0\",", "top byte"},
   };
   for (const auto& c : cases) {
     std::string bytes = LogBytes(c.Form, words);
@@ -114,8 +113,8 @@ TEST(DamagedLine, StopsReadingWithTheLineAndTheReason) {
 
 TEST(DamagedLine, AllChannelsRowsMustHoldEightFields) {
   testing_support::ScratchDirectory scratch;
-  const std::string name = LogName(RecordingForm::AllChannels);
-  const std::string header(logging::HeaderLine(logging::lfAllChannels));
+  const std::string name = LogName(format::lfAllChannels);
+  const std::string header(format::HeaderLine(format::lfAllChannels));
   const struct {
     std::string Lines;
     std::uint64_t Words;

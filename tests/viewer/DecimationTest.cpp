@@ -17,11 +17,10 @@ namespace {
 
 using viewer::DecimatedView;
 using viewer::Recording;
-using recording::RecordingForm;
 using namespace viewer_test;
 
 // Every sample looked at one by one.
-DecimatedView BruteForce(const std::vector<recording::Sample>& samples, std::uint64_t first, std::uint64_t last,
+DecimatedView BruteForce(const std::vector<format::Sample>& samples, std::uint64_t first, std::uint64_t last,
                          unsigned columns) {
   DecimatedView view;
   view.First = first;
@@ -31,7 +30,7 @@ DecimatedView BruteForce(const std::vector<recording::Sample>& samples, std::uin
   view.Invalid.assign(columns, 0);
   for (std::uint64_t word = first; word < last; ++word) {
     const auto column = static_cast<std::size_t>((word - first) * columns / (last - first));
-    const recording::Sample& sample = samples[word];
+    const format::Sample& sample = samples[word];
     if (sample.Invalid) {
       ++view.Invalid[column];
       continue;
@@ -44,12 +43,12 @@ DecimatedView BruteForce(const std::vector<recording::Sample>& samples, std::uin
   return view;
 }
 
-class DecimationForm : public ::testing::TestWithParam<RecordingForm> {};
+class DecimationForm : public ::testing::TestWithParam<std::uint8_t> {};
 
 TEST_P(DecimationForm, MatchesEverySampleLookedAtOneByOne) {
   testing_support::ScratchDirectory scratch;
   // Raw: groups of blocks too, whole within a column and not.
-  const std::size_t count = GetParam() == RecordingForm::Raw ? 700'000 : 12'000;
+  const std::size_t count = GetParam() == format::lfRaw ? 700'000 : 12'000;
   const auto words = ScanWords(count, 29, 7);
   WriteFile(LogName(GetParam()), LogBytes(GetParam(), words, 500));
   const Recording recording((scratch.Path() / LogName(GetParam())).string());
@@ -65,7 +64,7 @@ TEST_P(DecimationForm, MatchesEverySampleLookedAtOneByOne) {
   for (const auto& span : spans) {
     const auto got = viewer::Decimate(recording, span.First, span.Last, span.Columns);
     const auto want = BruteForce(samples, span.First, span.Last, span.Columns);
-    for (unsigned c = 0; c < recording::kChannels; ++c) {
+    for (unsigned c = 0; c < format::kChannels; ++c) {
       ASSERT_EQ(got.Channels[c], want.Channels[c]) << "channel " << c << " span " << span.First << ".."
                                                    << span.Last << " in " << span.Columns;
     }

@@ -15,10 +15,9 @@
 namespace {
 
 using viewer::Recording;
-using recording::RecordingForm;
 using namespace viewer_test;
 
-class GrowingForm : public ::testing::TestWithParam<RecordingForm> {
+class GrowingForm : public ::testing::TestWithParam<std::uint8_t> {
  protected:
   void Append(const std::string& bytes) { WriteFile(name_, bytes, std::ios::app); }
 
@@ -32,7 +31,7 @@ TEST_P(GrowingForm, HalfASampleWaitsForItsRest) {
   const std::string full = LogBytes(GetParam(), words, 100);
   const auto expected = ExpectedSamples(GetParam(), words, 100);
   // The file as the writer creates it: the header alone (or nothing).
-  const std::size_t headerSize = logging::HeaderLine(recording::LogFormatCode(GetParam())).size();
+  const std::size_t headerSize = format::HeaderLine(GetParam()).size();
   WriteFile(name_, full.substr(0, headerSize / 2));
   Recording recording(path_);
   Append(full.substr(headerSize / 2, headerSize - headerSize / 2));
@@ -51,7 +50,7 @@ TEST_P(GrowingForm, HalfASampleWaitsForItsRest) {
     ASSERT_EQ(samples.size(), recording.WordCount());
     ASSERT_TRUE(std::equal(samples.begin(), samples.end(), expected.begin())) << "at byte " << written;
     const std::string pending = full.substr(written - recording.PendingBytes(), recording.PendingBytes());
-    if (GetParam() == RecordingForm::Raw) {
+    if (GetParam() == format::lfRaw) {
       ASSERT_EQ(recording.WordCount(), written / 4);
     } else {
       ASSERT_EQ(pending.find('\n'), std::string::npos) << "a whole line was left unread";

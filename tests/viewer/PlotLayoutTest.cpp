@@ -288,7 +288,7 @@ TEST(VerticalZoom, ZoomsOneLaneAroundItsAnchorOrEveryLaneAroundItsMiddle) {
   EXPECT_DOUBLE_EQ(zoom.Lanes[0]->High - zoom.Lanes[0]->Low, (ch0.High - ch0.Low) / 2);
   EXPECT_DOUBLE_EQ((11000 - zoom.Lanes[0]->Low) / (zoom.Lanes[0]->High - zoom.Lanes[0]->Low),
                    (11000 - ch0.Low) / (ch0.High - ch0.Low));
-  for (unsigned c = 1; c < recording::kChannels; ++c) EXPECT_FALSE(zoom.Lanes[c]) << c;
+  for (unsigned c = 1; c < format::kChannels; ++c) EXPECT_FALSE(zoom.Lanes[c]) << c;
   EXPECT_FALSE(zoom.Overlaid);
 
   // Every lane around its middle, from the scale it shows (held or fitted).

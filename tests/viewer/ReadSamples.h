@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "viewer/Recording.h"
-#include "recording/Sample.h"
+#include "format/Sample.h"
 
-namespace recording {
+namespace format {
 // Readable samples in failure messages.
 inline void PrintTo(const Sample& sample, std::ostream* out) {
   if (sample.Invalid) {
@@ -15,14 +15,14 @@ inline void PrintTo(const Sample& sample, std::ostream* out) {
     *out << "ch" << int{sample.Channel} << '=' << sample.Counts;
   }
 }
-}  // namespace recording
+}  // namespace format
 
 namespace viewer_test {
 
 // Every sample the recording has indexed, block by block.
-inline std::vector<recording::Sample> ReadAll(const viewer::Recording& file) {
-  std::vector<recording::Sample> all;
-  std::vector<recording::Sample> block;
+inline std::vector<format::Sample> ReadAll(const viewer::Recording& file) {
+  std::vector<format::Sample> all;
+  std::vector<format::Sample> block;
   for (std::size_t i = 0; i < file.Blocks().size(); ++i) {
     file.DecodeBlock(i, block);
     all.insert(all.end(), block.begin(), block.end());

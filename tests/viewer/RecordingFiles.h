@@ -14,15 +14,10 @@
 
 #include "logging/FormatBuffer.h"
 #include "logging/FormatState.h"
-#include "logging/LogFormat.h"
-#include "logging/SampleWord.h"
-#include "recording/RecordingForm.h"
-#include "recording/Sample.h"
-
-namespace recording {
-// The form's name in test names and failure messages.
-inline void PrintTo(RecordingForm form, std::ostream* out) { *out << FormName(form); }
-}  // namespace recording
+#include "format/LogFormat.h"
+#include "format/SampleWord.h"
+#include "format/FormFromNameAndHeader.h"
+#include "format/Sample.h"
 
 namespace viewer_test {
 
@@ -48,14 +43,14 @@ inline std::vector<std::uint32_t> ScanWords(std::size_t count, std::size_t inval
   return words;
 }
 
-inline recording::Sample Decoded(std::uint32_t word) {
-  namespace SampleWord = logging::SampleWord;
-  if (SampleWord::IsInvalid(word)) return recording::Sample{0, 0, true};
-  return recording::Sample{SampleWord::Counts(word), static_cast<std::uint8_t>(SampleWord::Channel(word)), false};
+inline format::Sample Decoded(std::uint32_t word) {
+  namespace SampleWord = format::SampleWord;
+  if (format::SampleWord::IsInvalid(word)) return format::Sample{0, 0, true};
+  return format::Sample{format::SampleWord::Counts(word), static_cast<std::uint8_t>(format::SampleWord::Channel(word)), false};
 }
 
-inline std::vector<recording::Sample> DecodedAll(const std::vector<std::uint32_t>& words) {
-  std::vector<recording::Sample> samples;
+inline std::vector<format::Sample> DecodedAll(const std::vector<std::uint32_t>& words) {
+  std::vector<format::Sample> samples;
   for (std::uint32_t word : words) samples.push_back(Decoded(word));
   return samples;
 }
@@ -63,18 +58,18 @@ inline std::vector<recording::Sample> DecodedAll(const std::vector<std::uint32_t
 // The samples a log of these words shows. All Channels keeps the words of
 // a row but not their order within it: a row's values come in channel
 // order. Rows end at an invalid word, a repeated channel and a buffer's end.
-inline std::vector<recording::Sample> ExpectedSamples(recording::RecordingForm form, const std::vector<std::uint32_t>& words,
+inline std::vector<format::Sample> ExpectedSamples(std::uint8_t form, const std::vector<std::uint32_t>& words,
                                                    std::size_t bufferWords = 64) {
-  if (form != recording::RecordingForm::AllChannels) return DecodedAll(words);
-  std::vector<recording::Sample> samples;
-  std::vector<recording::Sample> row;
+  if (form != format::lfAllChannels) return DecodedAll(words);
+  std::vector<format::Sample> samples;
+  std::vector<format::Sample> row;
   const auto flush = [&] {
     std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.Channel < b.Channel; });
     samples.insert(samples.end(), row.begin(), row.end());
     row.clear();
   };
   for (std::size_t i = 0; i < words.size(); ++i) {
-    const recording::Sample sample = Decoded(words[i]);
+    const format::Sample sample = Decoded(words[i]);
     const bool repeats = std::any_of(row.begin(), row.end(), [&](const auto& s) { return s.Channel == sample.Channel; });
     if (sample.Invalid || repeats) flush();
     if (sample.Invalid) {
@@ -90,10 +85,10 @@ inline std::vector<recording::Sample> ExpectedSamples(recording::RecordingForm f
 
 // The bytes a run with these words leaves: the header, then each buffer of
 // `bufferWords` words as the writer appends it.
-inline std::string LogBytes(recording::RecordingForm form, const std::vector<std::uint32_t>& words,
+inline std::string LogBytes(std::uint8_t form, const std::vector<std::uint32_t>& words,
                             std::size_t bufferWords = 64) {
-  const std::uint8_t code = recording::LogFormatCode(form);
-  std::string bytes(logging::HeaderLine(code));
+  const std::uint8_t code = form;
+  std::string bytes(format::HeaderLine(code));
   logging::FormatState state;
   for (std::size_t at = 0; at < words.size(); at += bufferWords) {
     std::vector<std::uint8_t> buffer;
@@ -107,8 +102,8 @@ inline std::string LogBytes(recording::RecordingForm form, const std::vector<std
 }
 
 // A file name as the logger gives it: 1000 words per second, range 1.
-inline std::string LogName(recording::RecordingForm form) {
-  return "20240102_030405 1000 Hz @ 1" + std::string(logging::ExtensionText(recording::LogFormatCode(form)));
+inline std::string LogName(std::uint8_t form) {
+  return "20240102_030405 1000 Hz @ 1" + std::string(format::ExtensionText(form));
 }
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes,
@@ -117,13 +112,13 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline constexpr recording::RecordingForm kAllForms[] = {
-    recording::RecordingForm::Raw, recording::RecordingForm::SingleSample, recording::RecordingForm::AllChannels,
-    recording::RecordingForm::ClearAll};
+inline constexpr std::uint8_t kAllForms[] = {
+    format::lfRaw, format::lfSingleSample, format::lfAllChannels,
+    format::lfClearAll};
 
 // Test names that say the form: Forms/EachForm.Case/AllChannels.
-inline std::string FormTestName(const ::testing::TestParamInfo<recording::RecordingForm>& info) {
-  std::string name(recording::FormName(info.param));
+inline std::string FormTestName(const ::testing::TestParamInfo<std::uint8_t>& info) {
+  std::string name(format::FormName(info.param));
   std::erase(name, ' ');
   return name;
 }

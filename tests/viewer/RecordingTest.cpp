@@ -11,19 +11,18 @@
 #include "ReadSamples.h"
 #include "support/ScratchDirectory.h"
 #include "recording/FileNameRate.h"
-#include "recording/FormOfFile.h"
+#include "format/FormOfFile.h"
 #include "viewer/Recording.h"
 #include "viewer/RecordingError.h"
 
 namespace {
 
 using viewer::Recording;
-using recording::RecordingForm;
 using namespace viewer_test;
 
 std::string Q(const std::filesystem::path& path) { return path.string(); }
 
-class EachForm : public ::testing::TestWithParam<RecordingForm> {};
+class EachForm : public ::testing::TestWithParam<std::uint8_t> {};
 
 TEST_P(EachForm, ReadsEveryWordAsTheLoggerWroteIt) {
   testing_support::ScratchDirectory scratch;
@@ -80,11 +79,11 @@ TEST(Recording, RefusesFilesThatAreNotTheRecordingTheirNameClaims) {
     std::string Contents;
     std::string Message;
   } cases[] = {
-      {"20240102_030405 1000 Hz @ 1 Raw.bin", LogBytes(RecordingForm::SingleSample, words),
+      {"20240102_030405 1000 Hz @ 1 Raw.bin", LogBytes(format::lfSingleSample, words),
        "named as a Raw log (its name ends in \" Raw.bin\") but holds the header of a Single Sample log"},
-      {"20240102_030405 1000 Hz @ 1 Single.csv", LogBytes(RecordingForm::AllChannels, words),
+      {"20240102_030405 1000 Hz @ 1 Single.csv", LogBytes(format::lfAllChannels, words),
        "named as a Single Sample log (its name ends in \" Single.csv\") but holds the header of an All Channels log"},
-      {"20240102_030405 1000 Hz @ 1 Clear All.txt", LogBytes(RecordingForm::Raw, words),
+      {"20240102_030405 1000 Hz @ 1 Clear All.txt", LogBytes(format::lfRaw, words),
        "named as a Clear All log but does not begin with that log's header line"},
       {"20240102_030405 1000 Hz @ 1 All.csv", "\"Row#\",\"Ch0\"\r\n0,1\r\n",
        "named as an All Channels log but does not begin with that log's header line"},
@@ -109,7 +108,7 @@ TEST(Recording, RefusesFilesThatAreNotTheRecordingTheirNameClaims) {
 TEST(Recording, TakesTheFormFromTheHeaderWhenTheNameHasNoEnding) {
   testing_support::ScratchDirectory scratch;
   const auto words = ScanWords(40);
-  for (RecordingForm form : kAllForms) {
+  for (std::uint8_t form : kAllForms) {
     for (const std::string name : {"run1.csv", "run1_Raw.bin", "no ending at all"}) {
       WriteFile(name, LogBytes(form, words));
       const Recording recording(Q(scratch.Path() / name));
@@ -119,7 +118,7 @@ TEST(Recording, TakesTheFormFromTheHeaderWhenTheNameHasNoEnding) {
       EXPECT_EQ(ReadAll(recording), DecodedAll(words)) << name;
     }
   }
-  EXPECT_EQ(recording::QuotedEndings(),
+  EXPECT_EQ(format::QuotedEndings(),
             "\" Raw.bin\", \" Single.csv\", \" All.csv\", \" Clear All.txt\"");
 }
 
@@ -128,7 +127,7 @@ TEST(Recording, OpensANameThatIsNotUtf8) {
   testing_support::ScratchDirectory scratch;
   const auto words = ScanWords(40);
   const std::string latin1 = "Messung \xE4 Raw.bin";  // not UTF-8
-  WriteFile(latin1, LogBytes(RecordingForm::Raw, words));
+  WriteFile(latin1, LogBytes(format::lfRaw, words));
   const Recording recording(Q(scratch.Path() / latin1));
   EXPECT_EQ(ReadAll(recording), DecodedAll(words));
 }

@@ -32,8 +32,6 @@
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
-
-using recording::RecordingForm;
 using viewer::ViewerWindow;
 using namespace viewer_test;
 
@@ -41,12 +39,12 @@ QString Q(const std::filesystem::path& path) { return QString::fromStdString(pat
 
 // A window of `size` showing a Raw log of `words` words without invalid ones.
 bool OpenRawLog(ViewerWindow& window, const testing_support::ScratchDirectory& scratch, std::size_t words, QSize size) {
-  WriteFile(LogName(RecordingForm::Raw), LogBytes(RecordingForm::Raw, ScanWords(words, 0)));
+  WriteFile(LogName(format::lfRaw), LogBytes(format::lfRaw, ScanWords(words, 0)));
   window.resize(size);
-  return window.OpenFile(Q(scratch.Path() / LogName(RecordingForm::Raw)));
+  return window.OpenFile(Q(scratch.Path() / LogName(format::lfRaw)));
 }
 
-class WindowForm : public ::testing::TestWithParam<RecordingForm> {};
+class WindowForm : public ::testing::TestWithParam<std::uint8_t> {};
 
 TEST_P(WindowForm, OpensAndTellsTheFormTheSamplesAndTheRate) {
   testing_support::ScratchDirectory scratch;
@@ -54,7 +52,7 @@ TEST_P(WindowForm, OpensAndTellsTheFormTheSamplesAndTheRate) {
   ViewerWindow window;
   ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(GetParam()))));
   const QString status = window.StatusText();
-  EXPECT_TRUE(status.contains(QString::fromStdString(std::string(recording::FormName(GetParam())))));
+  EXPECT_TRUE(status.contains(QString::fromStdString(std::string(format::FormName(GetParam())))));
   EXPECT_TRUE(status.contains("500 samples")) << status.toStdString();
   EXPECT_TRUE(status.contains("1000 Hz")) << status.toStdString();
   EXPECT_EQ(window.Plot()->Last(), 500u);
@@ -65,17 +63,17 @@ INSTANTIATE_TEST_SUITE_P(Forms, WindowForm, ::testing::ValuesIn(kAllForms), Form
 
 TEST(ViewerWindow, SaysWhyAFileCannotBeShownAndStaysUsable) {
   testing_support::ScratchDirectory scratch;
-  WriteFile("run Raw.bin", LogBytes(RecordingForm::ClearAll, ScanWords(10)));
+  WriteFile("run Raw.bin", LogBytes(format::lfClearAll, ScanWords(10)));
   ViewerWindow window;
   EXPECT_FALSE(window.OpenFile(Q(scratch.Path() / "run Raw.bin")));
   EXPECT_TRUE(window.StatusText().contains("run Raw.bin cannot be shown"));
   EXPECT_TRUE(window.StatusText().contains("holds the header of a Clear All log")) << window.StatusText().toStdString();
   EXPECT_FALSE(window.OpenFile(Q(scratch.Path() / "nothing here.csv")));
   // A damaged line shows what came before it and says where it stopped.
-  std::string bytes = LogBytes(RecordingForm::SingleSample, ScanWords(10, 0));
+  std::string bytes = LogBytes(format::lfSingleSample, ScanWords(10, 0));
   bytes.insert(bytes.size() - 5, "x");
-  WriteFile(LogName(RecordingForm::SingleSample), bytes);
-  ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(RecordingForm::SingleSample))));
+  WriteFile(LogName(format::lfSingleSample), bytes);
+  ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(format::lfSingleSample))));
   EXPECT_TRUE(window.StatusText().contains("9 samples"));
   EXPECT_TRUE(window.StatusText().contains("Line 11 is not")) << window.StatusText().toStdString();
 }
@@ -86,8 +84,8 @@ TEST(ViewerWindow, SaysWhyAFileCannotBeShownAndStaysUsable) {
 TEST(ViewerWindow, ShowsALargeFileAtOnceAndStaysUsableWhileItIndexes) {
   testing_support::ScratchDirectory scratch;
   const std::size_t words = (4 * viewer::IndexWorker::kSampledBlocks + 300) * viewer::Recording::kRawBlockWords;
-  const std::string name = LogName(RecordingForm::Raw);
-  WriteFile(name, LogBytes(RecordingForm::Raw, ScanWords(words), 8192));
+  const std::string name = LogName(format::lfRaw);
+  WriteFile(name, LogBytes(format::lfRaw, ScanWords(words), 8192));
   ViewerWindow window;
   window.resize(900, 500);
   ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / name)));
@@ -109,7 +107,7 @@ TEST(ViewerWindow, ShowsALargeFileAtOnceAndStaysUsableWhileItIndexes) {
     ASSERT_TRUE(closing.OpenFile(Q(scratch.Path() / name)));
     ASSERT_TRUE(closing.StatusText().contains("indexing"));
     if (i == 1) {
-      WriteFile("small Raw.bin", LogBytes(RecordingForm::Raw, ScanWords(100)));
+      WriteFile("small Raw.bin", LogBytes(format::lfRaw, ScanWords(100)));
       ASSERT_TRUE(closing.OpenFile(Q(scratch.Path() / "small Raw.bin")));
       EXPECT_FALSE(closing.StatusText().contains("indexing"));
     }
@@ -119,8 +117,8 @@ TEST(ViewerWindow, ShowsALargeFileAtOnceAndStaysUsableWhileItIndexes) {
 TEST(ViewerWindow, FollowsAGrowingFileOneWholeSampleAtATime) {
   testing_support::ScratchDirectory scratch;
   const auto words = ScanWords(4000, 0);
-  const std::string all = LogBytes(RecordingForm::Raw, words);
-  const std::string name = LogName(RecordingForm::Raw);
+  const std::string all = LogBytes(format::lfRaw, words);
+  const std::string name = LogName(format::lfRaw);
   WriteFile(name, all.substr(0, 4 * 1000));
   ViewerWindow window;
   ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / name)));
@@ -149,9 +147,9 @@ TEST(ViewerWindow, FollowsAGrowingFileOneWholeSampleAtATime) {
 // the draw itself notices, and the whole words that remain are shown.
 TEST(ViewerWindow, AFileCutShortBeforeThePollIsDrawnAndTold) {
   testing_support::ScratchDirectory scratch;
-  const std::string name = LogName(RecordingForm::Raw);
+  const std::string name = LogName(format::lfRaw);
   const auto words = ScanWords(512 * 1024, 0);
-  const std::string bytes = LogBytes(RecordingForm::Raw, words);
+  const std::string bytes = LogBytes(format::lfRaw, words);
   const struct {
     std::uintmax_t Cut;
     std::uint64_t Samples;
@@ -194,9 +192,9 @@ TEST(ViewerWindow, AFileCutShortBeforeThePollIsDrawnAndTold) {
 // what the plot shows after the poll.
 TEST(ViewerWindow, TellsWhatBecameOfTheFileAndShowsOneFileOnly) {
   testing_support::ScratchDirectory scratch;
-  const std::string name = LogName(RecordingForm::SingleSample);
-  const std::string oldBytes = LogBytes(RecordingForm::SingleSample, ScanWords(3000, 0, 1));
-  const std::string newBytes = LogBytes(RecordingForm::SingleSample, ScanWords(7000, 9, 2));
+  const std::string name = LogName(format::lfSingleSample);
+  const std::string oldBytes = LogBytes(format::lfSingleSample, ScanWords(3000, 0, 1));
+  const std::string newBytes = LogBytes(format::lfSingleSample, ScanWords(7000, 9, 2));
   const struct {
     const char* Name;
     void (*Change)(const std::string& name);
@@ -279,10 +277,10 @@ TEST(ViewerWindow, ZoomsAndPansByKeysAndMouse) {
 TEST(ViewerWindow, ReadsOutTheSampleUnderThePointer) {
   testing_support::ScratchDirectory scratch;
   const auto words = ScanWords(100, 0);
-  WriteFile(LogName(RecordingForm::Raw), LogBytes(RecordingForm::Raw, words));
+  WriteFile(LogName(format::lfRaw), LogBytes(format::lfRaw, words));
   ViewerWindow window;
   window.resize(900, 500);
-  ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(RecordingForm::Raw))));
+  ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(format::lfRaw))));
   viewer::PlotView& plot = *window.Plot();
   QSignalSpy readouts(&plot, &viewer::PlotView::Readout);
   const auto pointAt = [&](const QPointF& at) {
@@ -327,8 +325,8 @@ TEST(ViewerWindow, ReadsOutTheSampleUnderThePointer) {
   for (std::size_t w = 40; w < ending.size(); ++w) {
     if (w % 8 == 5) ending[w] = 0x80000000u;
   }
-  WriteFile(LogName(RecordingForm::Raw), LogBytes(RecordingForm::Raw, ending));
-  ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(RecordingForm::Raw))));
+  WriteFile(LogName(format::lfRaw), LogBytes(format::lfRaw, ending));
+  ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(format::lfRaw))));
   const viewer::Box lane5 = plot.Layout().Lanes[5].Area;
   EXPECT_EQ(pointAt(QPointF(lanesArea.left() + lanesArea.width() * 60.5 / 100, lane5.Top + lane5.Height / 2)),
             QString("Channel 5 lane   Sample 37   t = 0.037 s   %1 counts").arg(Decoded(words[37]).Counts));
@@ -431,9 +429,9 @@ TEST(ViewerWindow, ZoomsTheCountsOfOneLaneOrOfEveryLane) {
 
 TEST(ViewerWindow, OverlaysTheTracesByKeyOrMenuAndBack) {
   testing_support::ScratchDirectory scratch;
-  WriteFile(LogName(RecordingForm::Raw), LogBytes(RecordingForm::Raw, ScanWords(800, 0)));
+  WriteFile(LogName(format::lfRaw), LogBytes(format::lfRaw, ScanWords(800, 0)));
   ViewerWindow window;
-  ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(RecordingForm::Raw))));
+  ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(format::lfRaw))));
   viewer::PlotView& plot = *window.Plot();
   auto* action = window.findChild<QAction*>("OverlaidTracesAction");
   ASSERT_NE(action, nullptr);
@@ -460,10 +458,10 @@ TEST(ViewerWindow, OverlaysTheTracesByKeyOrMenuAndBack) {
 
 TEST(ViewerWindow, OpensAFileDroppedOnIt) {
   testing_support::ScratchDirectory scratch;
-  WriteFile(LogName(RecordingForm::ClearAll), LogBytes(RecordingForm::ClearAll, ScanWords(77)));
+  WriteFile(LogName(format::lfClearAll), LogBytes(format::lfClearAll, ScanWords(77)));
   ViewerWindow window;
   QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(Q(scratch.Path() / LogName(RecordingForm::ClearAll)))});
+  data.setUrls({QUrl::fromLocalFile(Q(scratch.Path() / LogName(format::lfClearAll)))});
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&window, &enter);
   EXPECT_TRUE(enter.isAccepted());
@@ -487,11 +485,11 @@ TEST(ViewerWindow, ExportedOverlaidPictureShowsTheKnownTraces) {
       words.push_back(i % 2 == 0 ? 1000u : (1u << 20) | 0xFC18u);  // -1000
     }
   }
-  WriteFile(LogName(RecordingForm::Raw), LogBytes(RecordingForm::Raw, words));
+  WriteFile(LogName(format::lfRaw), LogBytes(format::lfRaw, words));
   ViewerWindow window;
   window.resize(1000, 600);
   window.show();
-  ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(RecordingForm::Raw))));
+  ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(format::lfRaw))));
   window.findChild<QAction*>("OverlaidTracesAction")->trigger();
   ASSERT_TRUE(window.Plot()->Overlaid());
   const QString png = Q(scratch.Path() / "view.png");
@@ -577,11 +575,11 @@ TEST(ViewerWindow, ExportedPictureShowsEachChannelInItsLane) {
     }
     words.push_back(c << 20 | static_cast<std::uint16_t>(counts));
   }
-  WriteFile(LogName(RecordingForm::Raw), LogBytes(RecordingForm::Raw, words));
+  WriteFile(LogName(format::lfRaw), LogBytes(format::lfRaw, words));
   ViewerWindow window;
   window.resize(1000, 600);
   window.show();
-  ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(RecordingForm::Raw))));
+  ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(format::lfRaw))));
   viewer::PlotView& plot = *window.Plot();
   ASSERT_FALSE(plot.Overlaid());
   const QString png = Q(scratch.Path() / "lanes.png");

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "control/RunCommands.h"
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 #include "logging/Notifications.h"
 #include "platform/win32/WideText.h"
 #include "sim/SimControl.h"
@@ -460,7 +460,7 @@ class MainFormRun : public MainFormTest {
     const std::string name = files.front().filename().string();
     EXPECT_GT(name.size(), 16u);
     if (name.size() <= 16) return {};
-    EXPECT_EQ(name.substr(16), suffix + std::string(logging::ExtensionText(format)));
+    EXPECT_EQ(name.substr(16), suffix + std::string(format::ExtensionText(format)));
     return files.front();
   }
 
@@ -483,7 +483,7 @@ class MainFormRun : public MainFormTest {
 
 TEST_F(MainFormRun, GoThenStopWritesTheLogFile) {
   TMainForm form(GetModuleHandleW(nullptr));
-  Select(form, IDC_LOGFORMATITEM0, logging::lfRaw);
+  Select(form, IDC_LOGFORMATITEM0, format::lfRaw);
   Click(form.GoButton);
   ASSERT_EQ(form.Commands().State(), control::RunState::Running);
   for (HWND w : {form.DeviceCombo, form.RangeRadios, form.DifferentialCheck, form.HzEdit, form.GoButton}) {
@@ -502,13 +502,13 @@ TEST_F(MainFormRun, GoThenStopWritesTheLogFile) {
   EXPECT_EQ(Text(form.DepthLabel), "");
   const std::string log = Text(form.LogMemo);
   EXPECT_NE(log.find("DMADataSize = 7800"), std::string::npos) << log;
-  ExpectCompleteRawFile(OnlyLogFile("100000 Hz @ 1", logging::lfRaw), 8);
+  ExpectCompleteRawFile(OnlyLogFile("100000 Hz @ 1", format::lfRaw), 8);
 }
 
 TEST_F(MainFormRun, BacklogOf256HaltsTheRun) {
   sim::SetPaced(false);  // an unpaced board outruns the writer at once
   TMainForm form(GetModuleHandleW(nullptr));
-  Select(form, IDC_LOGFORMATITEM0, logging::lfClearAll);
+  Select(form, IDC_LOGFORMATITEM0, format::lfClearAll);
   Click(form.GoButton);
   ASSERT_EQ(form.Commands().State(), control::RunState::Running);
   ASSERT_TRUE(Until(form, [&] { return form.Commands().State() == control::RunState::Idle; }));
@@ -531,7 +531,7 @@ TEST_F(MainFormRun, ClosingOrEndingTheSessionDuringARunLeavesACompleteFile) {
     sim::Reset();
     testing_support::ScratchDirectory::RemoveFiles();
     TMainForm form(GetModuleHandleW(nullptr));
-    Select(form, IDC_LOGFORMATITEM0, logging::lfRaw);
+    Select(form, IDC_LOGFORMATITEM0, format::lfRaw);
     Click(form.DifferentialCheck);  // 8 channels become 4
     Click(form.GoButton);
     ASSERT_EQ(form.Commands().State(), control::RunState::Running);
@@ -546,7 +546,7 @@ TEST_F(MainFormRun, ClosingOrEndingTheSessionDuringARunLeavesACompleteFile) {
     }
     EXPECT_EQ(form.Commands().State(), control::RunState::Idle);
     EXPECT_FALSE(sim::DmaStarted(0));
-    ExpectCompleteRawFile(OnlyLogFile("100000 Hz @ 1D", logging::lfRaw), 4);
+    ExpectCompleteRawFile(OnlyLogFile("100000 Hz @ 1D", format::lfRaw), 4);
   }
 }
 
@@ -555,7 +555,7 @@ TEST_F(MainFormRun, ClosingOrEndingTheSessionDuringARunLeavesACompleteFile) {
 TEST_F(MainFormRun, ACloseDuringAStopLetsItFinishThenCloses) {
   TTestForm form;
   form.RealCommands = true;
-  Select(form, IDC_LOGFORMATITEM0, logging::lfRaw);
+  Select(form, IDC_LOGFORMATITEM0, format::lfRaw);
   form.OnStop = [&form] { PostMessageW(form.Hwnd(), WM_CLOSE, 0, 0); };
   Click(form.GoButton);
   ASSERT_EQ(form.Commands().State(), control::RunState::Running);
@@ -564,7 +564,7 @@ TEST_F(MainFormRun, ACloseDuringAStopLetsItFinishThenCloses) {
   EXPECT_EQ(form.StopClicks, 1);
   ASSERT_TRUE(Until(form, [&] { return !form.IsOpen(); }));
   EXPECT_EQ(form.Commands().State(), control::RunState::Idle);
-  ExpectCompleteRawFile(OnlyLogFile("100000 Hz @ 1", logging::lfRaw), 8);
+  ExpectCompleteRawFile(OnlyLogFile("100000 Hz @ 1", format::lfRaw), 8);
 }
 
 // The settings' checks are the commands' (tests/control/RunCommandsTest.cpp).

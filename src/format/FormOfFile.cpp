@@ -1,25 +1,24 @@
-#include "recording/FormOfFile.h"
+#include "format/FormOfFile.h"
 
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 
-namespace recording {
+namespace format {
 
 namespace {
 
-std::string QuotedEnding(RecordingForm form) {
-  return "\"" + std::string(logging::ExtensionText(LogFormatCode(form))) + "\"";
+std::string QuotedEnding(std::uint8_t form) {
+  return "\"" + std::string(ExtensionText(form)) + "\"";
 }
 
 }  // namespace
 
-std::string ALog(RecordingForm form) {
-  return (form == RecordingForm::AllChannels ? "an " : "a ") + std::string(FormName(form)) + " log";
+std::string ALog(std::uint8_t form) {
+  return (form == lfAllChannels ? "an " : "a ") + std::string(FormName(form)) + " log";
 }
 
 std::string QuotedEndings() {
   std::string endings;
-  for (auto form : {RecordingForm::Raw, RecordingForm::SingleSample, RecordingForm::AllChannels,
-                    RecordingForm::ClearAll}) {
+  for (const std::uint8_t form : kLogForms) {
     if (!endings.empty()) endings += ", ";
     endings += QuotedEnding(form);
   }
@@ -32,7 +31,7 @@ FormOfFile SettleForm(std::string_view fileName, std::string_view start) {
   const auto held = TextFormFromHeader(start);
   if (!named) {
     settled.FromName = false;
-    settled.Form = held.value_or(RecordingForm::Raw);
+    settled.Form = held.value_or(lfRaw);
     return settled;
   }
   settled.Form = *named;
@@ -43,4 +42,4 @@ FormOfFile SettleForm(std::string_view fileName, std::string_view start) {
   return settled;
 }
 
-}  // namespace recording
+}  // namespace format

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace logging {
+namespace format {
 
 // One 32-bit little-endian sample word as the board delivers it:
 // bit 31 invalid flag, bits 24-31 top byte, bits 20-22 channel,
@@ -20,4 +20,4 @@ constexpr std::int16_t Counts(std::uint32_t word) {
 constexpr std::uint32_t InvalidPayload(std::uint32_t word) { return word & 0x7FFFFFFFu; }
 
 }  // namespace SampleWord
-}  // namespace logging
+}  // namespace format

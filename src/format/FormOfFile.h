@@ -3,13 +3,13 @@
 #include <string>
 #include <string_view>
 
-#include "recording/RecordingForm.h"
+#include "format/FormFromNameAndHeader.h"
 
-namespace recording {
+namespace format {
 
 // The form a recording is read as, and where it was taken from.
 struct FormOfFile {
-  RecordingForm Form = RecordingForm::Raw;
+  std::uint8_t Form = lfRaw;
   // False when the name has none of the four endings: then the header line
   // decides, and a file without one is read as Raw.
   bool FromName = true;
@@ -25,10 +25,10 @@ struct FormOfFile {
 FormOfFile SettleForm(std::string_view fileName, std::string_view start);
 
 // "a Raw log", "an All Channels log".
-std::string ALog(RecordingForm form);
+std::string ALog(std::uint8_t form);
 
 // The four endings, each in quotes with its leading space, for a message
 // about a name that has none: "\" Raw.bin\", \" Single Sample.csv\", ...".
 std::string QuotedEndings();
 
-}  // namespace recording
+}  // namespace format

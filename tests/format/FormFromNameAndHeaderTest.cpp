@@ -6,22 +6,20 @@
 #include <optional>
 #include <string>
 
-#include "logging/LogFormat.h"
-#include "recording/RecordingForm.h"
+#include "format/LogFormat.h"
+#include "format/FormFromNameAndHeader.h"
 
 namespace {
-
-using recording::RecordingForm;
 
 std::string WithoutQuotes(std::string text) {
   std::erase(text, '"');
   return text;
 }
 
-TEST(RecordingForm, AHeaderLineTellsItsFormAsWrittenAndAsReSaved) {
-  for (const RecordingForm form : {RecordingForm::SingleSample, RecordingForm::AllChannels, RecordingForm::ClearAll}) {
-    SCOPED_TRACE(std::string(recording::FormName(form)));
-    const std::string header(logging::HeaderLine(recording::LogFormatCode(form)));
+TEST(FormFromHeader, AHeaderLineTellsItsFormAsWrittenAndAsReSaved) {
+  for (const std::uint8_t form : {format::lfSingleSample, format::lfAllChannels, format::lfClearAll}) {
+    SCOPED_TRACE(std::string(format::FormName(form)));
+    const std::string header(format::HeaderLine(form));
     const std::string bare = header.substr(0, header.size() - 2);
     const bool quoted = bare.find('"') != std::string::npos;
     const struct {
@@ -41,18 +39,18 @@ TEST(RecordingForm, AHeaderLineTellsItsFormAsWrittenAndAsReSaved) {
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.Contents);
-      const auto match = recording::MatchHeader(c.Contents);
+      const auto match = format::MatchHeader(c.Contents);
       ASSERT_EQ(match.has_value(), c.Matches);
       const bool asWritten = c.Matches && !c.Lf && !c.Unquoted;
-      EXPECT_EQ(recording::TextFormFromHeader(c.Contents), asWritten ? std::optional(form) : std::nullopt);
+      EXPECT_EQ(format::TextFormFromHeader(c.Contents), asWritten ? std::optional(form) : std::nullopt);
       if (!match) continue;
       EXPECT_EQ(match->Form, form);
       EXPECT_EQ(match->LfLineEnd, c.Lf);
       EXPECT_EQ(match->QuotesMissing, c.Unquoted);
     }
   }
-  EXPECT_FALSE(recording::MatchHeader("\r\n"));
-  EXPECT_FALSE(recording::MatchHeader("\n"));
+  EXPECT_FALSE(format::MatchHeader("\r\n"));
+  EXPECT_FALSE(format::MatchHeader("\n"));
 }
 
 }  // namespace

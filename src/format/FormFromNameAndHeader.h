@@ -5,26 +5,19 @@
 #include <string>
 #include <string_view>
 
-namespace recording {
+#include "format/LogFormat.h"
 
-// The four kinds of log file a recording can be.
-enum class RecordingForm : std::uint8_t { Raw, SingleSample, AllChannels, ClearAll };
+namespace format {
 
-// The form that a file's name claims by its ending, if any.
-std::optional<RecordingForm> FormFromFileName(std::string_view fileName);
-
-// The logger's format code of a form, for its name ending and header line.
-std::uint8_t LogFormatCode(RecordingForm form);
-
-// "Raw", "Single Sample", ...: for messages and the window's title.
-std::string_view FormName(RecordingForm form);
+// The form (a format code) that a file's name claims by its ending, if any.
+std::optional<std::uint8_t> FormFromFileName(std::string_view fileName);
 
 // A text form's header line as the logger writes it, or as another program
 // re-saved it: with LF alone for the logger's CR LF, and without the double
 // quotes (Single Sample's and All Channels' header have them), as a
 // spreadsheet writes a CSV file back.
 struct HeaderMatch {
-  RecordingForm Form = RecordingForm::SingleSample;
+  std::uint8_t Form = lfSingleSample;
   bool LfLineEnd = false;
   bool QuotesMissing = false;
 
@@ -42,6 +35,6 @@ std::optional<HeaderMatch> MatchHeader(std::string_view contents);
 // The text form whose header line `contents` begins with exactly as the
 // logger writes it, if any: used to say what a file really is when its
 // name and contents disagree.
-std::optional<RecordingForm> TextFormFromHeader(std::string_view contents);
+std::optional<std::uint8_t> TextFormFromHeader(std::string_view contents);
 
-}  // namespace recording
+}  // namespace format

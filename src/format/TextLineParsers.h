@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-#include "recording/Sample.h"
+#include "format/Sample.h"
 
-namespace recording {
+namespace format {
 
 // The samples that one text line holds: one word for Single Sample and
 // Clear All, up to eight (a scan row) or one invalid word for All Channels.
@@ -90,4 +90,4 @@ const char* ParseAllChannelsLine(std::string_view line, std::int32_t rowNumber, 
 std::optional<std::uint32_t> ClearAllLineNumber(std::string_view line);
 std::optional<std::int32_t> AllChannelsRowNumber(std::string_view line);
 
-}  // namespace recording
+}  // namespace format

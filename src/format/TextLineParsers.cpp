@@ -1,15 +1,13 @@
-#include "recording/TextLineParsers.h"
+#include "format/TextLineParsers.h"
 
 #include <charconv>
 #include <limits>
 
-#include "logging/SampleWord.h"
+#include "format/SampleWord.h"
 
-namespace recording {
+namespace format {
 
 namespace {
-
-namespace SampleWord = logging::SampleWord;
 
 // Upper-case hexadecimal digit, or -1.
 int HexDigit(char c) {
@@ -55,11 +53,6 @@ bool Field(std::string_view& rest, std::string_view separator, std::string_view&
   return true;
 }
 
-Sample FromWord(std::uint32_t word) {
-  if (SampleWord::IsInvalid(word)) return Sample{0, 0, true};
-  return Sample{SampleWord::Counts(word), static_cast<std::uint8_t>(SampleWord::Channel(word)), false};
-}
-
 constexpr std::string_view kFiller = " \x97\x97\x97\x97";
 constexpr std::string_view kMissing = " ????";
 constexpr std::size_t kColumns = 16;
@@ -87,7 +80,7 @@ const char* ParseSingleSampleLine(std::string_view line, const RecentChannels& b
     return "the raw word is not 8 hexadecimal digits in quotes";
   }
   out.Count = 1;
-  out.Items[0] = FromWord(word);
+  out.Items[0] = SampleOfWord(word);
   if (SampleWord::IsInvalid(word)) {
     if (chOk != "0" || line != "-1") return "an invalid word's line does not end in ,-1";
     return quoted ? nullptr : kQuotesMissing;
@@ -221,4 +214,4 @@ std::optional<std::int32_t> AllChannelsRowNumber(std::string_view line) {
   return number;
 }
 
-}  // namespace recording
+}  // namespace format

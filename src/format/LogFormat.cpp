@@ -1,6 +1,6 @@
-#include "logging/LogFormat.h"
+#include "format/LogFormat.h"
 
-namespace logging {
+namespace format {
 
 std::string_view ExtensionText(std::uint8_t logFormat) {
   switch (logFormat) {
@@ -24,4 +24,14 @@ std::string_view HeaderLine(std::uint8_t logFormat) {
   }
 }
 
-}  // namespace logging
+std::string_view FormName(std::uint8_t logFormat) {
+  switch (logFormat) {
+    case lfRaw: return "Raw";
+    case lfSingleSample: return "Single Sample";
+    case lfAllChannels: return "All Channels";
+    case lfClearAll: return "Clear All";
+    default: return "?";
+  }
+}
+
+}  // namespace format

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "LogLines.h"
-#include "logging/LogFormat.h"
-#include "recording/TextLineParsers.h"
+#include "recording/LogLines.h"
+#include "format/LogFormat.h"
+#include "format/TextLineParsers.h"
 
 namespace recording_test {
 namespace {
 
-using logging::lfClearAll;
-using logging::lfSingleSample;
-using recording::LineSamples;
-using recording::RecentChannels;
+using format::lfClearAll;
+using format::lfSingleSample;
+using format::LineSamples;
+using format::RecentChannels;
 
 // Words that exercise the channel check: scans of varying length, slips,
 // repeated channels, invalid words, every gain and the extreme counts.
@@ -48,14 +48,14 @@ std::vector<std::uint32_t> RestlessWords(std::size_t count) {
 // reader goes through a file: the problems by line (1: the header).
 using Parse = std::function<const char*(const std::string&, std::uint32_t, const RecentChannels&, LineSamples&)>;
 std::vector<std::pair<std::size_t, std::string>> Problems(const std::vector<std::string>& lines, const Parse& parse,
-                                                          std::vector<recording::Sample>* samples = nullptr) {
+                                                          std::vector<format::Sample>* samples = nullptr) {
   std::vector<std::pair<std::size_t, std::string>> problems;
   RecentChannels before;
   std::uint32_t number = 0;  // Clear All's: picked up again from a line that carries another
   for (std::size_t i = 1; i < lines.size(); ++i) {
     LineSamples out;
     const char* problem = parse(lines[i], number, before, out);
-    number = recording::ClearAllLineNumber(lines[i]).value_or(number) + 1;
+    number = format::ClearAllLineNumber(lines[i]).value_or(number) + 1;
     if (problem != nullptr) {
       problems.emplace_back(i + 1, problem);
       before.Lose();
@@ -68,22 +68,22 @@ std::vector<std::pair<std::size_t, std::string>> Problems(const std::vector<std:
 }
 
 const Parse kSingleSample = [](const std::string& line, std::uint32_t, const RecentChannels& before, LineSamples& out) {
-  return recording::ParseSingleSampleLine(line, before, out);
+  return format::ParseSingleSampleLine(line, before, out);
 };
 const Parse kClearAll = [](const std::string& line, std::uint32_t number, const RecentChannels& before,
-                           LineSamples& out) { return recording::ParseClearAllLine(line, number, before, out); };
+                           LineSamples& out) { return format::ParseClearAllLine(line, number, before, out); };
 // The line alone, as a reader that starts within a file parses it.
 const Parse kSingleSampleAlone = [](const std::string& line, std::uint32_t, const RecentChannels&, LineSamples& out) {
-  return recording::ParseSingleSampleLine(line, out);
+  return format::ParseSingleSampleLine(line, out);
 };
 const Parse kClearAllAlone = [](const std::string& line, std::uint32_t number, const RecentChannels&,
-                                LineSamples& out) { return recording::ParseClearAllLine(line, number, out); };
+                                LineSamples& out) { return format::ParseClearAllLine(line, number, out); };
 
 TEST(TextLineParsers, EveryLineTheLoggerWritesParses) {
   const std::vector<std::uint32_t> words = RestlessWords(20000);
   for (const auto& [format, parse] : {std::pair{lfSingleSample, kSingleSample}, std::pair{lfClearAll, kClearAll}}) {
     SCOPED_TRACE(static_cast<int>(format));
-    std::vector<recording::Sample> samples;
+    std::vector<format::Sample> samples;
     EXPECT_EQ(Problems(LogLines(format, words), parse, &samples), (std::vector<std::pair<std::size_t, std::string>>{}));
     ASSERT_EQ(samples.size(), words.size());
     for (std::size_t i = 0; i < words.size(); ++i) ASSERT_EQ(samples[i], Decoded(words[i])) << "word " << i;
@@ -167,7 +167,7 @@ TEST(TextLineParsers, ASingleSampleLineWithoutItsQuotesIsReadAndSaidSo) {
   const struct {
     const char* Line;
     const char* Reason;  // nullptr: kQuotesMissing, with the word read
-    recording::Sample Word;
+    format::Sample Word;
   } cases[] = {
       {"0,00310003,3,1,00,3", nullptr, {3, 3, false}},
       {"1,00B1FFFF,3,1,00,-1", nullptr, {-1, 3, false}},
@@ -181,9 +181,9 @@ TEST(TextLineParsers, ASingleSampleLineWithoutItsQuotesIsReadAndSaidSo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line);
     LineSamples out;
-    const char* problem = recording::ParseSingleSampleLine(c.Line, out);
+    const char* problem = format::ParseSingleSampleLine(c.Line, out);
     if (c.Reason == nullptr) {
-      EXPECT_EQ(problem, recording::kQuotesMissing);
+      EXPECT_EQ(problem, format::kQuotesMissing);
       ASSERT_EQ(out.Count, 1u);
       EXPECT_EQ(out.Items[0], c.Word);
     } else {
