@@ -41,24 +41,13 @@ std::unique_ptr<platform::ReadableFile> OpenInput(const std::string& name) {
   }
 }
 
-// The form by name, else by header, and a name that contradicts the header
-// refused: read as the form it is not, every line would count as damaged.
-// A header as another program re-saved it (LF alone, no quotes) still tells
-// the form.
+// A name that contradicts the header is refused: read as the form it is
+// not, every line would count as damaged.
 void SettleForm(CheckResult& result, std::string_view start) {
-  const auto named = format::FormFromFileName(platform::FileNamePart(result.File));
-  const auto header = format::MatchHeader(start);
-  const std::optional<std::uint8_t> held = header ? std::optional(header->Form) : std::nullopt;
-  if (!named) {
-    result.FormFromName = false;
-    result.Form = held.value_or(format::lfRaw);
-    return;
-  }
-  result.Form = *named;
-  if (held && *held != *named) {
-    throw RunError(Quoted(result.File) + " is named as " + format::ALog(*named) + " but holds the header of " +
-                   format::ALog(*held));
-  }
+  const format::FormOfFile settled = format::SettleForm(platform::FileNamePart(result.File), start);
+  if (settled.HeldForm) throw RunError(Quoted(result.File) + " is " + settled.ConflictText());
+  result.Form = settled.Form;
+  result.FormFromName = settled.FromName;
 }
 
 void CheckRaw(platform::ReadableFile& in, std::vector<std::uint8_t>& piece, std::size_t got, CheckResult& result) {

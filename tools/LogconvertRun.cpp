@@ -24,7 +24,6 @@
 #include "platform/PathName.h"
 #include "platform/StandardStreams.h"
 #include "format/FormOfFile.h"
-#include "format/FormFromNameAndHeader.h"
 
 namespace logconvert {
 namespace {
@@ -108,11 +107,11 @@ void RefuseTextName(const std::string& input) {
 // ... and by its header line, as written or as another program re-saved it.
 void RefuseTextContents(const std::string& input, std::span<const std::uint8_t> start) {
   const std::string_view text(reinterpret_cast<const char*>(start.data()), start.size());
-  const auto header = format::MatchHeader(text);
-  if (!header) return;
-  const bool namedRaw = format::FormFromFileName(platform::FileNamePart(input)).has_value();
-  throw UsageError(Quoted(input) + (namedRaw ? " is named as a Raw log but holds" : " holds") + " the header of " +
-                   format::ALog(header->Form) + std::string(kOnlyRaw));
+  const format::FormOfFile settled = format::SettleForm(platform::FileNamePart(input), text);
+  if (settled.HeldForm) throw UsageError(Quoted(input) + " is " + settled.ConflictText() + std::string(kOnlyRaw));
+  if (settled.Form != format::lfRaw) {
+    throw UsageError(Quoted(input) + " holds the header of " + format::ALog(settled.Form) + std::string(kOnlyRaw));
+  }
 }
 
 // The logger's file, rebuilt: the header line, then every buffer through

@@ -28,18 +28,22 @@ std::string QuotedEndings() {
 FormOfFile SettleForm(std::string_view fileName, std::string_view start) {
   FormOfFile settled;
   const auto named = FormFromFileName(fileName);
-  const auto held = TextFormFromHeader(start);
+  const auto header = MatchHeader(start);
+  const std::optional<std::uint8_t> held = header ? std::optional(header->Form) : std::nullopt;
   if (!named) {
     settled.FromName = false;
     settled.Form = held.value_or(lfRaw);
     return settled;
   }
   settled.Form = *named;
-  if (held && *held != *named) {
-    settled.Conflict = "It is named as " + ALog(*named) + " (its name ends in " + QuotedEnding(*named) +
-                       ") but holds the header of " + ALog(*held) + ".";
-  }
+  if (held && *held != *named) settled.HeldForm = held;
   return settled;
+}
+
+std::string FormOfFile::ConflictText() const {
+  if (!HeldForm) return {};
+  return "named as " + ALog(Form) + " (its name ends in " + QuotedEnding(Form) + ") but holds the header of " +
+         ALog(*HeldForm);
 }
 
 }  // namespace format

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,15 +14,20 @@ struct FormOfFile {
   // False when the name has none of the four endings: then the header line
   // decides, and a file without one is read as Raw.
   bool FromName = true;
-  // Set when the name claims one form and the header line shows another:
-  // read as the form it is not, every line would count as damaged. Words
-  // for the operator, e.g. "It is named as a Raw log ... but holds ...".
-  std::string Conflict;
+  // The form of the header line, as written or as another program re-saved
+  // it, when the name claims another: read as the form it is not, every
+  // line would count as damaged, so a reader refuses it (ConflictText).
+  std::optional<std::uint8_t> HeldForm;
+
+  // For the operator, after "It is " or the file's name and " is ":
+  // "named as a Raw log (its name ends in " Raw.bin") but holds the header
+  // of a Clear All log". Empty when there is no conflict.
+  std::string ConflictText() const;
 };
 
 // The rule every reader of recordings goes by: the form by the name's
 // ending, else by the header line that `start` (the file's first bytes)
-// begins with, else Raw.
+// begins with, as written or re-saved, else Raw.
 FormOfFile SettleForm(std::string_view fileName, std::string_view start);
 
 // "a Raw log", "an All Channels log".

@@ -12,18 +12,6 @@ namespace viewer {
 
 namespace SampleWord = format::SampleWord;
 
-const char* ParseLogLine(std::uint8_t form, std::string_view line, std::uint64_t lineIndex,
-                         format::LineSamples& out) {
-  switch (form) {
-    case format::lfSingleSample: return format::ParseSingleSampleLine(line, out);
-    case format::lfClearAll: return format::ParseClearAllLine(line, static_cast<std::uint32_t>(lineIndex), out);
-    case format::lfAllChannels:
-      return format::ParseAllChannelsLine(line, static_cast<std::int32_t>(static_cast<std::uint32_t>(lineIndex)), out);
-    case format::lfRaw: break;
-  }
-  return "not a text form";
-}
-
 void AddRawWords(const std::uint8_t* bytes, std::size_t count, SampleBlock& block) {
   // Slot 8 counts the invalid words. Each word goes to its slot without a
   // branch: the loop then runs at a few cycles a word, as the whole index
@@ -56,11 +44,11 @@ void AddRawWords(const std::uint8_t* bytes, std::size_t count, SampleBlock& bloc
 
 BlockIndexer::BlockIndexer(const platform::MappedFile& file, std::uint8_t form, IndexReach from,
                            std::size_t nextIndex)
-    : file_(file), form_(form), reach_(std::move(from)), nextIndex_(nextIndex) {}
+    : file_(file), form_(form), reach_(std::move(from)), lines_(form, reach_.Text), nextIndex_(nextIndex) {}
 
-void BlockIndexer::ContinueBlock(std::size_t index, const SampleBlock& block) {
-  nextIndex_ = index;
-  open_ = block;
+void BlockIndexer::ContinueBlock(const PlacedBlock& last) {
+  nextIndex_ = last.Index;
+  open_ = last;
   hasOpen_ = true;
 }
 
@@ -82,7 +70,7 @@ bool BlockIndexer::IndexRawBlock(std::size_t index, std::uint64_t fileSize, std:
   const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kRawBlockWords * 4, whole - offset));
   const std::span<const std::uint8_t> bytes = Copy(offset, want, true);
   if (bytes.size() < want) return false;
-  PlacedBlock placed{index, SampleBlock{}};
+  PlacedBlock placed{index, SampleBlock{}, {}};
   placed.Block.Offset = offset;
   placed.Block.FirstWord = offset / 4;
   AddRawWords(bytes.data(), bytes.size() / 4, placed.Block);
@@ -107,7 +95,7 @@ bool BlockIndexer::StepRaw(std::uint64_t end, std::vector<PlacedBlock>& out) {
   while (at < got) {
     const std::uint64_t word = (reach_.ParsedEnd + at) / 4;
     const std::uint64_t blockFirst = word / kRawBlockWords * kRawBlockWords;
-    PlacedBlock placed{static_cast<std::size_t>(word / kRawBlockWords), SampleBlock{}};
+    PlacedBlock placed{static_cast<std::size_t>(word / kRawBlockWords), SampleBlock{}, {}};
     placed.Block.Offset = blockFirst * 4;
     placed.Block.FirstWord = blockFirst;
     // A block begun before this piece: its first words again.
@@ -140,48 +128,51 @@ bool BlockIndexer::StepText(std::uint64_t end, std::vector<PlacedBlock>& out) {
   const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, end - reach_.ParsedEnd));
   const std::span<const std::uint8_t> bytes = Copy(reach_.ParsedEnd, want, false);
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  format::LineSamples samples;
   std::size_t at = 0;
-  const char* problem = nullptr;
+  const recording::LineRead* damaged = nullptr;
   bool grew = false;
   while (at < text.size()) {
     const auto newline = text.find('\n', at);
     if (newline == std::string_view::npos) break;  // the rest is still being written
-    std::string_view line = text.substr(at, newline - at);
-    if (!line.ends_with('\r')) {
-      problem = "the line does not end in CR LF";
-    } else {
-      line.remove_suffix(1);
-      problem = ParseLogLine(form_, line, reach_.Lines, samples);
+    const bool blockFull = !hasOpen_ || open_.Block.Words >= kTextBlockWords;
+    // Kept only when a block starts here: the place before its first line.
+    const recording::TextLineReader::Place before = blockFull ? lines_.Here() : recording::TextLineReader::Place{};
+    const recording::LineRead& read = lines_.Line(text.substr(at, newline - at));
+    if (read.Damage != nullptr) {
+      damaged = &read;
+      break;
     }
-    if (problem != nullptr) break;
-    if (!hasOpen_ || open_.Words >= kTextBlockWords) {
+    const std::size_t lineStart = at;
+    at = newline + 1;
+    if (read.Header) continue;
+    if (blockFull) {
       if (hasOpen_) {
-        out.push_back(PlacedBlock{nextIndex_, open_});
+        out.push_back(open_);
         ++nextIndex_;
       }
-      open_ = SampleBlock{};
-      open_.Offset = reach_.ParsedEnd + at;
-      open_.FirstWord = reach_.Words;
-      open_.FirstLine = reach_.Lines;
+      open_ = PlacedBlock{nextIndex_, SampleBlock{}, before};
+      open_.Block.Offset = reach_.ParsedEnd + lineStart;
+      open_.Block.FirstWord = reach_.Words;
       hasOpen_ = true;
     }
-    for (unsigned i = 0; i < samples.Count; ++i) open_.Add(samples.Items[i]);
-    reach_.Words += samples.Count;
-    ++reach_.Lines;
+    for (unsigned i = 0; i < read.Samples.Count; ++i) open_.Block.Add(read.Samples.Items[i]);
+    reach_.Words += read.Samples.Count;
     grew = true;
-    at = newline + 1;
   }
-  if (grew) out.push_back(PlacedBlock{nextIndex_, open_});
+  if (grew) out.push_back(open_);
   reach_.ParsedEnd += at;
-  if (problem == nullptr && at == 0 && bytes.size() == kPieceBytes) {
-    // A megabyte without a line end: no line of the logger's is that long.
-    problem = "the line is longer than any the logger writes";
+  reach_.Text = lines_.Here();
+  // After damage the reader stands past the damaged line; nothing reads
+  // on from there, as the file is read again from its start.
+  if (damaged != nullptr) {
+    reach_.Damage = "Line " + std::to_string(damaged->Number) + " is not " + format::ALog(form_) + "'s line (" +
+                    damaged->Damage + "); reading stopped there.";
+    return false;
   }
-  if (problem != nullptr) {
-    // The header is the file's line 1.
-    reach_.Damage = "Line " + std::to_string(reach_.Lines + 2) + " is not " + format::ALog(form_) + "'s line (" + problem +
-                    "); reading stopped there.";
+  if (at == 0 && bytes.size() == kPieceBytes) {
+    // A megabyte without a line end: no line of the logger's is that long.
+    reach_.Damage = "Line " + std::to_string(reach_.Text.Line + 1) + " is not " + format::ALog(form_) +
+                    "'s line (the line is longer than any the logger writes); reading stopped there.";
     return false;
   }
   return bytes.size() == want && at > 0;

@@ -7,9 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "format/FormFromNameAndHeader.h"
 #include "format/Sample.h"
-#include "format/TextLineParsers.h"
+#include "recording/TextLineReader.h"
 #include "viewer/SampleBlock.h"
 
 namespace platform {
@@ -27,14 +26,18 @@ inline constexpr std::uint32_t kTextBlockWords = 256;
 struct PlacedBlock {
   std::size_t Index = 0;
   SampleBlock Block;
+  // Text: the line reader's place before the block's first line, from
+  // which the block's lines read alone.
+  recording::TextLineReader::Place Start;
 };
 
 // How far an index reaches: the bytes parsed (whole words or lines), the
-// samples and lines in them, and why it stopped short of the file's end.
+// samples in them, where the line reader stands after them, and why it
+// stopped short of the file's end.
 struct IndexReach {
   std::uint64_t ParsedEnd = 0;
   std::uint64_t Words = 0;
-  std::uint64_t Lines = 0;
+  recording::TextLineReader::Place Text;
   std::string Damage;
   // A copy out of the mapping came back short: the file was cut short.
   bool CutShort = false;
@@ -42,10 +45,6 @@ struct IndexReach {
 
 // Adds `count` whole Raw words at `bytes` to `block`, as Add would one by one.
 void AddRawWords(const std::uint8_t* bytes, std::size_t count, SampleBlock& block);
-// Parses one data line of a text form, without its CR LF; `lineIndex`
-// counts the data lines from 0. nullptr or what is wrong.
-const char* ParseLogLine(std::uint8_t form, std::string_view line, std::uint64_t lineIndex,
-                         format::LineSamples& out);
 
 // Builds a recording's index of blocks from its mapped bytes, a piece at a
 // time, so that whoever drives it (the window's worker thread, or a poll
@@ -72,9 +71,8 @@ class BlockIndexer {
 
   const IndexReach& Reach() const { return reach_; }
 
-  // Text: goes on filling `block`, the index's last, at `index`, which is
-  // not yet full.
-  void ContinueBlock(std::size_t index, const SampleBlock& block);
+  // Text: goes on filling the index's last block, which is not yet full.
+  void ContinueBlock(const PlacedBlock& last);
 
  private:
   bool StepRaw(std::uint64_t end, std::vector<PlacedBlock>& out);
@@ -86,9 +84,11 @@ class BlockIndexer {
   const platform::MappedFile& file_;
   std::uint8_t form_;
   IndexReach reach_;
+  // Reads the text lines on from where the reach stands.
+  recording::TextLineReader lines_;
   // The text block being filled, and its place.
   std::size_t nextIndex_ = 0;
-  SampleBlock open_;
+  PlacedBlock open_;
   bool hasOpen_ = false;
   std::vector<std::uint8_t> piece_;
 };

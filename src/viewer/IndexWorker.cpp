@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "format/LogFormat.h"
 #include "platform/MappedFile.h"
 
 namespace viewer {
@@ -14,7 +15,7 @@ IndexWorker::IndexWorker(const platform::MappedFile& file, std::uint8_t form, In
       sample_(form == format::lfRaw && from.ParsedEnd == 0 &&
               end / (kRawBlockWords * 4) > 4 * kSampledBlocks),
       end_(end) {
-  if (open) indexer_.ContinueBlock(open->Index, open->Block);
+  if (open) indexer_.ContinueBlock(*open);
   {
     platform::MutexLock hold(lock_);
     reach_ = std::move(from);

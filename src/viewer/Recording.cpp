@@ -50,6 +50,7 @@ Recording::~Recording() = default;
 void Recording::ClearIndex() {
   worker_.reset();
   blocks_.clear();
+  lineStarts_.clear();
   groups_.clear();
   reach_ = IndexReach{};
   words_ = 0;
@@ -78,7 +79,7 @@ void Recording::ReadFromStart() {
 
 void Recording::SettleForm() {
   const format::FormOfFile settled = format::SettleForm(fileName_, AsText(marks_.Start));
-  if (!settled.Conflict.empty()) throw RecordingError(settled.Conflict);
+  if (settled.HeldForm) throw RecordingError("It is " + settled.ConflictText() + ".");
   form_ = settled.Form;
   formFromName_ = settled.FromName;
 }
@@ -109,12 +110,16 @@ void Recording::CheckHeader() {
     return;
   }
   if (headerComplete_) return;
-  const std::string_view header = format::HeaderLine(form_);
-  const std::string_view start = AsText(marks_.Start).substr(0, header.size());
-  if (header.starts_with(start)) {
+  // The header line is read again with the lines after it; here it only
+  // has to be there, as written or as another program re-saved it.
+  const std::string_view start = AsText(marks_.Start);
+  const auto lineEnd = start.find('\n');
+  if (lineEnd == std::string_view::npos) {
     // A file just created may not hold its whole header yet.
-    headerComplete_ = start.size() == header.size();
-    reach_.ParsedEnd = start.size();
+    const std::string_view header = format::HeaderLine(form_);
+    if (start.size() < header.size() && header.starts_with(start)) return;
+  } else if (const auto match = format::MatchHeaderLine(start.substr(0, lineEnd)); match && match->Form == form_) {
+    headerComplete_ = true;
     return;
   }
   throw RecordingError("It is named as " + format::ALog(form_) + " but does not begin with that log's header line.");
@@ -142,7 +147,7 @@ void Recording::IndexOn() {
   std::size_t nextIndex = blocks_.size();
   if (form_ != format::lfRaw && !blocks_.empty() && blocks_.back().Words < kTextBlockWords) {
     nextIndex = blocks_.size() - 1;
-    open = PlacedBlock{nextIndex, blocks_.back()};
+    open = PlacedBlock{nextIndex, blocks_.back(), lineStarts_.back()};
   }
   if (indexing_ == Indexing::InBackground && fileSize_ - reach_.ParsedEnd > kInlineGrowthBytes) {
     worker_ = std::make_unique<IndexWorker>(file_, form_, reach_, nextIndex, open, fileSize_);
@@ -151,7 +156,7 @@ void Recording::IndexOn() {
   // Little to read, or the whole file asked for: read here, the same way.
   file_.ExpectScatteredReads(false);
   BlockIndexer indexer(file_, form_, reach_, nextIndex);
-  if (open) indexer.ContinueBlock(open->Index, open->Block);
+  if (open) indexer.ContinueBlock(*open);
   std::vector<PlacedBlock> blocks;
   while (indexer.Step(fileSize_, blocks)) {
     Place(blocks);
@@ -166,6 +171,10 @@ void Recording::Place(const std::vector<PlacedBlock>& blocks) {
   for (const PlacedBlock& placed : blocks) {
     if (placed.Index >= blocks_.size()) blocks_.resize(placed.Index + 1);
     blocks_[placed.Index] = placed.Block;
+    if (form_ != format::lfRaw) {
+      if (placed.Index >= lineStarts_.size()) lineStarts_.resize(placed.Index + 1);
+      lineStarts_[placed.Index] = placed.Start;
+    }
     const std::size_t group = placed.Index / BlockGroup::kBlocks;
     if (changed.empty() || changed.back() != group) changed.push_back(group);
   }
@@ -186,7 +195,6 @@ void Recording::Regroup(std::size_t group) {
     if (summed.Filled++ == 0) {
       summed.Summary.Offset = block.Offset;
       summed.Summary.FirstWord = block.FirstWord;
-      summed.Summary.FirstLine = block.FirstLine;
     }
     summed.Summary.Merge(block);
   }
@@ -362,18 +370,17 @@ void Recording::DecodeBlock(std::size_t index, std::vector<format::Sample>& out)
   } else {
     const std::uint64_t end = index + 1 < blocks_.size() ? blocks_[index + 1].Offset : reach_.ParsedEnd;
     const std::string_view text = AsText(Copy(block.Offset, static_cast<std::size_t>(end - block.Offset), buffer));
+    recording::TextLineReader lines(form_, lineStarts_.at(index));
     std::size_t at = 0;
-    std::uint64_t lineIndex = block.FirstLine;
-    format::LineSamples samples;
     while (out.size() < block.Words) {
       const auto newline = text.find('\n', at);
       // Lines read well when indexed; the bytes could only differ now if the
       // file was rewritten in place. Then the block is cut short.
-      if (newline == std::string_view::npos || newline == at) break;
-      if (ParseLogLine(form_, text.substr(at, newline - at - 1), lineIndex, samples) != nullptr) break;
-      for (unsigned i = 0; i < samples.Count && out.size() < block.Words; ++i) out.push_back(samples.Items[i]);
+      if (newline == std::string_view::npos) break;
+      const recording::LineRead& read = lines.Line(text.substr(at, newline - at));
+      if (!read.Taken()) break;
+      for (unsigned i = 0; i < read.Samples.Count && out.size() < block.Words; ++i) out.push_back(read.Samples.Items[i]);
       at = newline + 1;
-      ++lineIndex;
     }
   }
   // Every block keeps its indexed length, whatever the bytes say now: a

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/MappedFile.h"
-#include "format/FormFromNameAndHeader.h"
+#include "format/LogFormat.h"
 #include "format/Sample.h"
 #include "viewer/BlockIndexer.h"
 #include "viewer/FileChange.h"
@@ -164,6 +164,8 @@ class Recording {
   IndexReach reach_;
   std::uint64_t words_ = 0;
   BlockIndex blocks_;
+  // Text: the line reader's place before each block's first line.
+  std::vector<recording::TextLineReader::Place> lineStarts_;
   std::vector<BlockGroup> groups_;
   // A copy out of the mapping came back short: the file was cut short.
   mutable bool cutShort_ = false;

@@ -15,7 +15,6 @@ namespace viewer {
 struct SampleBlock {
   std::uint64_t Offset = 0;     // file offset of its first word or line
   std::uint64_t FirstWord = 0;  // sample number of its first word
-  std::uint64_t FirstLine = 0;  // text forms: index of its first data line
   std::uint32_t Words = 0;
   std::uint32_t Invalid = 0;
   std::uint8_t Present = 0;     // bit c: channel c has a sample here

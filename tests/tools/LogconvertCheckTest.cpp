@@ -793,7 +793,7 @@ TEST_F(logconvert, CheckExitStatusesForWhatItCannotCheck) {
   } cases[] = {
       {{"--check", "missing Raw.bin"}, 1, "\"missing Raw.bin\""},
       {{"--check", "adir"}, 1, "adir"},
-      {{"--check", "text Raw.bin"}, 1, "named as a Raw log but holds the header of a Single Sample log"},
+      {{"--check", "text Raw.bin"}, 1, "named as a Raw log (its name ends in \" Raw.bin\") but holds the header of a Single Sample log"},
       {{"--check"}, 2, "missing input file"},
       {{"--check", "--json"}, 2, "missing input file"},
       {{"--json", "run Raw.bin"}, 2, "--json goes with --check"},

@@ -192,7 +192,7 @@ TEST_F(logconvert, RefusesToConvertATextLog) {
       {"t Single.csv", "\"t Single.csv\" is a Single Sample log (by its name)"},
       {"t All.csv", "\"t All.csv\" is an All Channels log (by its name)"},
       {"t Clear All.txt", "\"t Clear All.txt\" is a Clear All log (by its name)"},
-      {"renamed Raw.bin", "\"renamed Raw.bin\" is named as a Raw log but holds the header of a Clear All log"},
+      {"renamed Raw.bin", "\"renamed Raw.bin\" is named as a Raw log (its name ends in \" Raw.bin\") but holds the header of a Clear All log"},
       {"capture.dat", "\"capture.dat\" holds the header of an All Channels log"},
       {"resaved.csv", "\"resaved.csv\" holds the header of a Single Sample log"},
       {"spreadsheet.csv", "\"spreadsheet.csv\" holds the header of a Single Sample log"},
