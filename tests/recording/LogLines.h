@@ -31,16 +31,16 @@ inline std::vector<std::uint8_t> Bytes(const std::vector<std::uint32_t>& words) 
   return bytes;
 }
 
-// The lines (without CR LF) that `format` writes for `words` in buffers of
+// The lines (without CR LF) that `form` writes for `words` in buffers of
 // `bufferWords`, the header line first.
-inline std::vector<std::string> LogLines(std::uint8_t format, const std::vector<std::uint32_t>& words,
+inline std::vector<std::string> LogLines(std::uint8_t form, const std::vector<std::uint32_t>& words,
                                          std::size_t bufferWords = 100) {
-  std::string log(format::HeaderLine(format));
+  std::string log(format::HeaderLine(form));
   logging::FormatState state;
   const std::vector<std::uint8_t> bytes = Bytes(words);
   for (std::size_t at = 0; at < bytes.size(); at += 4 * bufferWords) {
     const auto block = logging::FormatBuffer(
-        state, format, std::span(bytes).subspan(at, std::min(4 * bufferWords, bytes.size() - at)));
+        state, form, std::span(bytes).subspan(at, std::min(4 * bufferWords, bytes.size() - at)));
     log.append(block.begin(), block.end());
   }
   std::vector<std::string> lines;
@@ -52,10 +52,6 @@ inline std::vector<std::string> LogLines(std::uint8_t format, const std::vector<
   return lines;
 }
 
-inline format::Sample Decoded(std::uint32_t word) {
-  namespace SampleWord = format::SampleWord;
-  if (format::SampleWord::IsInvalid(word)) return format::Sample{0, 0, true};
-  return format::Sample{format::SampleWord::Counts(word), static_cast<std::uint8_t>(format::SampleWord::Channel(word)), false};
-}
+inline format::Sample Decoded(std::uint32_t word) { return format::SampleOfWord(word); }
 
 }  // namespace recording_test

@@ -79,7 +79,7 @@ TEST_P(GrowingForm, OneSampleInTwoHalves) {
   Append(last.substr(last.size() / 2));
   EXPECT_TRUE(recording.Refresh());
   ASSERT_EQ(recording.WordCount(), 9u);
-  EXPECT_EQ(recording.At(8), Decoded(words[8]));
+  EXPECT_EQ(recording.At(8), format::SampleOfWord(words[8]));
   EXPECT_EQ(recording.PendingBytes(), 0u);
 }
 

@@ -43,15 +43,9 @@ inline std::vector<std::uint32_t> ScanWords(std::size_t count, std::size_t inval
   return words;
 }
 
-inline format::Sample Decoded(std::uint32_t word) {
-  namespace SampleWord = format::SampleWord;
-  if (format::SampleWord::IsInvalid(word)) return format::Sample{0, 0, true};
-  return format::Sample{format::SampleWord::Counts(word), static_cast<std::uint8_t>(format::SampleWord::Channel(word)), false};
-}
-
 inline std::vector<format::Sample> DecodedAll(const std::vector<std::uint32_t>& words) {
   std::vector<format::Sample> samples;
-  for (std::uint32_t word : words) samples.push_back(Decoded(word));
+  for (std::uint32_t word : words) samples.push_back(format::SampleOfWord(word));
   return samples;
 }
 
@@ -69,7 +63,7 @@ inline std::vector<format::Sample> ExpectedSamples(std::uint8_t form, const std:
     row.clear();
   };
   for (std::size_t i = 0; i < words.size(); ++i) {
-    const format::Sample sample = Decoded(words[i]);
+    const format::Sample sample = format::SampleOfWord(words[i]);
     const bool repeats = std::any_of(row.begin(), row.end(), [&](const auto& s) { return s.Channel == sample.Channel; });
     if (sample.Invalid || repeats) flush();
     if (sample.Invalid) {

@@ -122,6 +122,28 @@ TEST(Recording, TakesTheFormFromTheHeaderWhenTheNameHasNoEnding) {
             "\" Raw.bin\", \" Single.csv\", \" All.csv\", \" Clear All.txt\"");
 }
 
+// A text log that another program re-saved (LF alone for CR LF, the
+// quotes gone) still shows every sample, under its own name or another.
+TEST(Recording, ReadsATextLogReSavedByAnotherProgram) {
+  testing_support::ScratchDirectory scratch;
+  const auto words = ScanWords(3000);
+  for (std::uint8_t form : {format::lfSingleSample, format::lfAllChannels, format::lfClearAll}) {
+    std::string resaved = LogBytes(form, words, 100);
+    std::erase(resaved, '\r');
+    std::erase(resaved, '"');
+    const auto expected = ExpectedSamples(form, words, 100);
+    for (const std::string& name : {LogName(form), std::string("resaved.csv")}) {
+      WriteFile(name, resaved);
+      Recording recording(Q(scratch.Path() / name), Recording::Indexing::InBackground);
+      recording.WaitUntilIndexed();
+      EXPECT_EQ(recording.Form(), form) << name;
+      EXPECT_EQ(recording.Damage(), "") << name;
+      EXPECT_EQ(ReadAll(recording), expected) << name;
+      EXPECT_EQ(recording.At(2999), expected[2999]) << name;
+    }
+  }
+}
+
 // A name that is not UTF-8 is the system's as much as any other.
 TEST(Recording, OpensANameThatIsNotUtf8) {
   testing_support::ScratchDirectory scratch;

@@ -291,7 +291,7 @@ TEST(ViewerWindow, ReadsOutTheSampleUnderThePointer) {
   plot.SetOverlaid(true);
   const QRect area = plot.TracesArea();
   // The middle of sample 50's column.
-  const auto sample = Decoded(words[50]);
+  const auto sample = format::SampleOfWord(words[50]);
   EXPECT_EQ(pointAt(QPointF(area.left() + area.width() * 50.5 / 100, area.center().y())),
             QString("Sample 50   t = 0.05 s   channel %1: %2 counts").arg(sample.Channel).arg(sample.Counts));
 
@@ -313,7 +313,7 @@ TEST(ViewerWindow, ReadsOutTheSampleUnderThePointer) {
                                .arg(c)
                                .arg(nearest)
                                .arg(static_cast<double>(nearest) / 1000, 0, 'g', 9)
-                               .arg(Decoded(words[nearest]).Counts));
+                               .arg(format::SampleOfWord(words[nearest]).Counts));
   }
   // Under the lanes, in the strip of invalid words' marks: the word itself.
   EXPECT_TRUE(pointAt(QPointF(lanesArea.left() + lanesArea.width() * 50.5 / 100, lanesArea.bottom() - 1))
@@ -329,7 +329,7 @@ TEST(ViewerWindow, ReadsOutTheSampleUnderThePointer) {
   ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(format::lfRaw))));
   const viewer::Box lane5 = plot.Layout().Lanes[5].Area;
   EXPECT_EQ(pointAt(QPointF(lanesArea.left() + lanesArea.width() * 60.5 / 100, lane5.Top + lane5.Height / 2)),
-            QString("Channel 5 lane   Sample 37   t = 0.037 s   %1 counts").arg(Decoded(words[37]).Counts));
+            QString("Channel 5 lane   Sample 37   t = 0.037 s   %1 counts").arg(format::SampleOfWord(words[37]).Counts));
   EXPECT_EQ(pointAt(QPointF(lanesArea.left() + lanesArea.width() * 90.5 / 100, lane5.Top + lane5.Height / 2)),
             "Channel 5 lane   Sample 90   t = 0.09 s   no channel 5 sample here");
 }
