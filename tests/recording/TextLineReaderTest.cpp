@@ -160,5 +160,30 @@ TEST(TextLineReader, OneDamagedLineIsOneFinding) {
   }
 }
 
+// An All Channels row holds eight fields after its number, and values
+// that fit: what the first damaged line is told as, and the words before.
+TEST(TextLineReader, AllChannelsRowsMustHoldEightFields) {
+  const struct {
+    std::vector<std::string> Lines;
+    std::size_t Words;
+    std::string Reason;
+  } cases[] = {
+      {{"0,1,2,3,4,5,6,7,8", "1,1,,,,,,,,"}, 8, "more than 8 channel fields"},
+      {{"0,1,2,3,4,5,6,7,8", "1,1,2"}, 8, "does not hold 8 channel fields"},
+      {{"0,,,,,,,,"}, 0, "holds no value"},
+      {{"0,1,,,,,,,32768"}, 0, "not a 16-bit decimal"},
+      {{"0,INVALID,80000000"}, 0, "31 bits"},
+      {{"0,INVALID,7FFFFFFF", "2,1,,,,,,,"}, 1, "row number does not follow"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines{std::string(format::HeaderLine(format::lfAllChannels))};
+    lines[0].pop_back();  // its LF: the reader takes lines without
+    for (const std::string& line : c.Lines) lines.push_back(line + '\r');
+    const ReadOut out = Read(format::lfAllChannels, lines);
+    EXPECT_EQ(out.Words.size(), c.Words) << c.Reason;
+    EXPECT_NE(out.Findings.back().find(c.Reason), std::string::npos) << out.Findings.back();
+  }
+}
+
 }  // namespace
 }  // namespace recording_test

@@ -111,28 +111,4 @@ TEST(DamagedLine, StopsReadingWithTheLineAndTheReason) {
   }
 }
 
-TEST(DamagedLine, AllChannelsRowsMustHoldEightFields) {
-  testing_support::ScratchDirectory scratch;
-  const std::string name = LogName(format::lfAllChannels);
-  const std::string header(format::HeaderLine(format::lfAllChannels));
-  const struct {
-    std::string Lines;
-    std::uint64_t Words;
-    std::string Reason;
-  } cases[] = {
-      {"0,1,2,3,4,5,6,7,8\r\n1,1,,,,,,,,\r\n", 8, "more than 8 channel fields"},
-      {"0,1,2,3,4,5,6,7,8\r\n1,1,2\r\n", 8, "does not hold 8 channel fields"},
-      {"0,,,,,,,,\r\n", 0, "holds no value"},
-      {"0,1,,,,,,,32768\r\n", 0, "not a 16-bit decimal"},
-      {"0,INVALID,80000000\r\n", 0, "31 bits"},
-      {"0,INVALID,7FFFFFFF\r\n2,1,,,,,,,\r\n", 1, "row number does not follow"},
-  };
-  for (const auto& c : cases) {
-    WriteFile(name, header + c.Lines);
-    const Recording recording((scratch.Path() / name).string());
-    EXPECT_NE(recording.Damage().find(c.Reason), std::string::npos) << c.Lines << ": " << recording.Damage();
-    EXPECT_EQ(recording.WordCount(), c.Words) << c.Lines;
-  }
-}
-
 }  // namespace
