@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "OpenInput.h"
 #include "ReadFull.h"
 #include "ToolError.h"
 #include "platform/File.h"
-#include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/FileFacts.h"
 #include "platform/PathName.h"
@@ -28,17 +28,6 @@ constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
 std::string_view AsText(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-std::unique_ptr<platform::ReadableFile> OpenInput(const std::string& name) {
-  try {
-    return platform::FileSystemInUse().OpenRead(name);
-  } catch (const platform::FileError& e) {
-    if (platform::FactsOf(name).Kind == platform::FileKind::Directory) {
-      throw RunError("cannot open " + Quoted(name) + ": Is a directory");
-    }
-    throw RunError("cannot open " + Quoted(name) + ": " + platform::SystemReason(e.Code()));
-  }
 }
 
 // A name that contradicts the header is refused: read as the form it is

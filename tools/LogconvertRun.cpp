@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "OpenInput.h"
 #include "ReadFull.h"
 #include "ToolError.h"
 #include "logging/FormatBuffer.h"
@@ -147,19 +148,6 @@ std::size_t Convert(platform::ReadableFile& in, std::span<const std::uint8_t> ah
       progress.Update(done);
     }
     if (got < buffer.size()) return got - whole;  // the last, possibly partial, buffer
-  }
-}
-
-std::unique_ptr<platform::ReadableFile> OpenInput(const std::string& name) {
-  try {
-    return platform::FileSystemInUse().OpenRead(name);
-  } catch (const platform::FileError& e) {
-    // Windows refuses to open a folder as a file with "access denied": say
-    // what it is, in Linux's words.
-    if (FactsOf(name).Kind == FileKind::Directory) {
-      throw RunError("cannot open " + Quoted(name) + ": Is a directory");
-    }
-    throw RunError("cannot open " + Quoted(name) + ": " + platform::SystemReason(e.Code()));
   }
 }
 
