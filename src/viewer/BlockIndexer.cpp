@@ -6,41 +6,12 @@
 
 #include "format/SampleWord.h"
 #include "platform/MappedFile.h"
+#include "viewer/RawWordSums.h"
 #include "format/FormOfFile.h"
 
 namespace viewer {
 
 namespace SampleWord = format::SampleWord;
-
-void AddRawWords(const std::uint8_t* bytes, std::size_t count, SampleBlock& block) {
-  // Slot 8 counts the invalid words. Each word goes to its slot without a
-  // branch: the loop then runs at a few cycles a word, as the whole index
-  // of a file waits on it.
-  constexpr unsigned kInvalidSlot = format::kChannels;
-  std::array<std::int32_t, kInvalidSlot + 1> low;
-  std::array<std::int32_t, kInvalidSlot + 1> high;
-  std::array<std::uint32_t, kInvalidSlot + 1> seen{};
-  low.fill(INT32_MAX);
-  high.fill(INT32_MIN);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t word = format::WordAt(bytes + 4 * i);
-    const unsigned slot = SampleWord::IsInvalid(word) ? kInvalidSlot : SampleWord::Channel(word);
-    const std::int32_t counts = SampleWord::Counts(word);
-    low[slot] = std::min(low[slot], counts);
-    high[slot] = std::max(high[slot], counts);
-    ++seen[slot];
-  }
-  block.Words += static_cast<std::uint32_t>(count);
-  block.Invalid += seen[kInvalidSlot];
-  for (unsigned c = 0; c < format::kChannels; ++c) {
-    if (seen[c] == 0) continue;
-    SampleBlock one;
-    one.Present = static_cast<std::uint8_t>(1u << c);
-    one.Min[c] = static_cast<std::int16_t>(low[c]);
-    one.Max[c] = static_cast<std::int16_t>(high[c]);
-    block.Merge(one);
-  }
-}
 
 BlockIndexer::BlockIndexer(const platform::MappedFile& file, std::uint8_t form, IndexReach from,
                            std::size_t nextIndex)

@@ -43,8 +43,6 @@ struct IndexReach {
   bool CutShort = false;
 };
 
-// Adds `count` whole Raw words at `bytes` to `block`, as Add would one by one.
-void AddRawWords(const std::uint8_t* bytes, std::size_t count, SampleBlock& block);
 
 // Builds a recording's index of blocks from its mapped bytes, a piece at a
 // time, so that whoever drives it (the window's worker thread, or a poll

@@ -1,0 +1,147 @@
+#include "viewer/RawWordSums.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
+#include <cstring>
+#include <numeric>
+
+#include "format/Sample.h"
+#include "format/SampleWord.h"
+
+namespace viewer {
+
+namespace {
+
+namespace SampleWord = format::SampleWord;
+
+constexpr unsigned kInvalidSlot = format::kChannels;
+
+// Lowest and highest counts per channel, slot 8 for the invalid words.
+struct Sums {
+  std::array<std::int32_t, kInvalidSlot + 1> Low;
+  std::array<std::int32_t, kInvalidSlot + 1> High;
+  std::array<std::uint32_t, kInvalidSlot + 1> Seen{};
+
+  Sums() {
+    Low.fill(INT32_MAX);
+    High.fill(INT32_MIN);
+  }
+  void Take(unsigned slot, std::int32_t low, std::int32_t high, std::uint32_t words) {
+    Low[slot] = std::min(Low[slot], low);
+    High[slot] = std::max(High[slot], high);
+    Seen[slot] += words;
+  }
+};
+
+// Any words: each goes to its slot without a branch.
+void SumAnyWords(const std::uint8_t* bytes, std::size_t count, Sums& sums) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t word = format::WordAt(bytes + 4 * i);
+    const unsigned slot = SampleWord::IsInvalid(word) ? kInvalidSlot : SampleWord::Channel(word);
+    const std::int32_t counts = SampleWord::Counts(word);
+    sums.Take(slot, counts, counts, 1);
+  }
+}
+
+// Sixteen bytes as GCC's vector types see them (SSE2 registers on x86):
+// four words, or the eight 16-bit halves of four little-endian words, the
+// counts at the even ones. Never passed by value: where the target has no
+// SSE, that would change the calling convention.
+using Halves = std::int16_t __attribute__((vector_size(16)));
+using Quad = std::uint32_t __attribute__((vector_size(16)));
+
+
+// Words that follow one scan of valid words over and over, as a run
+// delivers them: word i's channel is that of word i - period. Then every
+// place in a stretch of `stretch` words (a multiple of the period and of
+// four) holds one channel all along, and the lowest and highest counts
+// of each place are taken four words at a time. Sums the words from the
+// start for as long as they follow the scan the first ones set, in whole
+// stretches, and returns how many; 0 when too few follow it to gain.
+std::size_t SumScannedWords(const std::uint8_t* bytes, std::size_t count, Sums& sums) {
+  constexpr std::uint32_t kChannelAndFlag = 0x80700000u;
+  constexpr unsigned kMostQuads = 7;  // a stretch of 7 scans of 4 channels
+  if (count < 16) return 0;
+  const std::uint32_t first = format::WordAt(bytes);
+  unsigned period = 1;
+  while (period <= format::kChannels && ((format::WordAt(bytes + 4 * period) ^ first) & kChannelAndFlag) != 0) {
+    ++period;
+  }
+  if (period > format::kChannels || SampleWord::IsInvalid(first)) return 0;
+  unsigned stretch = std::lcm(period, 4u);
+  if (stretch == 4) stretch = 8;  // two quads, so two chains of min and max
+  const unsigned quads = stretch / 4;
+  if (count < 2 * std::size_t{stretch}) return 0;
+
+  std::array<Halves, kMostQuads> low;
+  std::array<Halves, kMostQuads> high;
+  const Quad flagBits = {0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u};
+  Quad invalid = {0, 0, 0, 0};
+  for (unsigned q = 0; q < quads; ++q) {
+    Quad words;
+    std::memcpy(&words, bytes + 16 * q, sizeof words);
+    invalid |= words & flagBits;
+    low[q] = high[q] = std::bit_cast<Halves>(words);
+  }
+  if ((invalid[0] | invalid[1] | invalid[2] | invalid[3]) != 0) return 0;
+  // The first stretch sets the scan: a stretch whose words differ from the
+  // one before in channel or flag ends the run before it.
+  const Quad checked = {kChannelAndFlag, kChannelAndFlag, kChannelAndFlag, kChannelAndFlag};
+  std::size_t at = stretch;
+  for (; at + stretch <= count; at += stretch) {
+    Quad astray = {0, 0, 0, 0};
+    for (unsigned q = 0; q < quads; ++q) {
+      Quad words;
+      Quad before;
+      std::memcpy(&words, bytes + 4 * (at + 4 * q), sizeof words);
+      std::memcpy(&before, bytes + 4 * (at + 4 * q - stretch), sizeof before);
+      astray |= (words ^ before) & checked;
+    }
+    if ((astray[0] | astray[1] | astray[2] | astray[3]) != 0) break;
+    for (unsigned q = 0; q < quads; ++q) {
+      Quad words;
+      std::memcpy(&words, bytes + 4 * (at + 4 * q), sizeof words);
+      const auto halves = std::bit_cast<Halves>(words);
+      low[q] = halves < low[q] ? halves : low[q];
+      high[q] = halves > high[q] ? halves : high[q];
+    }
+  }
+  const auto stretches = static_cast<std::uint32_t>(at / stretch);
+  for (unsigned place = 0; place < stretch; ++place) {
+    const unsigned channel = SampleWord::Channel(format::WordAt(bytes + 4 * place));
+    const unsigned half = 2 * (place % 4);
+    sums.Take(channel, low[place / 4][half], high[place / 4][half], stretches);
+  }
+  return at;
+}
+
+}  // namespace
+
+void AddRawWords(const std::uint8_t* bytes, std::size_t count, SampleBlock& block) {
+  if (count == 0) return;
+  Sums sums;
+  // Where the scan breaks (an invalid word, a stray), the words up to the
+  // next scan go one by one.
+  constexpr std::size_t kAfterABreak = 64;
+  for (std::size_t at = 0; at < count;) {
+    const std::size_t scanned = SumScannedWords(bytes + 4 * at, count - at, sums);
+    at += scanned;
+    const std::size_t single = std::min(count - at, scanned == 0 ? kAfterABreak : 0);
+    SumAnyWords(bytes + 4 * at, single, sums);
+    at += single;
+  }
+  block.Words += static_cast<std::uint32_t>(count);
+  block.Invalid += sums.Seen[kInvalidSlot];
+  for (unsigned c = 0; c < format::kChannels; ++c) {
+    if (sums.Seen[c] == 0) continue;
+    SampleBlock one;
+    one.Present = static_cast<std::uint8_t>(1u << c);
+    one.Min[c] = static_cast<std::int16_t>(sums.Low[c]);
+    one.Max[c] = static_cast<std::int16_t>(sums.High[c]);
+    block.Merge(one);
+  }
+}
+
+}  // namespace viewer

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "viewer/SampleBlock.h"
+
+namespace viewer {
+
+// Adds `count` whole Raw words at `bytes` to `block`, as SampleBlock::Add
+// would one by one. The whole index of a file waits on this loop, so it
+// runs at a fraction of a nanosecond a word when the words follow a fixed
+// scan, and a few cycles a word otherwise.
+void AddRawWords(const std::uint8_t* bytes, std::size_t count, SampleBlock& block);
+
+}  // namespace viewer

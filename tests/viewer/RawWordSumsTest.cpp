@@ -1,0 +1,92 @@
+// A Raw block's sums, taken four words at a time when the words follow a
+// fixed scan, are those of the words added one by one, for every scan and
+// for words that break it anywhere.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "format/Sample.h"
+#include "viewer/RawWordSums.h"
+#include "viewer/SampleBlock.h"
+
+namespace {
+
+std::uint32_t Word(unsigned channel, int counts, unsigned gain) {
+  return channel << 20 | gain << 16 | static_cast<std::uint16_t>(counts);
+}
+
+std::vector<std::uint8_t> Bytes(const std::vector<std::uint32_t>& words) {
+  std::vector<std::uint8_t> bytes;
+  for (const std::uint32_t word : words) {
+    for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<std::uint8_t>(word >> (8 * b)));
+  }
+  return bytes;
+}
+
+void ExpectSameSums(const std::vector<std::uint32_t>& words, const std::string& what) {
+  viewer::SampleBlock oneByOne;
+  for (const std::uint32_t word : words) oneByOne.Add(format::SampleOfWord(word));
+  viewer::SampleBlock summed;
+  const std::vector<std::uint8_t> bytes = Bytes(words);
+  viewer::AddRawWords(bytes.data(), words.size(), summed);
+  EXPECT_EQ(summed.Words, oneByOne.Words) << what;
+  EXPECT_EQ(summed.Invalid, oneByOne.Invalid) << what;
+  ASSERT_EQ(summed.Present, oneByOne.Present) << what;
+  for (unsigned c = 0; c < format::kChannels; ++c) {
+    if ((oneByOne.Present & (1u << c)) == 0) continue;
+    EXPECT_EQ(summed.Min[c], oneByOne.Min[c]) << what << ", channel " << c;
+    EXPECT_EQ(summed.Max[c], oneByOne.Max[c]) << what << ", channel " << c;
+  }
+}
+
+TEST(RawWordSums, AreThoseOfTheWordsOneByOne) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> anyCounts(-32768, 32767);
+  for (unsigned channels = 1; channels <= 8; ++channels) {
+    for (unsigned firstChannel : {0u, channels - 1}) {
+      for (std::size_t count : {1u, 2u, 7u, 16u, 57u, 1000u, 1024u}) {
+        std::vector<std::uint32_t> words;
+        for (std::size_t i = 0; i < count; ++i) {
+          const unsigned channel = static_cast<unsigned>((firstChannel + i) % channels);
+          words.push_back(Word(channel, anyCounts(random), static_cast<unsigned>(i % 3)));
+        }
+        const std::string scan = std::to_string(channels) + " channels from " + std::to_string(firstChannel) +
+                                 ", " + std::to_string(count) + " words";
+        ExpectSameSums(words, scan);
+        // The extremes of the counts, where 16-bit compares could wrap.
+        words[count / 2] = (words[count / 2] & 0xFFFF0000u) | 0x8000u;
+        words[count - 1] = (words[count - 1] & 0xFFFF0000u) | 0x7FFFu;
+        ExpectSameSums(words, scan + ", extremes");
+        // One word that breaks the scan, at the start, within, at the end.
+        for (std::size_t at : {std::size_t{0}, count / 3, count - 1}) {
+          std::vector<std::uint32_t> broken = words;
+          broken[at] = 0x80001234u;  // invalid
+          ExpectSameSums(broken, scan + ", invalid at " + std::to_string(at));
+          broken[at] = Word((words[at] >> 20 & 7u) ^ 5u, 99, 1);  // out of step
+          ExpectSameSums(broken, scan + ", a stray at " + std::to_string(at));
+        }
+      }
+    }
+  }
+}
+
+TEST(RawWordSums, AddToWhatTheBlockHolds) {
+  std::vector<std::uint32_t> words;
+  for (int i = 0; i < 64; ++i) words.push_back(Word(static_cast<unsigned>(i % 4), i - 32, 1));
+  viewer::SampleBlock block;
+  block.Add(format::Sample{-500, 2, false});
+  block.Add(format::Sample{0, 0, true});
+  const std::vector<std::uint8_t> bytes = Bytes(words);
+  viewer::AddRawWords(bytes.data(), words.size(), block);
+  EXPECT_EQ(block.Words, 66u);
+  EXPECT_EQ(block.Invalid, 1u);
+  EXPECT_EQ(block.Present, 0x0F);
+  EXPECT_EQ(block.Min[2], -500);
+  EXPECT_EQ(block.Max[3], 31);
+}
+
+}  // namespace
