@@ -28,10 +28,20 @@ std::span<const std::uint8_t> BlockIndexer::Copy(std::uint64_t offset, std::size
   const std::span<std::uint8_t> into = std::span(piece_).first(size);
   // Bytes the mapping does not reach yet are not looked at: the file is
   // indexed as far as it was mapped.
-  const std::size_t got = scattered || offset + size > file_.MappedSize() ? file_.Read(offset, into)
-                                                                          : file_.ReadThrough(offset, into);
+  const bool inOrder = !scattered && offset + size <= file_.MappedSize();
+  if (inOrder && readAhead_) ReadAhead(offset + size);
+  const std::size_t got = inOrder ? file_.ReadThrough(offset, into) : file_.Read(offset, into);
   if (got < size) reach_.CutShort = true;
   return std::span<const std::uint8_t>(piece_).first(got);
+}
+
+void BlockIndexer::ReadAhead(std::uint64_t from) {
+  constexpr std::uint64_t kAhead = 4 * kPieceBytes;
+  const std::uint64_t limit = std::min<std::uint64_t>(from + kAhead, file_.MappedSize());
+  if (readAheadTo_ >= limit || readAheadTo_ >= from + kAhead / 2) return;
+  const std::uint64_t start = std::max(readAheadTo_, from);
+  file_.Prefetch(start, static_cast<std::size_t>(limit - start));
+  readAheadTo_ = limit;
 }
 
 bool BlockIndexer::IndexRawBlock(std::size_t index, std::uint64_t fileSize, std::vector<PlacedBlock>& out) {
@@ -113,6 +123,7 @@ bool BlockIndexer::StepText(std::uint64_t end, std::vector<PlacedBlock>& out) {
       damaged = &read;
       break;
     }
+    if (read.QuotesMissing) reach_.QuotesMissing = true;
     const std::size_t lineStart = at;
     at = newline + 1;
     if (read.Header) continue;

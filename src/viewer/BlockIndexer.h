@@ -38,6 +38,9 @@ struct IndexReach {
   std::uint64_t ParsedEnd = 0;
   std::uint64_t Words = 0;
   recording::TextLineReader::Place Text;
+  // Text: a line without the quotes the logger writes was read (another
+  // program re-saved the file, as Text.LfFile also tells).
+  bool QuotesMissing = false;
   std::string Damage;
   // A copy out of the mapping came back short: the file was cut short.
   bool CutShort = false;
@@ -69,6 +72,12 @@ class BlockIndexer {
 
   const IndexReach& Reach() const { return reach_; }
 
+  // Asks for the bytes ahead of the in-order pass itself. Once blocks were
+  // read here and there, the system's own read-ahead kept the in-order pass
+  // to 40% of its speed on the machine measured (a VM); asked for otherwise, it
+  // only gets in the system's way.
+  void ReadAheadInOrder() { readAhead_ = true; }
+
   // Text: goes on filling the index's last block, which is not yet full.
   void ContinueBlock(const PlacedBlock& last);
 
@@ -78,6 +87,8 @@ class BlockIndexer {
   // Copies `size` bytes from `offset`, through the mapping (`scattered`)
   // or read from the file in order; fewer when the file was cut short.
   std::span<const std::uint8_t> Copy(std::uint64_t offset, std::size_t size, bool scattered);
+  // Asks for the bytes ahead of `from` to be fetched, a few pieces at once.
+  void ReadAhead(std::uint64_t from);
 
   const platform::MappedFile& file_;
   std::uint8_t form_;
@@ -89,6 +100,8 @@ class BlockIndexer {
   PlacedBlock open_;
   bool hasOpen_ = false;
   std::vector<std::uint8_t> piece_;
+  bool readAhead_ = false;
+  std::uint64_t readAheadTo_ = 0;  // asked for up to here
 };
 
 }  // namespace viewer

@@ -27,7 +27,12 @@ IndexWorker::~IndexWorker() { TerminateAndWait(); }
 
 void IndexWorker::HandOver(std::vector<PlacedBlock>& blocks, const IndexReach& reach) {
   platform::MutexLock hold(lock_);
-  ready_.insert(ready_.end(), blocks.begin(), blocks.end());
+  // Handed over whole where it can be: a file's blocks are many.
+  if (ready_.empty()) {
+    ready_.swap(blocks);
+  } else {
+    ready_.insert(ready_.end(), blocks.begin(), blocks.end());
+  }
   reach_ = reach;
   blocks.clear();
 }
@@ -70,7 +75,10 @@ void IndexWorker::Sample() {
 }
 
 void IndexWorker::Execute() {
-  if (sample_) Sample();
+  if (sample_) {
+    Sample();
+    indexer_.ReadAheadInOrder();
+  }
   file_.ExpectScatteredReads(false);
   std::vector<PlacedBlock> blocks;
   while (!Terminated()) {
@@ -82,7 +90,11 @@ void IndexWorker::Execute() {
 
 IndexReach IndexWorker::Take(std::vector<PlacedBlock>& out) {
   platform::MutexLock hold(lock_);
-  out.insert(out.end(), ready_.begin(), ready_.end());
+  if (out.empty()) {
+    out.swap(ready_);
+  } else {
+    out.insert(out.end(), ready_.begin(), ready_.end());
+  }
   ready_.clear();
   return reach_;
 }

@@ -234,6 +234,14 @@ void Recording::WaitUntilIndexed() {
   TakeIndexed();
 }
 
+std::string Recording::Resaved() const {
+  const bool lf = form_ != format::lfRaw && reach_.Text.LfFile;
+  if (!lf && !reach_.QuotesMissing) return {};
+  std::string changes = lf ? "LF line ends" : "";
+  if (reach_.QuotesMissing) changes += lf ? ", quotes missing" : "quotes missing";
+  return "Re-saved by another program (" + changes + "); read as the logger wrote it.";
+}
+
 double Recording::IndexedFraction() const {
   if (!IndexingNow() || fileSize_ == 0) return 1.0;
   return static_cast<double>(reach_.ParsedEnd) / static_cast<double>(fileSize_);

@@ -118,6 +118,10 @@ class Recording {
   // last Refresh: what a draw must not go ahead of. Cheap; never throws.
   bool ChangedBeyondGrowth() const;
 
+  // What another program changed in re-saving a text log, read all the
+  // same: words for the operator, empty for a log as the logger wrote it.
+  std::string Resaved() const;
+
   // Why reading stopped before the end of the file; empty while it reads well.
   const std::string& Damage() const { return reach_.Damage; }
   // Bytes past the last whole sample: a word or line not yet complete.

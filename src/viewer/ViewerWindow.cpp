@@ -188,6 +188,9 @@ void ViewerWindow::ShowFileState() {
   if (recording_->IndexingNow()) {
     state += QString("   indexing %1%").arg(static_cast<int>(recording_->IndexedFraction() * 100));
   }
+  if (const std::string resaved = recording_->Resaved(); !resaved.empty()) {
+    state += "   " + QString::fromStdString(resaved);
+  }
   if (!recording_->Damage().empty()) state += "   " + QString::fromStdString(recording_->Damage());
   if (!recording_->Notice().empty()) state += "   " + QString::fromStdString(recording_->Notice());
   if (!pollFailure_.isEmpty()) state += "   " + pollFailure_;

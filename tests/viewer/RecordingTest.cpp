@@ -32,6 +32,7 @@ TEST_P(EachForm, ReadsEveryWordAsTheLoggerWroteIt) {
   const Recording recording(Q(scratch.Path() / LogName(GetParam())));
   EXPECT_EQ(recording.Form(), GetParam());
   EXPECT_EQ(recording.Damage(), "");
+  EXPECT_EQ(recording.Resaved(), "");
   EXPECT_EQ(recording.PendingBytes(), 0u);
   ASSERT_EQ(recording.WordCount(), words.size());
   const auto expected = ExpectedSamples(GetParam(), words, 100);
@@ -140,6 +141,11 @@ TEST(Recording, ReadsATextLogReSavedByAnotherProgram) {
       EXPECT_EQ(recording.Damage(), "") << name;
       EXPECT_EQ(ReadAll(recording), expected) << name;
       EXPECT_EQ(recording.At(2999), expected[2999]) << name;
+      EXPECT_EQ(recording.Resaved(), form == format::lfClearAll
+                                         ? "Re-saved by another program (LF line ends); read as the logger wrote it."
+                                         : "Re-saved by another program (LF line ends, quotes missing); read as the "
+                                           "logger wrote it.")
+          << name;
     }
   }
 }
