@@ -53,67 +53,77 @@ using Halves = std::int16_t __attribute__((vector_size(16)));
 using Quad = std::uint32_t __attribute__((vector_size(16)));
 
 
-// Words that follow one scan of valid words over and over, as a run
-// delivers them: word i's channel is that of word i - period. Then every
-// place in a stretch of `stretch` words (a multiple of the period and of
-// four) holds one channel all along, and the lowest and highest counts
-// of each place are taken four words at a time. Sums the words from the
-// start for as long as they follow the scan the first ones set, in whole
-// stretches, and returns how many; 0 when too few follow it to gain.
+// Words that follow one scan over and over, as a run delivers them: word
+// i's channel is that of word i - period, an invalid word keeping its
+// channel's place as the board sends it. Then every place in a stretch of
+// `stretch` words (a multiple of the period and of four) holds one channel
+// all along, and the lowest and highest counts of each place are taken
+// four words at a time. Sums the words from the start for as long as they
+// follow the scan the first ones set, in whole stretches, and returns how
+// many; 0 when too few follow it to gain.
 std::size_t SumScannedWords(const std::uint8_t* bytes, std::size_t count, Sums& sums) {
-  constexpr std::uint32_t kChannelAndFlag = 0x80700000u;
+  constexpr std::uint32_t kChannelBits = 0x00700000u;
   constexpr unsigned kMostQuads = 7;  // a stretch of 7 scans of 4 channels
   if (count < 16) return 0;
   const std::uint32_t first = format::WordAt(bytes);
   unsigned period = 1;
-  while (period <= format::kChannels && ((format::WordAt(bytes + 4 * period) ^ first) & kChannelAndFlag) != 0) {
+  while (period <= format::kChannels && ((format::WordAt(bytes + 4 * period) ^ first) & kChannelBits) != 0) {
     ++period;
   }
-  if (period > format::kChannels || SampleWord::IsInvalid(first)) return 0;
+  if (period > format::kChannels) return 0;
   unsigned stretch = std::lcm(period, 4u);
   if (stretch == 4) stretch = 8;  // two quads, so two chains of min and max
   const unsigned quads = stretch / 4;
   if (count < 2 * std::size_t{stretch}) return 0;
 
+  const Halves highest = {INT16_MAX, INT16_MAX, INT16_MAX, INT16_MAX, INT16_MAX, INT16_MAX, INT16_MAX, INT16_MAX};
+  const Halves lowest = {INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN};
+  const Quad checked = {kChannelBits, kChannelBits, kChannelBits, kChannelBits};
   std::array<Halves, kMostQuads> low;
   std::array<Halves, kMostQuads> high;
-  const Quad flagBits = {0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u};
+  std::array<Quad, kMostQuads> valid{};  // valid words per place
+  low.fill(highest);
+  high.fill(lowest);
   Quad invalid = {0, 0, 0, 0};
-  for (unsigned q = 0; q < quads; ++q) {
-    Quad words;
-    std::memcpy(&words, bytes + 16 * q, sizeof words);
-    invalid |= words & flagBits;
-    low[q] = high[q] = std::bit_cast<Halves>(words);
-  }
-  if ((invalid[0] | invalid[1] | invalid[2] | invalid[3]) != 0) return 0;
-  // The first stretch sets the scan: a stretch whose words differ from the
-  // one before in channel or flag ends the run before it.
-  const Quad checked = {kChannelAndFlag, kChannelAndFlag, kChannelAndFlag, kChannelAndFlag};
-  std::size_t at = stretch;
+  // A stretch whose words differ from the one before in channel ends the
+  // run before it.
+  std::size_t at = 0;
   for (; at + stretch <= count; at += stretch) {
-    Quad astray = {0, 0, 0, 0};
-    for (unsigned q = 0; q < quads; ++q) {
-      Quad words;
-      Quad before;
-      std::memcpy(&words, bytes + 4 * (at + 4 * q), sizeof words);
-      std::memcpy(&before, bytes + 4 * (at + 4 * q - stretch), sizeof before);
-      astray |= (words ^ before) & checked;
+    if (at > 0) {
+      Quad astray = {0, 0, 0, 0};
+      for (unsigned q = 0; q < quads; ++q) {
+        Quad words;
+        Quad before;
+        std::memcpy(&words, bytes + 4 * (at + 4 * q), sizeof words);
+        std::memcpy(&before, bytes + 4 * (at + 4 * q - stretch), sizeof before);
+        astray |= (words ^ before) & checked;
+      }
+      if ((astray[0] | astray[1] | astray[2] | astray[3]) != 0) break;
     }
-    if ((astray[0] | astray[1] | astray[2] | astray[3]) != 0) break;
     for (unsigned q = 0; q < quads; ++q) {
       Quad words;
       std::memcpy(&words, bytes + 4 * (at + 4 * q), sizeof words);
-      const auto halves = std::bit_cast<Halves>(words);
-      low[q] = halves < low[q] ? halves : low[q];
-      high[q] = halves > high[q] ? halves : high[q];
+      const Quad flag = words >> 31;  // 1 for an invalid word
+      invalid += flag;
+      valid[q] += 1 - flag;
+      // An invalid word's counts are none: the highest for the low, the
+      // lowest for the high.
+      const auto invalidHalves = std::bit_cast<Halves>(Quad{0, 0, 0, 0} - flag);
+      const auto counts = std::bit_cast<Halves>(words) & ~invalidHalves;
+      const Halves forLow = counts | (highest & invalidHalves);
+      const Halves forHigh = counts | (lowest & invalidHalves);
+      low[q] = forLow < low[q] ? forLow : low[q];
+      high[q] = forHigh > high[q] ? forHigh : high[q];
     }
   }
-  const auto stretches = static_cast<std::uint32_t>(at / stretch);
   for (unsigned place = 0; place < stretch; ++place) {
+    const std::uint32_t words = valid[place / 4][place % 4];
+    if (words == 0) continue;
     const unsigned channel = SampleWord::Channel(format::WordAt(bytes + 4 * place));
     const unsigned half = 2 * (place % 4);
-    sums.Take(channel, low[place / 4][half], high[place / 4][half], stretches);
+    sums.Take(channel, low[place / 4][half], high[place / 4][half], words);
   }
+  sums.Seen[kInvalidSlot] += invalid[0] + invalid[1] + invalid[2] + invalid[3];
   return at;
 }
 

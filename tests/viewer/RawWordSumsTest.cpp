@@ -61,10 +61,16 @@ TEST(RawWordSums, AreThoseOfTheWordsOneByOne) {
         words[count / 2] = (words[count / 2] & 0xFFFF0000u) | 0x8000u;
         words[count - 1] = (words[count - 1] & 0xFFFF0000u) | 0x7FFFu;
         ExpectSameSums(words, scan + ", extremes");
+        // Every word of the first channel invalid: that channel has none.
+        std::vector<std::uint32_t> silent = words;
+        for (std::size_t i = 0; i < count; i += channels) silent[i] |= 0x80000000u;
+        ExpectSameSums(silent, scan + ", the first channel all invalid");
         // One word that breaks the scan, at the start, within, at the end.
         for (std::size_t at : {std::size_t{0}, count / 3, count - 1}) {
           std::vector<std::uint32_t> broken = words;
-          broken[at] = 0x80001234u;  // invalid
+          broken[at] = words[at] | 0x80000000u;  // invalid in its channel's place, as the board sends it
+          ExpectSameSums(broken, scan + ", invalid in its place at " + std::to_string(at));
+          broken[at] = 0x80001234u;  // invalid, channel bits and all
           ExpectSameSums(broken, scan + ", invalid at " + std::to_string(at));
           broken[at] = Word((words[at] >> 20 & 7u) ^ 5u, 99, 1);  // out of step
           ExpectSameSums(broken, scan + ", a stray at " + std::to_string(at));
