@@ -70,6 +70,8 @@ class MappedFile {
   void Prefetch(std::uint64_t offset, std::size_t size) const noexcept;
 
  private:
+  friend class UncachedReader;  // opens the same file again
+
   void Unmap() noexcept;
   void Close() noexcept;
 

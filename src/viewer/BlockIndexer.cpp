@@ -6,6 +6,7 @@
 
 #include "format/SampleWord.h"
 #include "platform/MappedFile.h"
+#include "platform/UncachedReader.h"
 #include "viewer/RawWordSums.h"
 #include "format/FormOfFile.h"
 
@@ -29,27 +30,25 @@ std::span<const std::uint8_t> BlockIndexer::Copy(std::uint64_t offset, std::size
   // Bytes the mapping does not reach yet are not looked at: the file is
   // indexed as far as it was mapped.
   const bool inOrder = !scattered && offset + size <= file_.MappedSize();
-  if (inOrder && readAhead_) ReadAhead(offset + size);
   const std::size_t got = inOrder ? file_.ReadThrough(offset, into) : file_.Read(offset, into);
   if (got < size) reach_.CutShort = true;
   return std::span<const std::uint8_t>(piece_).first(got);
 }
 
-void BlockIndexer::ReadAhead(std::uint64_t from) {
-  constexpr std::uint64_t kAhead = 4 * kPieceBytes;
-  const std::uint64_t limit = std::min<std::uint64_t>(from + kAhead, file_.MappedSize());
-  if (readAheadTo_ >= limit || readAheadTo_ >= from + kAhead / 2) return;
-  const std::uint64_t start = std::max(readAheadTo_, from);
-  file_.Prefetch(start, static_cast<std::size_t>(limit - start));
-  readAheadTo_ = limit;
-}
-
-bool BlockIndexer::IndexRawBlock(std::size_t index, std::uint64_t fileSize, std::vector<PlacedBlock>& out) {
+bool BlockIndexer::IndexRawBlock(std::size_t index, std::uint64_t fileSize, std::vector<PlacedBlock>& out,
+                                 platform::UncachedReader* uncached) {
   const std::uint64_t offset = std::uint64_t{index} * kRawBlockWords * 4;
   const std::uint64_t whole = fileSize / 4 * 4;
   if (offset >= whole) return false;
   const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kRawBlockWords * 4, whole - offset));
-  const std::span<const std::uint8_t> bytes = Copy(offset, want, true);
+  std::span<const std::uint8_t> bytes;
+  if (uncached != nullptr && offset + want <= file_.MappedSize()) {
+    if (piece_.size() < want) piece_.resize(want);
+    bytes = std::span<const std::uint8_t>(piece_).first(uncached->Read(offset, std::span(piece_).first(want)));
+  }
+  // Short past the cache (an error, or the file cut short): through the
+  // mapping, which tells a cut.
+  if (bytes.size() < want) bytes = Copy(offset, want, true);
   if (bytes.size() < want) return false;
   PlacedBlock placed{index, SampleBlock{}, {}};
   placed.Block.Offset = offset;

@@ -13,6 +13,7 @@
 
 namespace platform {
 class MappedFile;
+class UncachedReader;
 }
 
 namespace viewer {
@@ -62,8 +63,10 @@ class BlockIndexer {
                std::size_t nextIndex);
 
   // Raw only: indexes block `index` alone, wherever it lies. For a first
-  // picture of a large file before it is read in order.
-  bool IndexRawBlock(std::size_t index, std::uint64_t fileSize, std::vector<PlacedBlock>& out);
+  // picture of a large file before it is read in order. Read past the
+  // system's cache with `uncached` where it can.
+  bool IndexRawBlock(std::size_t index, std::uint64_t fileSize, std::vector<PlacedBlock>& out,
+                     platform::UncachedReader* uncached = nullptr);
   // Indexes one piece of the bytes before `end` and appends the blocks it
   // filled or grew to `out`; false when nothing more can be read (the end
   // is reached, a word or line is still incomplete, the file is damaged
@@ -71,12 +74,6 @@ class BlockIndexer {
   bool Step(std::uint64_t end, std::vector<PlacedBlock>& out);
 
   const IndexReach& Reach() const { return reach_; }
-
-  // Asks for the bytes ahead of the in-order pass itself. Once blocks were
-  // read here and there, the system's own read-ahead kept the in-order pass
-  // to 40% of its speed on the machine measured (a VM); asked for otherwise, it
-  // only gets in the system's way.
-  void ReadAheadInOrder() { readAhead_ = true; }
 
   // Text: goes on filling the index's last block, which is not yet full.
   void ContinueBlock(const PlacedBlock& last);
@@ -87,8 +84,6 @@ class BlockIndexer {
   // Copies `size` bytes from `offset`, through the mapping (`scattered`)
   // or read from the file in order; fewer when the file was cut short.
   std::span<const std::uint8_t> Copy(std::uint64_t offset, std::size_t size, bool scattered);
-  // Asks for the bytes ahead of `from` to be fetched, a few pieces at once.
-  void ReadAhead(std::uint64_t from);
 
   const platform::MappedFile& file_;
   std::uint8_t form_;
@@ -100,8 +95,6 @@ class BlockIndexer {
   PlacedBlock open_;
   bool hasOpen_ = false;
   std::vector<std::uint8_t> piece_;
-  bool readAhead_ = false;
-  std::uint64_t readAheadTo_ = 0;  // asked for up to here
 };
 
 }  // namespace viewer

@@ -5,6 +5,7 @@
 
 #include "format/LogFormat.h"
 #include "platform/MappedFile.h"
+#include "platform/UncachedReader.h"
 
 namespace viewer {
 
@@ -27,14 +28,9 @@ IndexWorker::~IndexWorker() { TerminateAndWait(); }
 
 void IndexWorker::HandOver(std::vector<PlacedBlock>& blocks, const IndexReach& reach) {
   platform::MutexLock hold(lock_);
-  // Handed over whole where it can be: a file's blocks are many.
-  if (ready_.empty()) {
-    ready_.swap(blocks);
-  } else {
-    ready_.insert(ready_.end(), blocks.begin(), blocks.end());
-  }
+  if (!blocks.empty()) ready_.push_back(std::move(blocks));
   reach_ = reach;
-  blocks.clear();
+  blocks = {};
 }
 
 namespace {
@@ -62,12 +58,17 @@ void IndexWorker::Sample() {
   const auto indexOf = [&](std::size_t k) {
     return static_cast<std::size_t>(SpreadOrder(k, kBits) * count / kSampledBlocks);
   };
+  // Read past the cache where the system can: pages cached here and there
+  // would slow the pass in order after it.
+  platform::UncachedReader uncached(file_);
   std::vector<PlacedBlock> blocks;
   for (std::size_t first = 0; first < kSampledBlocks && !Terminated(); first += kBatch) {
     const std::size_t last = std::min(first + kBatch, kSampledBlocks);
-    for (std::size_t k = first; k < last; ++k) file_.Prefetch(indexOf(k) * kBlockBytes, kBlockBytes);
+    if (!uncached.Available()) {
+      for (std::size_t k = first; k < last; ++k) file_.Prefetch(indexOf(k) * kBlockBytes, kBlockBytes);
+    }
     for (std::size_t k = first; k < last && !Terminated(); ++k) {
-      if (!indexer_.IndexRawBlock(indexOf(k), end_, blocks)) break;
+      if (!indexer_.IndexRawBlock(indexOf(k), end_, blocks, uncached.Available() ? &uncached : nullptr)) break;
       if (blocks.size() >= 32) HandOver(blocks, indexer_.Reach());
     }
     HandOver(blocks, indexer_.Reach());
@@ -75,10 +76,7 @@ void IndexWorker::Sample() {
 }
 
 void IndexWorker::Execute() {
-  if (sample_) {
-    Sample();
-    indexer_.ReadAheadInOrder();
-  }
+  if (sample_) Sample();
   file_.ExpectScatteredReads(false);
   std::vector<PlacedBlock> blocks;
   while (!Terminated()) {
@@ -88,13 +86,9 @@ void IndexWorker::Execute() {
   }
 }
 
-IndexReach IndexWorker::Take(std::vector<PlacedBlock>& out) {
+IndexReach IndexWorker::Take(std::vector<std::vector<PlacedBlock>>& out) {
   platform::MutexLock hold(lock_);
-  if (out.empty()) {
-    out.swap(ready_);
-  } else {
-    out.insert(out.end(), ready_.begin(), ready_.end());
-  }
+  for (auto& batch : ready_) out.push_back(std::move(batch));
   ready_.clear();
   return reach_;
 }

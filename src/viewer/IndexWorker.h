@@ -37,9 +37,10 @@ class IndexWorker : private platform::TThread {
   IndexWorker(const IndexWorker&) = delete;
   IndexWorker& operator=(const IndexWorker&) = delete;
 
-  // Moves the blocks indexed since the last call to the end of `out`, and
-  // returns how far the index reaches with them.
-  IndexReach Take(std::vector<PlacedBlock>& out);
+  // Moves the blocks indexed since the last call, in the batches they were
+  // handed over in, to the end of `out`, and returns how far the index
+  // reaches with them.
+  IndexReach Take(std::vector<std::vector<PlacedBlock>>& out);
   // True once the indexing has ended (at the end, or stopped short) and
   // Take has nothing more.
   bool Done();
@@ -58,7 +59,9 @@ class IndexWorker : private platform::TThread {
   const bool sample_;
   const std::uint64_t end_;
   platform::Mutex lock_;
-  std::vector<PlacedBlock> ready_ GUARDED_BY(lock_);
+  // Batches, moved whole: a file's blocks are many, and the owner may take
+  // them only at the end.
+  std::vector<std::vector<PlacedBlock>> ready_ GUARDED_BY(lock_);
   IndexReach reach_ GUARDED_BY(lock_);
 };
 

@@ -53,35 +53,20 @@ using Halves = std::int16_t __attribute__((vector_size(16)));
 using Quad = std::uint32_t __attribute__((vector_size(16)));
 
 
-// Words that follow one scan over and over, as a run delivers them: word
-// i's channel is that of word i - period, an invalid word keeping its
-// channel's place as the board sends it. Then every place in a stretch of
-// `stretch` words (a multiple of the period and of four) holds one channel
-// all along, and the lowest and highest counts of each place are taken
-// four words at a time. Sums the words from the start for as long as they
-// follow the scan the first ones set, in whole stretches, and returns how
-// many; 0 when too few follow it to gain.
-std::size_t SumScannedWords(const std::uint8_t* bytes, std::size_t count, Sums& sums) {
-  constexpr std::uint32_t kChannelBits = 0x00700000u;
-  constexpr unsigned kMostQuads = 7;  // a stretch of 7 scans of 4 channels
-  if (count < 16) return 0;
-  const std::uint32_t first = format::WordAt(bytes);
-  unsigned period = 1;
-  while (period <= format::kChannels && ((format::WordAt(bytes + 4 * period) ^ first) & kChannelBits) != 0) {
-    ++period;
-  }
-  if (period > format::kChannels) return 0;
-  unsigned stretch = std::lcm(period, 4u);
-  if (stretch == 4) stretch = 8;  // two quads, so two chains of min and max
-  const unsigned quads = stretch / 4;
-  if (count < 2 * std::size_t{stretch}) return 0;
+constexpr std::uint32_t kChannelBits = 0x00700000u;
 
+// SumScannedWords for a stretch of kQuads quads: a constant, so that the
+// lowest and highest of every place stay in registers.
+template <unsigned kQuads>
+std::size_t SumStretches(const std::uint8_t* bytes, std::size_t count, Sums& sums) {
+  constexpr unsigned stretch = 4 * kQuads;
+  constexpr unsigned quads = kQuads;
   const Halves highest = {INT16_MAX, INT16_MAX, INT16_MAX, INT16_MAX, INT16_MAX, INT16_MAX, INT16_MAX, INT16_MAX};
   const Halves lowest = {INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN};
   const Quad checked = {kChannelBits, kChannelBits, kChannelBits, kChannelBits};
-  std::array<Halves, kMostQuads> low;
-  std::array<Halves, kMostQuads> high;
-  std::array<Quad, kMostQuads> valid{};  // valid words per place
+  std::array<Halves, kQuads> low;
+  std::array<Halves, kQuads> high;
+  std::array<Quad, kQuads> valid{};  // valid words per place
   low.fill(highest);
   high.fill(lowest);
   Quad invalid = {0, 0, 0, 0};
@@ -125,6 +110,33 @@ std::size_t SumScannedWords(const std::uint8_t* bytes, std::size_t count, Sums& 
   }
   sums.Seen[kInvalidSlot] += invalid[0] + invalid[1] + invalid[2] + invalid[3];
   return at;
+}
+
+// Words that follow one scan over and over, as a run delivers them: word
+// i's channel is that of word i - period, an invalid word keeping its
+// channel's place as the board sends it. Then every place in a stretch of
+// `stretch` words (a multiple of the period and of four) holds one channel
+// all along, and the lowest and highest counts of each place are taken
+// four words at a time. Sums the words from the start for as long as they
+// follow the scan the first ones set, in whole stretches, and returns how
+// many; 0 when too few follow it to gain.
+std::size_t SumScannedWords(const std::uint8_t* bytes, std::size_t count, Sums& sums) {
+  if (count < 16) return 0;
+  const std::uint32_t first = format::WordAt(bytes);
+  unsigned period = 1;
+  while (period <= format::kChannels && ((format::WordAt(bytes + 4 * period) ^ first) & kChannelBits) != 0) {
+    ++period;
+  }
+  if (period > format::kChannels) return 0;
+  unsigned stretch = std::lcm(period, 4u);
+  if (stretch == 4) stretch = 8;  // two quads, so two chains of min and max
+  if (count < 2 * std::size_t{stretch}) return 0;
+  switch (stretch / 4) {
+    case 2: return SumStretches<2>(bytes, count, sums);
+    case 3: return SumStretches<3>(bytes, count, sums);
+    case 5: return SumStretches<5>(bytes, count, sums);
+    default: return SumStretches<7>(bytes, count, sums);
+  }
 }
 
 }  // namespace

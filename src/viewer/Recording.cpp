@@ -166,21 +166,27 @@ void Recording::IndexOn() {
   TakeReach(indexer.Reach());
 }
 
-void Recording::Place(const std::vector<PlacedBlock>& blocks) {
+void Recording::Place(const std::vector<PlacedBlock>& blocks) { Place(std::span(&blocks, 1)); }
+
+void Recording::Place(std::span<const std::vector<PlacedBlock>> batches) {
   std::vector<std::size_t> changed;
-  for (const PlacedBlock& placed : blocks) {
-    if (placed.Index >= blocks_.size()) blocks_.resize(placed.Index + 1);
-    blocks_[placed.Index] = placed.Block;
-    if (form_ != format::lfRaw) {
-      if (placed.Index >= lineStarts_.size()) lineStarts_.resize(placed.Index + 1);
-      lineStarts_[placed.Index] = placed.Start;
-    }
-    const std::size_t group = placed.Index / BlockGroup::kBlocks;
-    if (changed.empty() || changed.back() != group) changed.push_back(group);
+  for (const std::vector<PlacedBlock>& batch : batches) {
+    for (const PlacedBlock& placed : batch) PutBlock(placed, changed);
   }
   std::sort(changed.begin(), changed.end());
   changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
   for (std::size_t group : changed) Regroup(group);
+}
+
+void Recording::PutBlock(const PlacedBlock& placed, std::vector<std::size_t>& changed) {
+  if (placed.Index >= blocks_.size()) blocks_.resize(placed.Index + 1);
+  blocks_[placed.Index] = placed.Block;
+  if (form_ != format::lfRaw) {
+    if (placed.Index >= lineStarts_.size()) lineStarts_.resize(placed.Index + 1);
+    lineStarts_[placed.Index] = placed.Start;
+  }
+  const std::size_t group = placed.Index / BlockGroup::kBlocks;
+  if (changed.empty() || changed.back() != group) changed.push_back(group);
 }
 
 void Recording::Regroup(std::size_t group) {
@@ -217,12 +223,12 @@ void Recording::TakeReach(IndexReach reach) {
 
 bool Recording::TakeIndexed() {
   if (!worker_) return false;
-  std::vector<PlacedBlock> blocks;
-  IndexReach reach = worker_->Take(blocks);
+  std::vector<std::vector<PlacedBlock>> batches;
+  IndexReach reach = worker_->Take(batches);
   // Asked after the taking: a worker that ended has nothing left then.
   const bool done = worker_->Done();
-  const bool changed = !blocks.empty() || reach.Words != reach_.Words;
-  Place(blocks);
+  const bool changed = !batches.empty() || reach.Words != reach_.Words;
+  Place(batches);
   if (done) worker_.reset();
   TakeReach(std::move(reach));
   return changed;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,9 @@ class Recording {
   // when it is little.
   void IndexOn();
   void Place(const std::vector<PlacedBlock>& blocks);
+  void Place(std::span<const std::vector<PlacedBlock>> batches);
+  // Puts one block in the index and notes its group as changed.
+  void PutBlock(const PlacedBlock& placed, std::vector<std::size_t>& changed);
   // Sums group `group` up again from its blocks.
   void Regroup(std::size_t group);
   void TakeReach(IndexReach reach);
