@@ -42,6 +42,9 @@ struct IndexReach {
   // Text: a line without the quotes the logger writes was read (another
   // program re-saved the file, as Text.LfFile also tells).
   bool QuotesMissing = false;
+  // Raw: bytes past ParsedEnd indexed already, by a pass over a later part
+  // of the file; only a measure of progress.
+  std::uint64_t AlsoIndexed = 0;
   std::string Damage;
   // A copy out of the mapping came back short: the file was cut short.
   bool CutShort = false;

@@ -30,8 +30,55 @@ void IndexWorker::HandOver(std::vector<PlacedBlock>& blocks, const IndexReach& r
   platform::MutexLock hold(lock_);
   if (!blocks.empty()) ready_.push_back(std::move(blocks));
   reach_ = reach;
+  reach_.AlsoIndexed = laterIndexed_;
   blocks = {};
 }
+
+void IndexWorker::HandOverLater(std::vector<PlacedBlock>& blocks, std::uint64_t indexedBytes) {
+  platform::MutexLock hold(lock_);
+  if (!blocks.empty()) ready_.push_back(std::move(blocks));
+  laterIndexed_ = indexedBytes;
+  reach_.AlsoIndexed = indexedBytes;
+  blocks = {};
+}
+
+// The second half of the in-order pass: its own indexer over the same
+// mapping, its blocks handed to the worker's queue.
+class IndexWorker::SecondHalf : public platform::TThread {
+ public:
+  SecondHalf(IndexWorker& owner, std::uint64_t from, std::uint64_t end)
+      : owner_(owner), indexer_(owner.file_, format::lfRaw, ReachAt(from), 0), from_(from), end_(end) {
+    Start();
+  }
+  ~SecondHalf() override { TerminateAndWait(); }
+  SecondHalf(const SecondHalf&) = delete;
+  SecondHalf& operator=(const SecondHalf&) = delete;
+
+  // After WaitFor: how far it read, and whether the file was cut short.
+  const IndexReach& Reach() const { return indexer_.Reach(); }
+
+ private:
+  void Execute() override {
+    std::vector<PlacedBlock> blocks;
+    while (!Terminated()) {
+      const bool more = indexer_.Step(end_, blocks);
+      owner_.HandOverLater(blocks, indexer_.Reach().ParsedEnd - from_);
+      if (!more) break;
+    }
+  }
+
+  static IndexReach ReachAt(std::uint64_t from) {
+    IndexReach reach;
+    reach.ParsedEnd = from;
+    reach.Words = from / 4;
+    return reach;
+  }
+
+  IndexWorker& owner_;
+  BlockIndexer indexer_;
+  const std::uint64_t from_;
+  const std::uint64_t end_;
+};
 
 namespace {
 
@@ -78,12 +125,38 @@ void IndexWorker::Sample() {
 void IndexWorker::Execute() {
   if (sample_) Sample();
   file_.ExpectScatteredReads(false);
+  if (sample_) {
+    IndexInHalves();
+  } else {
+    IndexInOrder(end_);
+  }
+}
+
+void IndexWorker::IndexInOrder(std::uint64_t end) {
   std::vector<PlacedBlock> blocks;
   while (!Terminated()) {
-    const bool more = indexer_.Step(end_, blocks);
+    const bool more = indexer_.Step(end, blocks);
     HandOver(blocks, indexer_.Reach());
     if (!more) break;
   }
+}
+
+void IndexWorker::IndexInHalves() {
+  // The halves meet at a piece's border, so each reads whole blocks only.
+  const std::uint64_t start = indexer_.Reach().ParsedEnd;
+  const std::uint64_t middle = (start + (end_ - start) / 2) / BlockIndexer::kPieceBytes * BlockIndexer::kPieceBytes;
+  SecondHalf second(*this, middle, end_);
+  IndexInOrder(middle);
+  if (Terminated()) second.Terminate();
+  second.WaitFor();
+  if (Terminated() || indexer_.Reach().ParsedEnd < middle) return;
+  // The first half reached the middle: the index reaches as far as the
+  // second half did.
+  IndexReach reach = second.Reach();
+  reach.CutShort = reach.CutShort || indexer_.Reach().CutShort;
+  platform::MutexLock hold(lock_);
+  laterIndexed_ = 0;
+  reach_ = reach;
 }
 
 IndexReach IndexWorker::Take(std::vector<std::vector<PlacedBlock>>& out) {

@@ -19,7 +19,8 @@ namespace viewer {
 //
 // A Raw file is first sampled: blocks spread evenly over it, so that a
 // first picture of the whole file comes after a few hundred small reads,
-// and then read in order. The text forms can only be read in order, as a
+// and then read in order, its second half on a thread of its own, as the
+// sums of the words cost about what reading them does. The text forms can only be read in order, as a
 // line's sample number depends on all the lines before it.
 class IndexWorker : private platform::TThread {
  public:
@@ -50,6 +51,14 @@ class IndexWorker : private platform::TThread {
  private:
   void Execute() override;
   void HandOver(std::vector<PlacedBlock>& blocks, const IndexReach& reach);
+  // Blocks of the second half, with how far that half is read.
+  void HandOverLater(std::vector<PlacedBlock>& blocks, std::uint64_t indexedBytes);
+  // Reads from the reach on to `end`, handing the blocks over.
+  void IndexInOrder(std::uint64_t end);
+  // The in-order pass in two halves, the second on a thread of its own.
+  void IndexInHalves();
+
+  class SecondHalf;
 
   // Indexes the sampled blocks, fetched a batch at a time.
   void Sample();
@@ -63,6 +72,7 @@ class IndexWorker : private platform::TThread {
   // them only at the end.
   std::vector<std::vector<PlacedBlock>> ready_ GUARDED_BY(lock_);
   IndexReach reach_ GUARDED_BY(lock_);
+  std::uint64_t laterIndexed_ GUARDED_BY(lock_) = 0;
 };
 
 }  // namespace viewer

@@ -250,7 +250,7 @@ std::string Recording::Resaved() const {
 
 double Recording::IndexedFraction() const {
   if (!IndexingNow() || fileSize_ == 0) return 1.0;
-  return static_cast<double>(reach_.ParsedEnd) / static_cast<double>(fileSize_);
+  return static_cast<double>(reach_.ParsedEnd + reach_.AlsoIndexed) / static_cast<double>(fileSize_);
 }
 
 FileChange Recording::Examine() const {

@@ -51,8 +51,13 @@ TEST(BackgroundIndex, ARawFileShowsItsWholeLengthAndFillsInUntilItIsAllRead) {
   EXPECT_EQ(recording.WordCount(), words.size());
   int looks = 0;
   bool sawLoading = false;
+  double fraction = 0;
   while (recording.IndexingNow()) {
     recording.TakeIndexed();
+    // Both halves of the pass in order count, and only once.
+    EXPECT_GE(recording.IndexedFraction(), fraction);
+    EXPECT_LE(recording.IndexedFraction(), 1.0);
+    fraction = recording.IndexedFraction();
     const DecimatedView now = viewer::Decimate(recording, 0, recording.WordCount(), kColumns);
     for (bool loading : now.Loading) sawLoading = sawLoading || loading;
     ExpectLoadedColumnsFinal(now, wholeView);
@@ -62,6 +67,8 @@ TEST(BackgroundIndex, ARawFileShowsItsWholeLengthAndFillsInUntilItIsAllRead) {
   EXPECT_GT(looks, 0);
   EXPECT_TRUE(sawLoading) << "the first look found the whole file indexed";
   EXPECT_EQ(recording.IndexedFraction(), 1.0);
+  EXPECT_EQ(recording.PendingBytes(), 0u);
+  EXPECT_EQ(recording.Damage(), "");
   const DecimatedView done = viewer::Decimate(recording, 0, recording.WordCount(), kColumns);
   for (bool loading : done.Loading) ASSERT_FALSE(loading);
   ExpectLoadedColumnsFinal(done, wholeView);
