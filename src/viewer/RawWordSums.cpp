@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <climits>
 #include <cstring>
 #include <numeric>
@@ -52,6 +51,8 @@ void SumAnyWords(const std::uint8_t* bytes, std::size_t count, Sums& sums) {
 using Halves = std::int16_t __attribute__((vector_size(16)));
 using Quad = std::uint32_t __attribute__((vector_size(16)));
 
+void AsHalves(const Quad& quad, Halves& halves) { std::memcpy(&halves, &quad, sizeof halves); }
+
 
 constexpr std::uint32_t kChannelBits = 0x00700000u;
 
@@ -93,8 +94,11 @@ std::size_t SumStretches(const std::uint8_t* bytes, std::size_t count, Sums& sum
       valid[q] += 1 - flag;
       // An invalid word's counts are none: the highest for the low, the
       // lowest for the high.
-      const auto invalidHalves = std::bit_cast<Halves>(Quad{0, 0, 0, 0} - flag);
-      const auto counts = std::bit_cast<Halves>(words) & ~invalidHalves;
+      Halves invalidHalves;
+      AsHalves(Quad{0, 0, 0, 0} - flag, invalidHalves);
+      Halves counts;
+      AsHalves(words, counts);
+      counts &= ~invalidHalves;
       const Halves forLow = counts | (highest & invalidHalves);
       const Halves forHigh = counts | (lowest & invalidHalves);
       low[q] = forLow < low[q] ? forLow : low[q];
