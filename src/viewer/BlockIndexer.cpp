@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 
+#include "format/LogFormat.h"
 #include "format/SampleWord.h"
 #include "platform/MappedFile.h"
 #include "platform/UncachedReader.h"
@@ -55,6 +56,50 @@ bool BlockIndexer::IndexRawBlock(std::size_t index, std::uint64_t fileSize, std:
   placed.Block.FirstWord = offset / 4;
   AddRawWords(bytes.data(), bytes.size() / 4, placed.Block);
   out.push_back(placed);
+  return true;
+}
+
+bool BlockIndexer::PreviewTextAt(std::uint64_t offset, std::uint64_t fileSize, std::vector<PreviewLines>& out,
+                                 platform::UncachedReader* uncached) {
+  constexpr std::size_t kStretch = std::size_t{kRawBlockWords} * 4;
+  if (offset >= fileSize) return false;
+  const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kStretch, fileSize - offset));
+  std::span<const std::uint8_t> bytes;
+  if (uncached != nullptr && offset + want <= file_.MappedSize()) {
+    if (piece_.size() < want) piece_.resize(want);
+    bytes = std::span<const std::uint8_t>(piece_).first(uncached->Read(offset, std::span(piece_).first(want)));
+  }
+  if (bytes.size() < want) bytes = Copy(offset, want, true);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // The first line end closes a line begun before the stretch.
+  std::size_t at = offset == 0 ? 0 : text.find('\n');
+  if (at == std::string_view::npos) return false;
+  if (offset != 0) ++at;
+  const std::size_t firstLine = at;
+  const std::size_t firstEnd = text.find('\n', at);
+  if (firstEnd == std::string_view::npos) return false;
+  recording::TextLineReader::Place place;
+  place.Line = 1;  // past a header
+  place.Recent = format::RecentChannels::Unknown();
+  place.LfFile = firstEnd == at || text[firstEnd - 1] != '\r';
+  const std::string_view first = text.substr(at, firstEnd - at);
+  if (form_ == format::lfClearAll) place.NextNumber = format::ClearAllLineNumber(first).value_or(0);
+  if (form_ == format::lfAllChannels) {
+    place.NextNumber = static_cast<std::uint32_t>(format::AllChannelsRowNumber(first).value_or(0));
+  }
+  recording::TextLineReader lines(form_, place);
+  SampleBlock block;
+  block.Offset = offset + at;
+  while (at < text.size()) {
+    const auto newline = text.find('\n', at);
+    if (newline == std::string_view::npos) break;
+    const recording::LineRead& read = lines.Line(text.substr(at, newline - at));
+    if (!read.Taken()) break;
+    for (unsigned i = 0; i < read.Samples.Count; ++i) block.Add(read.Samples.Items[i]);
+    at = newline + 1;
+  }
+  if (block.Words == 0) return false;
+  out.push_back(PreviewLines{block, at - firstLine});
   return true;
 }
 

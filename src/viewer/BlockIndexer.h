@@ -32,6 +32,13 @@ struct PlacedBlock {
   recording::TextLineReader::Place Start;
 };
 
+// Lines sampled from a text file before it is read in order: their
+// samples, where they begin, and the bytes they take.
+struct PreviewLines {
+  SampleBlock Block;
+  std::uint64_t Bytes = 0;
+};
+
 // How far an index reaches: the bytes parsed (whole words or lines), the
 // samples in them, where the line reader stands after them, and why it
 // stopped short of the file's end.
@@ -70,6 +77,15 @@ class BlockIndexer {
   // system's cache with `uncached` where it can.
   bool IndexRawBlock(std::size_t index, std::uint64_t fileSize, std::vector<PlacedBlock>& out,
                      platform::UncachedReader* uncached = nullptr);
+  // Text only: the samples of the whole lines in the block-sized stretch
+  // at `offset`, appended to `out` for a first picture of a large file
+  // before it is read in order. The words before them are not known, so
+  // the fields that follow from them go unchecked, and so is their place:
+  // FirstWord is left for the owner to estimate. False when the stretch
+  // holds no line that reads.
+  bool PreviewTextAt(std::uint64_t offset, std::uint64_t fileSize, std::vector<PreviewLines>& out,
+                     platform::UncachedReader* uncached = nullptr);
+
   // Indexes one piece of the bytes before `end` and appends the blocks it
   // filled or grew to `out`; false when nothing more can be read (the end
   // is reached, a word or line is still incomplete, the file is damaged

@@ -68,11 +68,21 @@ bool TakeWhole(DecimatedView& view, const SampleBlock& block) {
   return true;
 }
 
-// Marks what a text file has not indexed yet and fills the empty columns
-// still loading.
+// Marks what a text file has not indexed yet, shows there the lines
+// sampled over it, and fills the empty columns still loading.
 DecimatedView Finish(const Recording& file, DecimatedView& view) {
   // A text file's samples past those indexed: still loading.
-  if (file.IndexedWords() < view.Last) MarkLoading(view, std::max(view.First, file.IndexedWords()), view.Last);
+  const std::uint64_t indexed = file.IndexedWords();
+  if (indexed < view.Last) {
+    MarkLoading(view, std::max(view.First, indexed), view.Last);
+    for (const SampleBlock& block : file.Preview()) {
+      if (block.FirstWord < std::max(view.First, indexed) || block.FirstWord >= view.Last) continue;
+      const unsigned column = view.ColumnOf(block.FirstWord);
+      for (unsigned c = 0; c < format::kChannels; ++c) {
+        if ((block.Present >> c) & 1u) Widen(view.Channels[c][column], block.Min[c], block.Max[c]);
+      }
+    }
+  }
   FillFromNearest(view);
   return std::move(view);
 }

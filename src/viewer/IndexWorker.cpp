@@ -13,8 +13,8 @@ IndexWorker::IndexWorker(const platform::MappedFile& file, std::uint8_t form, In
                          std::size_t nextIndex, std::optional<PlacedBlock> open, std::uint64_t end)
     : file_(file),
       indexer_(file, form, from, nextIndex),
-      sample_(form == format::lfRaw && from.ParsedEnd == 0 &&
-              end / (kRawBlockWords * 4) > 4 * kSampledBlocks),
+      sample_(from.ParsedEnd == 0 && end / (kRawBlockWords * 4) > 4 * kSampledBlocks),
+      raw_(form == format::lfRaw),
       end_(end) {
   if (open) indexer_.ContinueBlock(*open);
   {
@@ -108,24 +108,39 @@ void IndexWorker::Sample() {
   // Read past the cache where the system can: pages cached here and there
   // would slow the pass in order after it.
   platform::UncachedReader uncached(file_);
+  platform::UncachedReader* const past = uncached.Available() ? &uncached : nullptr;
   std::vector<PlacedBlock> blocks;
+  std::vector<PreviewLines> preview;
   for (std::size_t first = 0; first < kSampledBlocks && !Terminated(); first += kBatch) {
     const std::size_t last = std::min(first + kBatch, kSampledBlocks);
-    if (!uncached.Available()) {
+    if (past == nullptr) {
       for (std::size_t k = first; k < last; ++k) file_.Prefetch(indexOf(k) * kBlockBytes, kBlockBytes);
     }
     for (std::size_t k = first; k < last && !Terminated(); ++k) {
-      if (!indexer_.IndexRawBlock(indexOf(k), end_, blocks, uncached.Available() ? &uncached : nullptr)) break;
-      if (blocks.size() >= 32) HandOver(blocks, indexer_.Reach());
+      if (raw_) {
+        if (!indexer_.IndexRawBlock(indexOf(k), end_, blocks, past)) break;
+        if (blocks.size() >= 32) HandOver(blocks, indexer_.Reach());
+      } else {
+        // A text file's lines have no fixed places: what they hold is only
+        // shown until the pass in order comes to them.
+        indexer_.PreviewTextAt(indexOf(k) * kBlockBytes, end_, preview, past);
+      }
     }
     HandOver(blocks, indexer_.Reach());
+    HandOverPreview(preview);
   }
+}
+
+void IndexWorker::HandOverPreview(std::vector<PreviewLines>& preview) {
+  platform::MutexLock hold(lock_);
+  preview_.insert(preview_.end(), preview.begin(), preview.end());
+  preview.clear();
 }
 
 void IndexWorker::Execute() {
   if (sample_) Sample();
   file_.ExpectScatteredReads(false);
-  if (sample_) {
+  if (sample_ && raw_) {
     IndexInHalves();
   } else {
     IndexInOrder(end_);
@@ -159,10 +174,12 @@ void IndexWorker::IndexInHalves() {
   reach_ = reach;
 }
 
-IndexReach IndexWorker::Take(std::vector<std::vector<PlacedBlock>>& out) {
+IndexReach IndexWorker::Take(std::vector<std::vector<PlacedBlock>>& out, std::vector<PreviewLines>& preview) {
   platform::MutexLock hold(lock_);
   for (auto& batch : ready_) out.push_back(std::move(batch));
   ready_.clear();
+  preview.insert(preview.end(), preview_.begin(), preview_.end());
+  preview_.clear();
   return reach_;
 }
 

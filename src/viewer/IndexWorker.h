@@ -17,14 +17,16 @@ namespace viewer {
 // blocks it indexes wait here until the owner takes them; the owner's
 // index is never touched from this thread.
 //
-// A Raw file is first sampled: blocks spread evenly over it, so that a
-// first picture of the whole file comes after a few hundred small reads,
-// and then read in order, its second half on a thread of its own, as the
-// sums of the words cost about what reading them does. The text forms can only be read in order, as a
-// line's sample number depends on all the lines before it.
+// A large file is first sampled: blocks spread evenly over it, so that a
+// first picture of the whole file comes after a few hundred small reads.
+// Then it is read in order, a Raw file's second half on a thread of its
+// own, as the sums of the words cost about what reading them does. A text
+// file's index can only be built in order, as a line's sample number
+// depends on all the lines before it: its sampled lines are a preview,
+// placed by estimate, shown until the index reaches them.
 class IndexWorker : private platform::TThread {
  public:
-  // Blocks spread over a Raw file before it is read in order: a few per
+  // Blocks spread over a large file before it is read in order: a few per
   // pixel column of a screen.
   static constexpr std::size_t kSampledBlocks = 2048;
 
@@ -41,7 +43,9 @@ class IndexWorker : private platform::TThread {
   // Moves the blocks indexed since the last call, in the batches they were
   // handed over in, to the end of `out`, and returns how far the index
   // reaches with them.
-  IndexReach Take(std::vector<std::vector<PlacedBlock>>& out);
+  // A text file's preview blocks (BlockIndexer::PreviewTextAt) go to the
+  // end of `preview`.
+  IndexReach Take(std::vector<std::vector<PlacedBlock>>& out, std::vector<PreviewLines>& preview);
   // True once the indexing has ended (at the end, or stopped short) and
   // Take has nothing more.
   bool Done();
@@ -51,6 +55,7 @@ class IndexWorker : private platform::TThread {
  private:
   void Execute() override;
   void HandOver(std::vector<PlacedBlock>& blocks, const IndexReach& reach);
+  void HandOverPreview(std::vector<PreviewLines>& preview);
   // Blocks of the second half, with how far that half is read.
   void HandOverLater(std::vector<PlacedBlock>& blocks, std::uint64_t indexedBytes);
   // Reads from the reach on to `end`, handing the blocks over.
@@ -66,6 +71,7 @@ class IndexWorker : private platform::TThread {
   const platform::MappedFile& file_;
   BlockIndexer indexer_;
   const bool sample_;
+  const bool raw_;
   const std::uint64_t end_;
   platform::Mutex lock_;
   // Batches, moved whole: a file's blocks are many, and the owner may take
@@ -73,6 +79,7 @@ class IndexWorker : private platform::TThread {
   std::vector<std::vector<PlacedBlock>> ready_ GUARDED_BY(lock_);
   IndexReach reach_ GUARDED_BY(lock_);
   std::uint64_t laterIndexed_ GUARDED_BY(lock_) = 0;
+  std::vector<PreviewLines> preview_ GUARDED_BY(lock_);
 };
 
 }  // namespace viewer

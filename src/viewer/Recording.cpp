@@ -51,6 +51,9 @@ void Recording::ClearIndex() {
   worker_.reset();
   blocks_.clear();
   lineStarts_.clear();
+  preview_.clear();
+  previewWords_ = 0;
+  previewBytes_ = 0;
   groups_.clear();
   reach_ = IndexReach{};
   words_ = 0;
@@ -207,27 +210,52 @@ void Recording::Regroup(std::size_t group) {
   groups_[group] = summed;
 }
 
+double Recording::PreviewPerByte() const {
+  return previewBytes_ == 0 ? 0 : static_cast<double>(previewWords_) / static_cast<double>(previewBytes_);
+}
+
+void Recording::TakePreview(const std::vector<PreviewLines>& sampled) {
+  for (const PreviewLines& lines : sampled) {
+    preview_.push_back(lines.Block);
+    previewWords_ += lines.Block.Words;
+    previewBytes_ += lines.Bytes;
+  }
+  // Each placed anew at the samples per byte of all the lines sampled so
+  // far: the more, the nearer to where the index will put them.
+  const std::uint64_t dataStart = format::HeaderLine(form_).size();
+  const double perByte = PreviewPerByte();
+  for (SampleBlock& block : preview_) {
+    const std::uint64_t before = block.Offset > dataStart ? block.Offset - dataStart : 0;
+    block.FirstWord = static_cast<std::uint64_t>(perByte * static_cast<double>(before));
+  }
+}
+
 void Recording::TakeReach(IndexReach reach) {
   if (reach.CutShort) cutShort_ = true;
   reach_ = std::move(reach);
   if (form_ == format::lfRaw) return;
   words_ = reach_.Words;
   const std::uint64_t dataStart = format::HeaderLine(form_).size();
-  if (worker_ && reach_.Words > 0 && reach_.ParsedEnd > dataStart) {
-    // Lines of one form are nearly of one length.
-    const double perByte = static_cast<double>(reach_.Words) / static_cast<double>(reach_.ParsedEnd - dataStart);
-    const auto estimate = static_cast<std::uint64_t>(perByte * static_cast<double>(fileSize_ - dataStart));
-    words_ = std::max(words_, estimate);
+  if (!worker_ || fileSize_ <= dataStart) return;
+  // Lines of one form are nearly of one length: the samples per byte of
+  // the lines sampled over the file, else of those read.
+  double perByte = PreviewPerByte();
+  if (perByte == 0 && reach_.Words > 0 && reach_.ParsedEnd > dataStart) {
+    perByte = static_cast<double>(reach_.Words) / static_cast<double>(reach_.ParsedEnd - dataStart);
   }
+  const auto estimate = static_cast<std::uint64_t>(perByte * static_cast<double>(fileSize_ - dataStart));
+  words_ = std::max(words_, estimate);
 }
 
 bool Recording::TakeIndexed() {
   if (!worker_) return false;
   std::vector<std::vector<PlacedBlock>> batches;
-  IndexReach reach = worker_->Take(batches);
+  std::vector<PreviewLines> sampled;
+  IndexReach reach = worker_->Take(batches, sampled);
   // Asked after the taking: a worker that ended has nothing left then.
   const bool done = worker_->Done();
-  const bool changed = !batches.empty() || reach.Words != reach_.Words;
+  const bool changed = !batches.empty() || reach.Words != reach_.Words || !sampled.empty();
+  if (!sampled.empty()) TakePreview(sampled);
   Place(batches);
   if (done) worker_.reset();
   TakeReach(std::move(reach));

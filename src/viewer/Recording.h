@@ -85,6 +85,10 @@ class Recording {
   const BlockIndex& Blocks() const { return blocks_; }
   // The index's blocks by groups of BlockGroup::kBlocks.
   const std::vector<BlockGroup>& Groups() const { return groups_; }
+  // Text: blocks of lines sampled over a large file before the index
+  // reaches them, each placed at an estimated sample number (FirstWord);
+  // what the plot shows, shaded, past the samples indexed.
+  const std::vector<SampleBlock>& Preview() const { return preview_; }
   // The samples of block `index`, in order, into `out` (replaced); none for
   // a Raw block not indexed yet.
   void DecodeBlock(std::size_t index, std::vector<format::Sample>& out) const;
@@ -152,6 +156,9 @@ class Recording {
   // Sums group `group` up again from its blocks.
   void Regroup(std::size_t group);
   void TakeReach(IndexReach reach);
+  void TakePreview(const std::vector<PreviewLines>& sampled);
+  // Samples per byte of the lines sampled over a text file; 0 before any.
+  double PreviewPerByte() const;
   // Copies `size` bytes from `offset` of the mapping into `into` and
   // returns those that came; fewer when the file was cut short meanwhile.
   std::span<const std::uint8_t> Copy(std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& into) const;
@@ -174,6 +181,9 @@ class Recording {
   BlockIndex blocks_;
   // Text: the line reader's place before each block's first line.
   std::vector<recording::TextLineReader::Place> lineStarts_;
+  std::vector<SampleBlock> preview_;
+  std::uint64_t previewWords_ = 0;
+  std::uint64_t previewBytes_ = 0;
   std::vector<BlockGroup> groups_;
   // A copy out of the mapping came back short: the file was cut short.
   mutable bool cutShort_ = false;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,6 +114,51 @@ TEST(BackgroundIndex, ATextFileIsReadInOrderAndShowsItsEstimatedLength) {
     EXPECT_EQ(recording.Damage(), "");
     EXPECT_EQ(recording.WordCount(), expected.size());
     EXPECT_EQ(ReadAll(recording), expected);
+  }
+}
+
+// A large text file's lines are sampled over it first: each sample shows
+// real lines of the file, placed near where the index later puts them.
+TEST(BackgroundIndex, ALargeTextFileIsPreviewedFromLinesSpreadOverIt) {
+  testing_support::ScratchDirectory scratch;
+  for (std::uint8_t form : {format::lfSingleSample, format::lfAllChannels, format::lfClearAll}) {
+    SCOPED_TRACE(format::FormName(form));
+    std::vector<std::uint32_t> words = ScanWords(1u << 20);
+    std::string bytes = LogBytes(form, words, 4096);
+    // Large enough that the worker samples it first.
+    const std::size_t sampledFrom = 4 * viewer::IndexWorker::kSampledBlocks * Recording::kRawBlockWords * 4;
+    while (bytes.size() <= sampledFrom) {
+      words = ScanWords(words.size() * 3 / 2);
+      bytes = LogBytes(form, words, 4096);
+    }
+    const std::string name = LogName(form);
+    WriteFile(name, bytes);
+    const std::string path = (scratch.Path() / name).string();
+    Recording recording(path, Recording::Indexing::InBackground);
+    recording.WaitUntilIndexed();
+    EXPECT_EQ(recording.Damage(), "");
+    ASSERT_EQ(recording.WordCount(), ExpectedSamples(form, words, 4096).size());
+    const auto& preview = recording.Preview();
+    EXPECT_GT(preview.size(), viewer::IndexWorker::kSampledBlocks / 2);
+    const viewer::SampleBlock& all = recording.Groups().front().Summary;
+    for (const viewer::SampleBlock& sampled : preview) {
+      ASSERT_GT(sampled.Words, 0u);
+      // Where the index put the line the sample begins with: the estimate
+      // within a few columns of a wide screen.
+      const auto& blocks = recording.Blocks();
+      const auto after = std::upper_bound(blocks.begin(), blocks.end(), sampled.Offset,
+                                          [](std::uint64_t at, const viewer::SampleBlock& b) { return at < b.Offset; });
+      ASSERT_NE(after, blocks.begin());
+      const std::uint64_t placed = std::prev(after)->FirstWord;
+      const double off = std::abs(static_cast<double>(sampled.FirstWord) - static_cast<double>(placed));
+      EXPECT_LT(off, 0.005 * static_cast<double>(recording.WordCount())) << "at byte " << sampled.Offset;
+      for (unsigned c = 0; c < format::kChannels; ++c) {
+        if (((sampled.Present >> c) & 1u) == 0) continue;
+        EXPECT_TRUE((all.Present >> c) & 1u);
+        EXPECT_GE(sampled.Min[c], all.Min[c]);
+        EXPECT_LE(sampled.Max[c], all.Max[c]);
+      }
+    }
   }
 }
 
