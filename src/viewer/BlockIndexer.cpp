@@ -19,6 +19,18 @@ BlockIndexer::BlockIndexer(const platform::MappedFile& file, std::uint8_t form, 
                            std::size_t nextIndex)
     : file_(file), form_(form), reach_(std::move(from)), lines_(form, reach_.Text), nextIndex_(nextIndex) {}
 
+std::span<const std::uint8_t> BlockIndexer::CopyScattered(std::uint64_t offset, std::size_t size,
+                                                          platform::UncachedReader* uncached) {
+  if (uncached != nullptr && offset + size <= file_.MappedSize()) {
+    if (piece_.size() < size) piece_.resize(size);
+    const std::size_t got = uncached->Read(offset, std::span(piece_).first(size));
+    if (got == size) return std::span<const std::uint8_t>(piece_).first(got);
+  }
+  // Short past the cache (an error, or the file cut short): through the
+  // mapping, which tells a cut.
+  return Copy(offset, size, true);
+}
+
 void BlockIndexer::ContinueBlock(const PlacedBlock& last) {
   nextIndex_ = last.Index;
   open_ = last;
@@ -42,14 +54,7 @@ bool BlockIndexer::IndexRawBlock(std::size_t index, std::uint64_t fileSize, std:
   const std::uint64_t whole = fileSize / 4 * 4;
   if (offset >= whole) return false;
   const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kRawBlockWords * 4, whole - offset));
-  std::span<const std::uint8_t> bytes;
-  if (uncached != nullptr && offset + want <= file_.MappedSize()) {
-    if (piece_.size() < want) piece_.resize(want);
-    bytes = std::span<const std::uint8_t>(piece_).first(uncached->Read(offset, std::span(piece_).first(want)));
-  }
-  // Short past the cache (an error, or the file cut short): through the
-  // mapping, which tells a cut.
-  if (bytes.size() < want) bytes = Copy(offset, want, true);
+  const std::span<const std::uint8_t> bytes = CopyScattered(offset, want, uncached);
   if (bytes.size() < want) return false;
   PlacedBlock placed{index, SampleBlock{}, {}};
   placed.Block.Offset = offset;
@@ -64,12 +69,7 @@ bool BlockIndexer::PreviewTextAt(std::uint64_t offset, std::uint64_t fileSize, s
   constexpr std::size_t kStretch = std::size_t{kRawBlockWords} * 4;
   if (offset >= fileSize) return false;
   const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kStretch, fileSize - offset));
-  std::span<const std::uint8_t> bytes;
-  if (uncached != nullptr && offset + want <= file_.MappedSize()) {
-    if (piece_.size() < want) piece_.resize(want);
-    bytes = std::span<const std::uint8_t>(piece_).first(uncached->Read(offset, std::span(piece_).first(want)));
-  }
-  if (bytes.size() < want) bytes = Copy(offset, want, true);
+  const std::span<const std::uint8_t> bytes = CopyScattered(offset, want, uncached);
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   // The first line end closes a line begun before the stretch.
   std::size_t at = offset == 0 ? 0 : text.find('\n');

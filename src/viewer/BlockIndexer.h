@@ -103,6 +103,10 @@ class BlockIndexer {
   // Copies `size` bytes from `offset`, through the mapping (`scattered`)
   // or read from the file in order; fewer when the file was cut short.
   std::span<const std::uint8_t> Copy(std::uint64_t offset, std::size_t size, bool scattered);
+  // A scattered copy read past the system's cache with `uncached` where it
+  // can (it may be null).
+  std::span<const std::uint8_t> CopyScattered(std::uint64_t offset, std::size_t size,
+                                              platform::UncachedReader* uncached);
 
   const platform::MappedFile& file_;
   std::uint8_t form_;
