@@ -39,10 +39,4 @@ std::optional<HeaderMatch> MatchHeader(std::string_view contents) {
   return MatchHeaderLine(contents.substr(0, end));
 }
 
-std::optional<std::uint8_t> TextFormFromHeader(std::string_view contents) {
-  const auto match = MatchHeader(contents);
-  if (!match || !match->AsWritten()) return std::nullopt;
-  return match->Form;
-}
-
 }  // namespace format

@@ -32,9 +32,4 @@ std::optional<HeaderMatch> MatchHeaderLine(std::string_view line);
 // what a file holds when its name does not say or says otherwise.
 std::optional<HeaderMatch> MatchHeader(std::string_view contents);
 
-// The text form whose header line `contents` begins with exactly as the
-// logger writes it, if any: used to say what a file really is when its
-// name and contents disagree.
-std::optional<std::uint8_t> TextFormFromHeader(std::string_view contents);
-
 }  // namespace format

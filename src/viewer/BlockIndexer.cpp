@@ -1,19 +1,14 @@
 #include "viewer/BlockIndexer.h"
 
 #include <algorithm>
-#include <array>
-#include <climits>
 
 #include "format/LogFormat.h"
-#include "format/SampleWord.h"
 #include "platform/MappedFile.h"
 #include "platform/UncachedReader.h"
 #include "viewer/RawWordSums.h"
 #include "format/FormOfFile.h"
 
 namespace viewer {
-
-namespace SampleWord = format::SampleWord;
 
 BlockIndexer::BlockIndexer(const platform::MappedFile& file, std::uint8_t form, IndexReach from,
                            std::size_t nextIndex)
@@ -190,16 +185,15 @@ bool BlockIndexer::StepText(std::uint64_t end, std::vector<PlacedBlock>& out) {
   reach_.Text = lines_.Here();
   // After damage the reader stands past the damaged line; nothing reads
   // on from there, as the file is read again from its start.
-  if (damaged != nullptr) {
-    reach_.Damage = "Line " + std::to_string(damaged->Number) + " is not " + format::ALog(form_) + "'s line (" +
-                    damaged->Damage + "); reading stopped there.";
+  const auto stopAt = [&](std::uint64_t line, const char* why) {
+    reach_.Damage = "Line " + std::to_string(line) + " is not " + format::ALog(form_) + "'s line (" + why +
+                    "); reading stopped there.";
     return false;
-  }
+  };
+  if (damaged != nullptr) return stopAt(damaged->Number, damaged->Damage);
+  // A megabyte without a line end: no line of the logger's is that long.
   if (at == 0 && bytes.size() == kPieceBytes) {
-    // A megabyte without a line end: no line of the logger's is that long.
-    reach_.Damage = "Line " + std::to_string(reach_.Text.Line + 1) + " is not " + format::ALog(form_) +
-                    "'s line (the line is longer than any the logger writes); reading stopped there.";
-    return false;
+    return stopAt(reach_.Text.Line + 1, "the line is longer than any the logger writes");
   }
   return bytes.size() == want && at > 0;
 }

@@ -55,6 +55,13 @@ void MarkLoading(DecimatedView& view, std::uint64_t from, std::uint64_t to) {
   for (unsigned column = view.ColumnOf(from); column <= view.ColumnOf(to - 1); ++column) view.Loading[column] = true;
 }
 
+// Widens `column` to the counts a block holds per channel.
+void WidenByBlock(DecimatedView& view, unsigned column, const SampleBlock& block) {
+  for (unsigned c = 0; c < format::kChannels; ++c) {
+    if ((block.Present >> c) & 1u) Widen(view.Channels[c][column], block.Min[c], block.Max[c]);
+  }
+}
+
 // A block (or group) that falls into one column whole, taken from the
 // index; false when it must be decoded.
 bool TakeWhole(DecimatedView& view, const SampleBlock& block) {
@@ -62,9 +69,7 @@ bool TakeWhole(DecimatedView& view, const SampleBlock& block) {
   const unsigned column = view.ColumnOf(block.FirstWord);
   if (column != view.ColumnOf(block.EndWord() - 1)) return false;
   view.Invalid[column] += block.Invalid;
-  for (unsigned c = 0; c < format::kChannels; ++c) {
-    if ((block.Present >> c) & 1u) Widen(view.Channels[c][column], block.Min[c], block.Max[c]);
-  }
+  WidenByBlock(view, column, block);
   return true;
 }
 
@@ -77,10 +82,7 @@ DecimatedView Finish(const Recording& file, DecimatedView& view) {
     MarkLoading(view, std::max(view.First, indexed), view.Last);
     for (const SampleBlock& block : file.Preview()) {
       if (block.FirstWord < std::max(view.First, indexed) || block.FirstWord >= view.Last) continue;
-      const unsigned column = view.ColumnOf(block.FirstWord);
-      for (unsigned c = 0; c < format::kChannels; ++c) {
-        if ((block.Present >> c) & 1u) Widen(view.Channels[c][column], block.Min[c], block.Max[c]);
-      }
+      WidenByBlock(view, view.ColumnOf(block.FirstWord), block);
     }
   }
   FillFromNearest(view);

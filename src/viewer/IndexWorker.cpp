@@ -26,20 +26,23 @@ IndexWorker::IndexWorker(const platform::MappedFile& file, std::uint8_t form, In
 
 IndexWorker::~IndexWorker() { TerminateAndWait(); }
 
+void IndexWorker::Queue(std::vector<PlacedBlock>& blocks) {
+  if (!blocks.empty()) ready_.push_back(std::move(blocks));
+  blocks = {};
+}
+
 void IndexWorker::HandOver(std::vector<PlacedBlock>& blocks, const IndexReach& reach) {
   platform::MutexLock hold(lock_);
-  if (!blocks.empty()) ready_.push_back(std::move(blocks));
+  Queue(blocks);
   reach_ = reach;
   reach_.AlsoIndexed = laterIndexed_;
-  blocks = {};
 }
 
 void IndexWorker::HandOverLater(std::vector<PlacedBlock>& blocks, std::uint64_t indexedBytes) {
   platform::MutexLock hold(lock_);
-  if (!blocks.empty()) ready_.push_back(std::move(blocks));
+  Queue(blocks);
   laterIndexed_ = indexedBytes;
   reach_.AlsoIndexed = indexedBytes;
-  blocks = {};
 }
 
 // The second half of the in-order pass: its own indexer over the same

@@ -41,9 +41,8 @@ TEST(FormFromHeader, AHeaderLineTellsItsFormAsWrittenAndAsReSaved) {
       SCOPED_TRACE(c.Contents);
       const auto match = format::MatchHeader(c.Contents);
       ASSERT_EQ(match.has_value(), c.Matches);
-      const bool asWritten = c.Matches && !c.Lf && !c.Unquoted;
-      EXPECT_EQ(format::TextFormFromHeader(c.Contents), asWritten ? std::optional(form) : std::nullopt);
       if (!match) continue;
+      EXPECT_EQ(match->AsWritten(), !c.Lf && !c.Unquoted);
       EXPECT_EQ(match->Form, form);
       EXPECT_EQ(match->LfLineEnd, c.Lf);
       EXPECT_EQ(match->QuotesMissing, c.Unquoted);

@@ -86,7 +86,7 @@ TEST(TextLineParsers, EveryLineTheLoggerWritesParses) {
     std::vector<format::Sample> samples;
     EXPECT_EQ(Problems(LogLines(format, words), parse, &samples), (std::vector<std::pair<std::size_t, std::string>>{}));
     ASSERT_EQ(samples.size(), words.size());
-    for (std::size_t i = 0; i < words.size(); ++i) ASSERT_EQ(samples[i], Decoded(words[i])) << "word " << i;
+    for (std::size_t i = 0; i < words.size(); ++i) ASSERT_EQ(samples[i], format::SampleOfWord(words[i])) << "word " << i;
   }
 }
 

@@ -12,7 +12,6 @@
 #include "logging/FormatBuffer.h"
 #include "logging/FormatState.h"
 #include "format/LogFormat.h"
-#include "format/SampleWord.h"
 #include "format/Sample.h"
 
 namespace recording_test {
@@ -51,7 +50,5 @@ inline std::vector<std::string> LogLines(std::uint8_t form, const std::vector<st
   }
   return lines;
 }
-
-inline format::Sample Decoded(std::uint32_t word) { return format::SampleOfWord(word); }
 
 }  // namespace recording_test

@@ -48,7 +48,7 @@ recording::TallyFacts RawFacts(const std::vector<std::uint32_t>& words, std::siz
 }
 recording::TallyFacts TextFacts(const std::vector<std::uint32_t>& words) {
   recording::RecordingTally tally;
-  for (std::size_t i = 0; i < words.size(); ++i) tally.Add(Decoded(words[i]), i + 2);
+  for (std::size_t i = 0; i < words.size(); ++i) tally.Add(format::SampleOfWord(words[i]), i + 2);
   return tally.Facts();
 }
 

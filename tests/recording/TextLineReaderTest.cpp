@@ -69,11 +69,11 @@ TEST_P(EachTextForm, ReadsTheLoggersLinesAndTheSameLinesReSaved) {
   const std::uint8_t form = GetParam();
   const std::vector<std::string> lines = LogLines(form, SomeWords());
   std::vector<format::Sample> expected;
-  for (std::uint32_t word : SomeWords()) expected.push_back(Decoded(word));
+  for (std::uint32_t word : SomeWords()) expected.push_back(format::SampleOfWord(word));
   if (form == format::lfAllChannels) {
     // A row for each scan, and the INVALID line between them.
-    expected = {Decoded(SomeWords()[0]), Decoded(SomeWords()[1]), Decoded(SomeWords()[2]),
-                Decoded(kInvalidWord), Decoded(SomeWords()[4]), Decoded(SomeWords()[5]), Decoded(SomeWords()[6])};
+    expected = {format::SampleOfWord(SomeWords()[0]), format::SampleOfWord(SomeWords()[1]), format::SampleOfWord(SomeWords()[2]),
+                format::SampleOfWord(kInvalidWord), format::SampleOfWord(SomeWords()[4]), format::SampleOfWord(SomeWords()[5]), format::SampleOfWord(SomeWords()[6])};
   }
 
   const ReadOut written = Read(form, WithCr(lines));
