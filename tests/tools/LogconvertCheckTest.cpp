@@ -202,7 +202,8 @@ TEST_F(logconvert, CheckFindsSoundRecordingsOfAnyScanLength) {
       EXPECT_EQ(report["words"].Number(), c.Scans * c.Channels);
       EXPECT_EQ(report["breaks"]["count"].Number(), 0);
       EXPECT_TRUE(report["sound"].Bool());
-      EXPECT_TRUE(Run({"--check", name}).Out.ends_with("\nSound: yes\n"));
+      const Outcome text = Run({"--check", name});
+      EXPECT_TRUE(text.Out.ends_with("\nSound: yes\n")) << text.ExitCode << "\n" << text.Out << text.Err;
     }
   }
 }

@@ -178,7 +178,10 @@ ChildProcess::Impl::Impl(const std::vector<std::string>& args, const std::vector
 void ChildProcess::Impl::Read(HANDLE pipe, bool out) {
   char chunk[65536];
   DWORD got = 0;
-  while (::ReadFile(pipe, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+  // Only a failed read (the pipe broken) ends the stream: a read of no
+  // bytes is a write of none, and more may follow it.
+  while (::ReadFile(pipe, chunk, sizeof chunk, &got, nullptr)) {
+    if (got == 0) continue;
     const MutexLock lock(mutex_);
     StreamOf(out).Text.append(chunk, got);
     changed_.SignalAll();
