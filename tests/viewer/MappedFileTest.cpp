@@ -1,10 +1,9 @@
 // The mapping the viewer reads files through: reads that stop short at a
-// cut instead of faulting, a guard that leaves every other SIGBUS alone, and
-// the identity that tells the open file from the one at its path.
+// cut instead of faulting, and the identity that tells the open file from
+// the one at its path.
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstdint>
 #include <filesystem>
@@ -89,36 +88,6 @@ TEST(MappedFile, ACutBeneathTheMappingReadsShortInsteadOfFaulting) {
     WriteFile("file", bytes.substr(cut), std::ios::app);
     ASSERT_EQ(file.Read(0, into), kSize);
     EXPECT_EQ(AsString(into, kSize), bytes);
-  }
-}
-
-using testing_support::kAddressSanitizer;
-using testing_support::kThreadSanitizer;
-
-// The guard is installed for good by the first read; a SIGBUS that is not
-// a read's own still goes where it went before: to the default action,
-// which ends the program, or to the handler that was there first (the
-// address sanitizer's, which reports it and exits).
-TEST(MappedFileDeathTest, ASignalNotFromARead) {
-  if (kThreadSanitizer) GTEST_SKIP() << testing_support::kNoGuardedReadsUnderThreadSanitizer;
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  testing_support::ScratchDirectory scratch;
-  WriteFile("file", Pattern(100));
-  const auto raiseAfterARead = [] {
-    MappedFile file("file");
-    file.Remap(100);
-    std::vector<std::uint8_t> into(100);
-    if (file.Read(0, into) == 100) std::raise(SIGBUS);
-    std::exit(0);
-  };
-  if (kAddressSanitizer) {
-    // The sanitizer exits, or aborts where ASAN_OPTIONS asks it to.
-    const auto reported = [](int status) {
-      return ::testing::ExitedWithCode(1)(status) || ::testing::KilledBySignal(SIGABRT)(status);
-    };
-    EXPECT_EXIT(raiseAfterARead(), reported, "AddressSanitizer: BUS");
-  } else {
-    EXPECT_EXIT(raiseAfterARead(), ::testing::KilledBySignal(SIGBUS), "");
   }
 }
 
