@@ -52,7 +52,15 @@ MappedFile::MappedFile(const std::string& path) : path_(path) {
   const HANDLE handle =
       ::CreateFileW(win32::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) Fail(::GetLastError(), "Cannot open " + Quoted(path));
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD err = ::GetLastError();
+    // A folder is refused as "access denied": say what it is.
+    const DWORD attributes = ::GetFileAttributesW(win32::Widen(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      throw FileError(ERROR_BAD_FILE_TYPE, Quoted(path) + " is not a regular file.");
+    }
+    Fail(err, "Cannot open " + Quoted(path));
+  }
   file_ = reinterpret_cast<std::intptr_t>(handle);
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(handle, &info)) {
