@@ -12,4 +12,11 @@ inline constexpr bool kTimingIsJudged = !LOGGER_TESTS_UNDER_WINE;
 // 16-bit error codes; a code with its top bit set cannot arrive that way.
 inline constexpr bool kFullWidthCompletionCodes = !LOGGER_TESTS_UNDER_WINE;
 
+// Windows refuses to cut a file short, or to put another in its place,
+// while a view of it is mapped: there the viewer's file cannot change that
+// way beneath it, and the cases that make it are left to POSIX.
+inline constexpr bool kMappedFilesCanBeCutOrReplaced = !LOGGER_TESTS_ON_WINDOWS;
+inline constexpr const char* kMappedFilesStayWhole =
+    "Windows refuses to cut or replace a file while a view of it is mapped";
+
 }  // namespace testing_support

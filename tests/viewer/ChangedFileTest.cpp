@@ -14,6 +14,7 @@
 #include "support/Sanitizers.h"
 #include "ReadSamples.h"
 #include "support/ScratchDirectory.h"
+#include "support/TestPlatform.h"
 #include "viewer/Decimation.h"
 #include "viewer/Recording.h"
 
@@ -41,6 +42,7 @@ class ChangedForm : public ::testing::TestWithParam<std::uint8_t> {
 // place would kill the process), the recording knows before the next poll
 // that it must read again, and the poll shows what a fresh open shows.
 TEST_P(ChangedForm, ACutBeneathTheReaderNeverFaultsAndIsReadAgain) {
+  if (!testing_support::kMappedFilesCanBeCutOrReplaced) GTEST_SKIP() << testing_support::kMappedFilesStayWhole;
   if (testing_support::kThreadSanitizer) GTEST_SKIP() << testing_support::kNoGuardedReadsUnderThreadSanitizer;
   const auto words = ScanWords(60000, 0);
   const std::string bytes = LogBytes(GetParam(), words, 100);
@@ -80,6 +82,7 @@ TEST_P(ChangedForm, ACutBeneathTheReaderNeverFaultsAndIsReadAgain) {
 
 // What became of the path, and what is shown after.
 TEST_P(ChangedForm, TellsWhatBecameOfThePathAndShowsOneFileOnly) {
+  if (!testing_support::kMappedFilesCanBeCutOrReplaced) GTEST_SKIP() << testing_support::kMappedFilesStayWhole;
   const auto oldWords = ScanWords(3000, 0, 1);
   const auto newWords = ScanWords(5000, 7, 2);
   const fs::path other = scratch_.Path() / "other";
@@ -151,6 +154,7 @@ TEST_P(ChangedForm, TellsWhatBecameOfThePathAndShowsOneFileOnly) {
 // (when the new file begins like the old) only smaller; whichever they see,
 // every poll shows a prefix of the new file and the last shows all of it.
 TEST_P(ChangedForm, ACopyOverItSeenMidwayNeverMixesOldAndNew) {
+  if (!testing_support::kMappedFilesCanBeCutOrReplaced) GTEST_SKIP() << testing_support::kMappedFilesStayWhole;
   const auto oldWords = ScanWords(6000, 0, 1);
   const struct {
     const char* Name;
@@ -197,6 +201,7 @@ TEST_P(ChangedForm, ACopyOverItSeenMidwayNeverMixesOldAndNew) {
 // A replacement that is not a recording of the form the name claims is
 // said so; one that cannot be opened leaves the old file shown.
 TEST(ChangedFile, AReplacementThatCannotBeShownSaysWhy) {
+  if (!testing_support::kMappedFilesCanBeCutOrReplaced) GTEST_SKIP() << testing_support::kMappedFilesStayWhole;
   testing_support::ScratchDirectory scratch;
   const fs::path shown = scratch.Path() / LogName(format::lfRaw);
   const auto words = ScanWords(2000);

@@ -10,6 +10,7 @@
 #include "RecordingFiles.h"
 #include "ReadSamples.h"
 #include "support/ScratchDirectory.h"
+#include "support/TestPlatform.h"
 #include "viewer/Recording.h"
 
 namespace {
@@ -86,6 +87,7 @@ TEST_P(GrowingForm, OneSampleInTwoHalves) {
 // A file cut short keeps every whole sample that remains, exactly as a
 // fresh open of what remains shows them, and reads on when it grows again.
 TEST_P(GrowingForm, AFileThatShrinksKeepsTheWholeSamplesThatRemainAndReadsOn) {
+  if (!testing_support::kMappedFilesCanBeCutOrReplaced) GTEST_SKIP() << testing_support::kMappedFilesStayWhole;
   const auto words = ScanWords(3000, 0);
   const std::string full = LogBytes(GetParam(), words, 100);
   const auto expected = ExpectedSamples(GetParam(), words, 100);

@@ -16,6 +16,7 @@
 #include "platform/FileError.h"
 #include "platform/MappedFile.h"
 #include "support/ScratchDirectory.h"
+#include "support/TestPlatform.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ TEST(MappedFile, ReadsWhatIsMappedAndNoMore) {
 // the cut would kill the process. Read returns what lies before the cut
 // (and zeros, at most, for the rest of its last page) and nothing after.
 TEST(MappedFile, ACutBeneathTheMappingReadsShortInsteadOfFaulting) {
+  if (!testing_support::kMappedFilesCanBeCutOrReplaced) GTEST_SKIP() << testing_support::kMappedFilesStayWhole;
   if (testing_support::kThreadSanitizer) GTEST_SKIP() << testing_support::kNoGuardedReadsUnderThreadSanitizer;
   testing_support::ScratchDirectory scratch;
   const std::string bytes = Pattern(kSize);
@@ -92,6 +94,7 @@ TEST(MappedFile, ACutBeneathTheMappingReadsShortInsteadOfFaulting) {
 }
 
 TEST(MappedFile, IdentityTellsTheOpenFileFromTheOneAtItsPath) {
+  if (!testing_support::kMappedFilesCanBeCutOrReplaced) GTEST_SKIP() << testing_support::kMappedFilesStayWhole;
   testing_support::ScratchDirectory scratch;
   const struct {
     const char* Name;
