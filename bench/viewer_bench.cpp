@@ -26,8 +26,8 @@
 
 #include "BenchSupport.h"
 #include "platform/PageCache.h"
-#include "viewer/Decimation.h"
-#include "viewer/Recording.h"
+#include "viewer/common/Decimation.h"
+#include "viewer/common/Recording.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "RecordingFiles.h"
 #include "ReadSamples.h"
 #include "support/ScratchDirectory.h"
-#include "viewer/Decimation.h"
-#include "viewer/IndexWorker.h"
-#include "viewer/Recording.h"
+#include "viewer/common/Decimation.h"
+#include "viewer/common/IndexWorker.h"
+#include "viewer/common/Recording.h"
 
 namespace {
 using viewer::DecimatedView;

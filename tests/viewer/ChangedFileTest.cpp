@@ -15,8 +15,8 @@
 #include "ReadSamples.h"
 #include "support/ScratchDirectory.h"
 #include "support/TestPlatform.h"
-#include "viewer/Decimation.h"
-#include "viewer/Recording.h"
+#include "viewer/common/Decimation.h"
+#include "viewer/common/Recording.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "RecordingFiles.h"
 #include "ReadSamples.h"
 #include "support/ScratchDirectory.h"
-#include "viewer/Recording.h"
-#include "viewer/RecordingError.h"
+#include "viewer/common/Recording.h"
+#include "viewer/common/RecordingError.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "RecordingFiles.h"
 #include "ReadSamples.h"
 #include "support/ScratchDirectory.h"
-#include "viewer/Decimation.h"
-#include "viewer/Recording.h"
+#include "viewer/common/Decimation.h"
+#include "viewer/common/Recording.h"
 
 namespace {
 

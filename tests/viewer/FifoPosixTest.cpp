@@ -7,8 +7,8 @@
 #include <string>
 
 #include "support/ScratchDirectory.h"
-#include "viewer/Recording.h"
-#include "viewer/RecordingError.h"
+#include "viewer/common/Recording.h"
+#include "viewer/common/RecordingError.h"
 
 namespace {
 

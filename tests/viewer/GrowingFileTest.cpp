@@ -11,7 +11,7 @@
 #include "ReadSamples.h"
 #include "support/ScratchDirectory.h"
 #include "support/TestPlatform.h"
-#include "viewer/Recording.h"
+#include "viewer/common/Recording.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/PlotLayout.h"
+#include "viewer/common/PlotLayout.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "format/Sample.h"
-#include "viewer/RawWordSums.h"
-#include "viewer/SampleBlock.h"
+#include "viewer/common/RawWordSums.h"
+#include "viewer/common/SampleBlock.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <vector>
 
-#include "viewer/Recording.h"
+#include "viewer/common/Recording.h"
 #include "format/Sample.h"
 
 namespace format {

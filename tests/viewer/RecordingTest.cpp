@@ -12,8 +12,8 @@
 #include "support/ScratchDirectory.h"
 #include "recording/FileNameRate.h"
 #include "format/FormOfFile.h"
-#include "viewer/Recording.h"
-#include "viewer/RecordingError.h"
+#include "viewer/common/Recording.h"
+#include "viewer/common/RecordingError.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 
 #include "RecordingFiles.h"
 #include "support/ScratchDirectory.h"
-#include "viewer/IndexWorker.h"
-#include "viewer/PlotPainter.h"
-#include "viewer/PlotView.h"
-#include "viewer/Recording.h"
-#include "viewer/ViewerWindow.h"
+#include "viewer/common/IndexWorker.h"
+#include "viewer/qt/PlotPainter.h"
+#include "viewer/qt/PlotView.h"
+#include "viewer/common/Recording.h"
+#include "viewer/qt/ViewerWindow.h"
 
 // Failure messages that show the text compared.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

@@ -8,7 +8,7 @@
 #include "platform/Mutex.h"
 #include "platform/Thread.h"
 #include "platform/ThreadAnnotations.h"
-#include "viewer/BlockIndexer.h"
+#include "viewer/common/BlockIndexer.h"
 
 namespace viewer {
 

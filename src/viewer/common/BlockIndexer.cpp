@@ -1,11 +1,11 @@
-#include "viewer/BlockIndexer.h"
+#include "viewer/common/BlockIndexer.h"
 
 #include <algorithm>
 
 #include "format/LogFormat.h"
 #include "platform/MappedFile.h"
 #include "platform/UncachedReader.h"
-#include "viewer/RawWordSums.h"
+#include "viewer/common/RawWordSums.h"
 #include "format/FormOfFile.h"
 
 namespace viewer {

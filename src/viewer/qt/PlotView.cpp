@@ -1,4 +1,4 @@
-#include "viewer/PlotView.h"
+#include "viewer/qt/PlotView.h"
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "viewer/Decimation.h"
-#include "viewer/PlotPainter.h"
-#include "viewer/Recording.h"
+#include "viewer/common/Decimation.h"
+#include "viewer/qt/PlotPainter.h"
+#include "viewer/common/Recording.h"
 
 namespace viewer {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "viewer/Decimation.h"
-#include "viewer/PlotLayout.h"
+#include "viewer/common/Decimation.h"
+#include "viewer/common/PlotLayout.h"
 
 namespace viewer {
 

@@ -1,4 +1,4 @@
-#include "viewer/Recording.h"
+#include "viewer/common/Recording.h"
 
 #include <algorithm>
 #include <string_view>
@@ -9,8 +9,8 @@
 #include "platform/PathName.h"
 #include "recording/FileNameRate.h"
 #include "format/FormOfFile.h"
-#include "viewer/IndexWorker.h"
-#include "viewer/RecordingError.h"
+#include "viewer/common/IndexWorker.h"
+#include "viewer/common/RecordingError.h"
 
 namespace viewer {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "viewer/SampleBlock.h"
+#include "viewer/common/SampleBlock.h"
 
 namespace viewer {
 

@@ -1,8 +1,8 @@
-#include "viewer/Decimation.h"
+#include "viewer/common/Decimation.h"
 
 #include <algorithm>
 
-#include "viewer/Recording.h"
+#include "viewer/common/Recording.h"
 
 namespace viewer {
 

@@ -10,10 +10,10 @@
 #include "platform/MappedFile.h"
 #include "format/LogFormat.h"
 #include "format/Sample.h"
-#include "viewer/BlockIndexer.h"
-#include "viewer/FileChange.h"
-#include "viewer/SampleBlock.h"
-#include "viewer/ZeroedAllocator.h"
+#include "viewer/common/BlockIndexer.h"
+#include "viewer/common/FileChange.h"
+#include "viewer/common/SampleBlock.h"
+#include "viewer/common/ZeroedAllocator.h"
 
 namespace viewer {
 

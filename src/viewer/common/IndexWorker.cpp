@@ -1,4 +1,4 @@
-#include "viewer/IndexWorker.h"
+#include "viewer/common/IndexWorker.h"
 
 #include <algorithm>
 #include <exception>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ProgramArguments.h"
-#include "viewer/ViewerWindow.h"
+#include "viewer/qt/ViewerWindow.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

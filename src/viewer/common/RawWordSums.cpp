@@ -1,4 +1,4 @@
-#include "viewer/RawWordSums.h"
+#include "viewer/common/RawWordSums.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "viewer/ViewerWindow.h"
+#include "viewer/qt/ViewerWindow.h"
 
 #include <QDockWidget>
 #include <QDragEnterEvent>
@@ -15,10 +15,10 @@
 
 #include "platform/PathName.h"
 #include "format/FormOfFile.h"
-#include "viewer/PlotPainter.h"
-#include "viewer/PlotView.h"
-#include "viewer/Recording.h"
-#include "viewer/RecordingError.h"
+#include "viewer/qt/PlotPainter.h"
+#include "viewer/qt/PlotView.h"
+#include "viewer/common/Recording.h"
+#include "viewer/common/RecordingError.h"
 
 namespace viewer {
 

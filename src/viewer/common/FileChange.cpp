@@ -1,4 +1,4 @@
-#include "viewer/FileChange.h"
+#include "viewer/common/FileChange.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
-#include "viewer/PlotLayout.h"
+#include "viewer/common/PlotLayout.h"
 
 #include <algorithm>
 #include <cmath>
 #include <charconv>
 #include <set>
 
-#include "viewer/Decimation.h"
+#include "viewer/common/Decimation.h"
 
 namespace viewer {
 

@@ -1,4 +1,4 @@
-#include "viewer/PlotPainter.h"
+#include "viewer/qt/PlotPainter.h"
 
 #include <QFontMetrics>
 #include <QPainter>

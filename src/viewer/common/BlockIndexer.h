@@ -9,7 +9,7 @@
 
 #include "format/Sample.h"
 #include "recording/TextLineReader.h"
-#include "viewer/SampleBlock.h"
+#include "viewer/common/SampleBlock.h"
 
 namespace platform {
 class MappedFile;

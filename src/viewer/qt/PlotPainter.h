@@ -3,8 +3,8 @@
 #include <QColor>
 #include <QRect>
 
-#include "viewer/Decimation.h"
-#include "viewer/PlotLayout.h"
+#include "viewer/common/Decimation.h"
+#include "viewer/common/PlotLayout.h"
 
 class QFontMetrics;
 class QPainter;

@@ -1,0 +1,137 @@
+#pragma once
+
+// What the operator does to a plot, whatever the window around it: the
+// samples in view, following the newest, the channels shown, lanes or
+// overlaid, the counts zoomed; the keys, the wheel and dragging; the
+// readout under the pointer. A face tells it where the plot is and how its
+// text measures, passes the input on in these terms, and paints Frame().
+//
+// Mouse: the wheel zooms around the pointer, dragging pans, a double click
+// shows everything. Shift and the wheel zoom the counts of the lane under
+// the pointer around the pointer, Ctrl+Shift and the wheel those of every
+// lane. Keys: + and - zoom, Left and Right pan, Home goes to the start, End
+// to the newest samples (and follows them); Shift+Up and Shift+Down zoom
+// the counts of the lane under the pointer (of every lane when the pointer
+// is on none), Ctrl+Shift+Up and Ctrl+Shift+Down those of every lane; F
+// shows all and fits every lane to its data again; O overlays the traces
+// in one plot and back. A lane's zoomed counts stay as they are while the
+// view pans, until F. While the view reaches the last sample it follows a
+// growing recording.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "viewer/common/Decimation.h"
+#include "viewer/common/PlotLayout.h"
+#include "viewer/common/PlotPixels.h"
+
+namespace viewer {
+
+class Recording;
+
+enum class PlotKey { ZoomIn, ZoomOut, PanLeft, PanRight, Start, End, ShowAll, ToggleOverlaid, Up, Down };
+
+struct Modifiers {
+  bool Shift = false;
+  bool Control = false;
+};
+
+struct Point {
+  int X = 0;
+  int Y = 0;
+};
+
+// The plot drawn: where everything is, and its pixels but for the labels.
+struct PlotFrame {
+  PlotLayout Layout;
+  PixelImage Pixels;
+  // Written in the middle instead of a plot: why nothing is shown.
+  std::string Message;
+};
+
+class PlotControl {
+ public:
+  static constexpr double kZoomStep = 1.25;
+  static constexpr double kPanStep = 0.25;
+  // Never closer than this many samples across the plot.
+  static constexpr double kLeastSpan = 8;
+
+  // The plot's rectangle in its window, and how its labels measure.
+  void SetBounds(const Box& bounds) { bounds_ = bounds; }
+  const Box& Bounds() const { return bounds_; }
+  void SetMeasure(TextMeasure measure) { measure_ = std::move(measure); }
+
+  // The recording shown (not owned; nullptr shows Message() instead).
+  void SetRecording(const Recording* recording);
+  const Recording* Shown() const { return recording_; }
+  void SetMessage(std::string message) { message_ = std::move(message); }
+  // The recording gained samples: a view that reached its end follows.
+  void RecordingGrew();
+  // The recording lost samples: the view keeps what it can of its span.
+  void RecordingShrank() { SetSpan(first_, last_); }
+
+  void SetShownChannels(std::uint8_t channels) { shown_ = channels; }
+  std::uint8_t ShownChannels() const { return shown_; }
+  PlotMode Mode() const { return mode_; }
+  void SetMode(PlotMode mode) { mode_ = mode; }
+  const VerticalZoom& CountsZoom() const { return zoom_; }
+
+  // The samples in view, [First, Last).
+  std::uint64_t First() const { return first_; }
+  std::uint64_t Last() const { return last_; }
+  bool FollowingNewest() const { return following_; }
+  void SetSpan(std::uint64_t first, std::uint64_t last);
+  void ShowAll();
+  void ZoomAround(double fraction, double factor);
+  void Pan(double fraction);
+  // Zooms the counts of lane `lane` (of Layout().Lanes) around the counts at
+  // row `y` (its middle when none), or of every lane; above 1 closer.
+  void ZoomLaneCounts(std::size_t lane, double factor, std::optional<double> y = std::nullopt);
+  void ZoomAllCounts(double factor);
+
+  // The operator's input; `pointer` where it is over the plot. Each
+  // returns whether it was the plot's: the view may have changed.
+  bool Key(PlotKey key, Modifiers modifiers, std::optional<Point> pointer);
+  bool Wheel(int steps, Modifiers modifiers, Point pointer);
+  void Press(Point pointer);
+  void Drag(Point pointer);
+  void Release() { dragging_ = false; }
+  bool Dragging() const { return dragging_; }
+
+  // Where everything is drawn (reads the file for the lanes' fitted
+  // scales), and where the traces go (does not).
+  PlotLayout Layout() const;
+  Box TracesArea() const;
+  // The plot as it is now, to be painted: reads the file.
+  PlotFrame Frame() const;
+  // What lies under the pointer, in words for the status bar; empty off
+  // the traces.
+  std::string ReadoutAt(Point pointer) const;
+
+ private:
+  std::uint64_t Words() const;
+  // The channels that get a lane: shown, and in the recording.
+  std::uint8_t LaneChannels() const;
+  void ClampSpan(double first, double span);
+  // The layout; with `view`, decimated into it and the scales fitted,
+  // without it the layout of no data (where the lanes are, not their
+  // scales).
+  PlotLayout LayoutWith(DecimatedView* view) const;
+
+  const Recording* recording_ = nullptr;
+  std::string message_;
+  Box bounds_;
+  TextMeasure measure_;
+  std::uint8_t shown_ = 0xFF;
+  PlotMode mode_ = PlotMode::Lanes;
+  VerticalZoom zoom_;
+  std::uint64_t first_ = 0;
+  std::uint64_t last_ = 0;
+  bool following_ = true;
+  bool dragging_ = false;
+  int dragStartX_ = 0;
+  std::uint64_t dragStartFirst_ = 0;
+};
+
+}  // namespace viewer

@@ -1,0 +1,124 @@
+#include "viewer/common/ViewerSession.h"
+
+#include <charconv>
+#include <new>
+
+#include "format/FormOfFile.h"
+#include "platform/PathName.h"
+#include "viewer/common/Recording.h"
+#include "viewer/common/RecordingError.h"
+
+namespace viewer {
+
+namespace {
+
+// As the rate is written in a log's name: up to 15 significant digits.
+std::string RateText(double rate) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, rate, std::chars_format::general, 15).ptr;
+  return std::string(text, end);
+}
+
+}  // namespace
+
+ViewerSession::ViewerSession() {
+  plot_.SetMessage(kWelcome);
+}
+
+ViewerSession::~ViewerSession() {
+  // The plot refers to the recording: let it go first.
+  plot_.SetRecording(nullptr);
+}
+
+bool ViewerSession::Open(const std::string& path) {
+  plot_.SetRecording(nullptr);
+  // Stops its worker at once.
+  recording_.reset();
+  pollFailure_.clear();
+  name_ = std::string(platform::FileNamePart(path));
+  std::string failure;
+  try {
+    recording_ = std::make_unique<Recording>(path, Recording::Indexing::InBackground);
+  } catch (const RecordingError& error) {
+    failure = name_ + " cannot be shown. " + error.what();
+  } catch (const std::bad_alloc&) {
+    failure = name_ + " cannot be shown: not enough memory for its index.";
+  }
+  if (!failure.empty()) {
+    name_.clear();
+    plot_.SetMessage(failure);
+    status_ = failure;
+    return false;
+  }
+  plot_.SetMessage({});
+  plot_.SetRecording(recording_.get());
+  UpdateStatus();
+  return true;
+}
+
+bool ViewerSession::IndexingTick() {
+  if (!recording_) return false;
+  const bool took = recording_->TakeIndexed();
+  if (took) plot_.RecordingGrew();
+  UpdateStatus();
+  return took;
+}
+
+bool ViewerSession::Poll() {
+  if (!recording_ || !recording_->Following()) return false;
+  bool changed = false;
+  try {
+    recording_->Refresh();
+    changed = true;
+    switch (recording_->LastChange()) {
+      case FileChange::None: changed = false; break;
+      case FileChange::Grew: plot_.RecordingGrew(); break;
+      case FileChange::Shrank: plot_.RecordingShrank(); break;
+      case FileChange::Rewritten:
+      case FileChange::Replaced: plot_.ShowAll(); break;
+      case FileChange::Deleted: break;
+    }
+    changed = changed || !pollFailure_.empty();
+    pollFailure_.clear();
+  } catch (const RecordingError& error) {
+    changed = pollFailure_ != error.what();
+    pollFailure_ = error.what();
+    plot_.SetMessage(pollFailure_);
+  }
+  UpdateStatus();
+  return changed;
+}
+
+void ViewerSession::CheckBeforeDraw() {
+  if (recording_ && recording_->ChangedBeyondGrowth()) Poll();
+}
+
+bool ViewerSession::IndexingNow() const { return recording_ && recording_->IndexingNow(); }
+
+bool ViewerSession::Following() const { return recording_ && recording_->Following(); }
+
+std::string ViewerSession::Title() const { return name_.empty() ? "logview" : name_ + " - logview"; }
+
+void ViewerSession::UpdateStatus() {
+  if (!recording_) return;
+  std::string state =
+      std::string(format::FormName(recording_->Form())) + "   " + std::to_string(recording_->WordCount()) + " samples";
+  if (const auto rate = recording_->Rate()) {
+    state += "   " + RateText(*rate) + " Hz";
+  } else {
+    state += "   rate unknown (not in the file's name)";
+  }
+  if (!recording_->FormFromName()) {
+    state += "   (taken from its contents: the name ends in none of " + format::QuotedEndings() + ")";
+  }
+  if (recording_->IndexingNow()) {
+    state += "   indexing " + std::to_string(static_cast<int>(recording_->IndexedFraction() * 100)) + "%";
+  }
+  if (const std::string resaved = recording_->Resaved(); !resaved.empty()) state += "   " + resaved;
+  if (!recording_->Damage().empty()) state += "   " + recording_->Damage();
+  if (!recording_->Notice().empty()) state += "   " + recording_->Notice();
+  if (!pollFailure_.empty()) state += "   " + pollFailure_;
+  status_ = state;
+}
+
+}  // namespace viewer

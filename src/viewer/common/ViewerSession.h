@@ -1,0 +1,69 @@
+#pragma once
+
+// What a viewer window does with its file, whatever the toolkit: opening
+// one in place of the one shown (saying why when it cannot be shown),
+// taking in what the indexing worker did, polling a file still being
+// written and keeping the plot with it, and the words of the status bar
+// and the title. The window runs Poll every kPollMs and IndexingTick every
+// kIndexingMs while IndexingNow(), and repaints when either says so.
+
+#include <memory>
+#include <string>
+
+#include "viewer/common/PlotControl.h"
+
+namespace viewer {
+
+class Recording;
+
+class ViewerSession {
+ public:
+  static constexpr int kPollMs = 250;
+  // How often the plot takes in what the indexing worker did.
+  static constexpr int kIndexingMs = 50;
+  static constexpr const char* kWelcome = "Open a log file (File > Open, or drop it here).";
+
+  ViewerSession();
+  ~ViewerSession();
+  ViewerSession(const ViewerSession&) = delete;
+  ViewerSession& operator=(const ViewerSession&) = delete;
+
+  PlotControl& Plot() { return plot_; }
+  const PlotControl& Plot() const { return plot_; }
+  const Recording* Shown() const { return recording_.get(); }
+
+  // Opens `path` (as the system takes it: bytes on Linux, UTF-8 on
+  // Windows) in place of the recording shown; on failure the plot and the
+  // status say why and it returns false.
+  bool Open(const std::string& path);
+  // Reads what the file gained since the last poll, or the file again when
+  // it was cut short, rewritten or replaced; says so when it was. True
+  // when the plot may have changed.
+  bool Poll();
+  // Takes in what the worker indexed; true when the plot may have changed.
+  bool IndexingTick();
+  // Polls at once when the file changed other than by growing: called
+  // before the plot is drawn, as drawing reads the file.
+  void CheckBeforeDraw();
+
+  bool IndexingNow() const;
+  // Whether the recording shown is still followed (not after its file was
+  // deleted).
+  bool Following() const;
+  // The window's title, and what the status bar says about the file (a
+  // failure, or its form, samples, rate and state).
+  std::string Title() const;
+  const std::string& StatusText() const { return status_; }
+
+ private:
+  void UpdateStatus();
+
+  std::unique_ptr<Recording> recording_;
+  PlotControl plot_;
+  std::string name_;
+  std::string status_;
+  // Why the last poll could not read the file; empty when it could.
+  std::string pollFailure_;
+};
+
+}  // namespace viewer
