@@ -87,6 +87,9 @@ std::optional<Found> NearestOfChannel(const Recording& recording, std::uint64_t 
 
 }  // namespace
 
+int Point::Column() const { return static_cast<int>(std::lround(X)); }
+int Point::Row() const { return static_cast<int>(std::lround(Y)); }
+
 void PlotControl::SetRecording(const Recording* recording) {
   recording_ = recording;
   ShowAll();
@@ -158,7 +161,7 @@ bool PlotControl::Key(PlotKey key, Modifiers modifiers, std::optional<Point> poi
     if (!modifiers.Shift) return false;
     const double factor = key == PlotKey::Up ? kZoomStep : 1 / kZoomStep;
     std::optional<std::size_t> lane;
-    if (!modifiers.Control && pointer) lane = LayoutWith(nullptr).LaneAt(pointer->X, pointer->Y);
+    if (!modifiers.Control && pointer) lane = LayoutWith(nullptr).LaneAt(pointer->Column(), pointer->Row());
     if (lane) {
       ZoomLaneCounts(*lane, factor);
     } else {
@@ -187,13 +190,13 @@ bool PlotControl::Wheel(int steps, Modifiers modifiers, Point pointer) {
   if (modifiers.Shift && modifiers.Control) {
     ZoomAllCounts(factor);
   } else if (modifiers.Shift) {
-    const auto lane = LayoutWith(nullptr).LaneAt(pointer.X, pointer.Y);
+    const auto lane = LayoutWith(nullptr).LaneAt(pointer.Column(), pointer.Row());
     if (!lane) return false;
     ZoomLaneCounts(*lane, factor, pointer.Y);
   } else {
     const Box area = TracesArea();
     const double fraction =
-        std::clamp(static_cast<double>(pointer.X - area.Left) / std::max(1, area.Width), 0.0, 1.0);
+        std::clamp((pointer.X - area.Left) / std::max(1, area.Width), 0.0, 1.0);
     ZoomAround(fraction, factor);
   }
   return true;
@@ -208,7 +211,7 @@ void PlotControl::Press(Point pointer) {
 void PlotControl::Drag(Point pointer) {
   if (!dragging_) return;
   const double span = static_cast<double>(last_ - first_);
-  const double moved = static_cast<double>(dragStartX_ - pointer.X) / std::max(1, TracesArea().Width) * span;
+  const double moved = (dragStartX_ - pointer.X) / std::max(1, TracesArea().Width) * span;
   ClampSpan(static_cast<double>(dragStartFirst_) + moved, span);
 }
 
@@ -257,13 +260,13 @@ PlotFrame PlotControl::Frame() const {
 std::string PlotControl::ReadoutAt(Point pointer) const {
   if (recording_ == nullptr || last_ <= first_) return {};
   const PlotLayout layout = LayoutWith(nullptr);
-  if (!layout.Area.Contains(pointer.X, pointer.Y)) return {};
+  if (!layout.Area.Contains(pointer.Column(), pointer.Row())) return {};
   const std::uint64_t word = layout.SampleAt(pointer.X);
   const auto rate = recording_->Rate();
   const auto timeText = [&](std::uint64_t w) {
     return rate ? "   t = " + Number(static_cast<double>(w) / *rate) + " s" : std::string();
   };
-  const auto lane = layout.Mode == PlotMode::Lanes ? layout.LaneAt(pointer.X, pointer.Y) : std::nullopt;
+  const auto lane = layout.Mode == PlotMode::Lanes ? layout.LaneAt(pointer.Column(), pointer.Row()) : std::nullopt;
   if (lane && layout.Lanes[*lane].Channel) {
     // The lane's channel's sample nearest the pointer, within a column or
     // two of it (or a few scans, zoomed in).

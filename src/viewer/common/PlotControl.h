@@ -37,9 +37,13 @@ struct Modifiers {
   bool Control = false;
 };
 
+// A pointer's place in the plot's pixels; a face may know it to a fraction.
 struct Point {
-  int X = 0;
-  int Y = 0;
+  double X = 0;
+  double Y = 0;
+
+  int Column() const;
+  int Row() const;
 };
 
 // The plot drawn: where everything is, and its pixels but for the labels.
@@ -130,7 +134,7 @@ class PlotControl {
   std::uint64_t last_ = 0;
   bool following_ = true;
   bool dragging_ = false;
-  int dragStartX_ = 0;
+  double dragStartX_ = 0;
   std::uint64_t dragStartFirst_ = 0;
 };
 

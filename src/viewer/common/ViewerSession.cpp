@@ -89,8 +89,10 @@ bool ViewerSession::Poll() {
   return changed;
 }
 
-void ViewerSession::CheckBeforeDraw() {
-  if (recording_ && recording_->ChangedBeyondGrowth()) Poll();
+bool ViewerSession::CheckBeforeDraw() {
+  if (!recording_ || !recording_->ChangedBeyondGrowth()) return false;
+  Poll();
+  return true;
 }
 
 bool ViewerSession::IndexingNow() const { return recording_ && recording_->IndexingNow(); }

@@ -43,8 +43,8 @@ class ViewerSession {
   // Takes in what the worker indexed; true when the plot may have changed.
   bool IndexingTick();
   // Polls at once when the file changed other than by growing: called
-  // before the plot is drawn, as drawing reads the file.
-  void CheckBeforeDraw();
+  // before the plot is drawn, as drawing reads the file. True when it did.
+  bool CheckBeforeDraw();
 
   bool IndexingNow() const;
   // Whether the recording shown is still followed (not after its file was

@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QRect>
 
-#include "viewer/common/Decimation.h"
+#include "viewer/common/PlotControl.h"
 #include "viewer/common/PlotLayout.h"
 
 class QFontMetrics;
@@ -20,10 +20,8 @@ Box ToBox(const QRect& rect);
 // How the painter's font sets text, for the layout.
 TextMeasure MeasureOf(const QFontMetrics& metrics);
 
-// Paints `layout` (PlotLayout.h decides what goes where): a white ground,
-// the grid and labels, each lane's frame and its channels' traces clipped
-// to it, and a red mark in the marks' strip under every column of `view`
-// holding an invalid word. `view` has one column per pixel of layout.Area.
-void PaintPlot(QPainter& painter, const PlotLayout& layout, const DecimatedView& view);
+// Paints a frame that common/ drew: its pixels, then its labels, or its
+// message, in the painter's font.
+void PaintFrame(QPainter& painter, const PlotFrame& frame);
 
 }  // namespace viewer

@@ -13,12 +13,8 @@
 #include <QPixmap>
 #include <QStatusBar>
 
-#include "platform/PathName.h"
-#include "format/FormOfFile.h"
 #include "viewer/qt/PlotPainter.h"
 #include "viewer/qt/PlotView.h"
-#include "viewer/common/Recording.h"
-#include "viewer/common/RecordingError.h"
 
 namespace viewer {
 
@@ -42,8 +38,7 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent) {
   resize(1000, 600);
 
   // Widgets and list items belong to their Qt parent, which deletes them.
-  plot_ = new PlotView(this);
-  plot_->SetMessage("Open a log file (File > Open, or drop it here).");
+  plot_ = new PlotView(session_.Plot(), this);
   setCentralWidget(plot_);
 
   channels_ = new QListWidget(this);
@@ -75,10 +70,7 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent) {
   connect(&indexing_, &QTimer::timeout, this, &ViewerWindow::IndexingTick);
 }
 
-ViewerWindow::~ViewerWindow() {
-  // The plot refers to the recording: let it go first.
-  plot_->SetRecording(nullptr);
-}
+ViewerWindow::~ViewerWindow() = default;
 
 void ViewerWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu("&File");
@@ -112,88 +104,48 @@ bool ViewerWindow::OpenFile(const QString& path) {
 }
 
 bool ViewerWindow::OpenSystemPath(const std::string& path) {
-  poll_.stop();
-  indexing_.stop();
-  plot_->SetRecording(nullptr);
-  // Stops its worker at once.
-  recording_.reset();
-  pollFailure_.clear();
-  const QString name = QFile::decodeName(QByteArray::fromStdString(std::string(platform::FileNamePart(path))));
-  try {
-    recording_ = std::make_unique<Recording>(path, Recording::Indexing::InBackground);
-  } catch (const RecordingError& error) {
-    const QString message = QString("%1 cannot be shown. %2").arg(name, QString::fromStdString(error.what()));
-    setWindowTitle("logview");
-    plot_->SetMessage(message);
-    fileState_->setText(message);
-    return false;
-  } catch (const std::bad_alloc&) {
-    const QString message = QString("%1 cannot be shown: not enough memory for its index.").arg(name);
-    plot_->SetMessage(message);
-    fileState_->setText(message);
-    return false;
-  }
-  setWindowTitle(QString("%1 - logview").arg(name));
-  plot_->SetMessage({});
-  plot_->SetRecording(recording_.get());
+  const bool opened = session_.Open(path);
+  // The name as the system has it; on Linux its bytes in the local encoding.
+  setWindowTitle(QFile::decodeName(QByteArray::fromStdString(session_.Title())));
+  plot_->ViewChanged();
   ShowFileState();
-  poll_.start(kPollMs);
-  if (recording_->IndexingNow()) indexing_.start(kIndexingMs);
-  return true;
+  KeepTimers();
+  return opened;
+}
+
+void ViewerWindow::KeepTimers() {
+  if (!session_.Following()) {
+    poll_.stop();
+  } else if (!poll_.isActive()) {
+    poll_.start(ViewerSession::kPollMs);
+  }
+  if (!session_.IndexingNow()) {
+    indexing_.stop();
+  } else if (!indexing_.isActive()) {
+    indexing_.start(ViewerSession::kIndexingMs);
+  }
 }
 
 void ViewerWindow::IndexingTick() {
-  if (!recording_) return;
-  if (recording_->TakeIndexed()) plot_->RecordingGrew();
-  if (!recording_->IndexingNow()) indexing_.stop();
+  if (session_.IndexingTick()) plot_->ViewChanged();
+  KeepTimers();
   ShowFileState();
 }
 
 void ViewerWindow::Poll() {
-  if (!recording_) return;
-  try {
-    recording_->Refresh();
-    if (recording_->IndexingNow() && !indexing_.isActive()) indexing_.start(kIndexingMs);
-    switch (recording_->LastChange()) {
-      case FileChange::None: break;
-      case FileChange::Grew: plot_->RecordingGrew(); break;
-      case FileChange::Shrank: plot_->RecordingShrank(); break;
-      case FileChange::Rewritten:
-      case FileChange::Replaced: plot_->ShowAll(); break;
-      case FileChange::Deleted: break;
-    }
-    pollFailure_.clear();
-  } catch (const RecordingError& error) {
-    pollFailure_ = QString::fromStdString(error.what());
-    plot_->SetMessage(pollFailure_);
-  }
-  if (!recording_->Following()) poll_.stop();
+  if (session_.Poll()) plot_->ViewChanged();
+  KeepTimers();
   ShowFileState();
 }
 
 void ViewerWindow::CheckBeforeDraw() {
-  if (recording_ && recording_->ChangedBeyondGrowth()) Poll();
+  if (!session_.CheckBeforeDraw()) return;
+  KeepTimers();
+  ShowFileState();
 }
 
 void ViewerWindow::ShowFileState() {
-  if (!recording_) return;
-  QString state = QString("%1   %2 samples").arg(QString::fromStdString(std::string(format::FormName(recording_->Form()))))
-                      .arg(recording_->WordCount());
-  if (const auto rate = recording_->Rate()) state += QString("   %1 Hz").arg(*rate, 0, 'g', 15);
-  else state += "   rate unknown (not in the file's name)";
-  if (!recording_->FormFromName()) {
-    state += QString("   (taken from its contents: the name ends in none of %1)")
-                 .arg(QString::fromStdString(format::QuotedEndings()));
-  }
-  if (recording_->IndexingNow()) {
-    state += QString("   indexing %1%").arg(static_cast<int>(recording_->IndexedFraction() * 100));
-  }
-  if (const std::string resaved = recording_->Resaved(); !resaved.empty()) {
-    state += "   " + QString::fromStdString(resaved);
-  }
-  if (!recording_->Damage().empty()) state += "   " + QString::fromStdString(recording_->Damage());
-  if (!recording_->Notice().empty()) state += "   " + QString::fromStdString(recording_->Notice());
-  if (!pollFailure_.isEmpty()) state += "   " + pollFailure_;
+  const QString state = QString::fromStdString(session_.StatusText());
   fileState_->setText(state);
   fileState_->setToolTip(state);
 }
@@ -202,7 +154,7 @@ QString ViewerWindow::StatusText() const { return fileState_->text(); }
 
 bool ViewerWindow::ExportView(const QString& path) {
   CheckBeforeDraw();
-  return plot_->Render(plot_->size()).save(path, "PNG");
+  return plot_->Render().save(path, "PNG");
 }
 
 void ViewerWindow::ChooseAndOpen() {

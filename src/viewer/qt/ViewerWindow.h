@@ -4,8 +4,9 @@
 #include <QString>
 #include <QTimer>
 
-#include <memory>
 #include <string>
+
+#include "viewer/common/ViewerSession.h"
 
 class QLabel;
 class QListWidget;
@@ -14,20 +15,15 @@ class QListWidgetItem;
 namespace viewer {
 
 class PlotView;
-class Recording;
 
-// logview's main window: the plot, the list of channels to show or hide, a
-// status bar with the pointer's readout and the file's state, File > Open
-// and Export, and files dropped onto it. A recording still being written is
-// polled and the plot keeps up with it.
+// logview's main window, Qt's face of ViewerSession: the plot, the list of
+// channels to show or hide, a status bar with the pointer's readout and the
+// file's state, File > Open and Export, and files dropped onto it. A
+// recording still being written is polled and the plot keeps up with it.
 class ViewerWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  static constexpr int kPollMs = 250;
-  // How often the plot takes in what the indexing worker did.
-  static constexpr int kIndexingMs = 50;
-
   explicit ViewerWindow(QWidget* parent = nullptr);
   ~ViewerWindow() override;
 
@@ -44,7 +40,7 @@ class ViewerWindow : public QMainWindow {
   void Poll();
   // Whether the recording shown is still followed (not after its file was
   // deleted).
-  bool Following() const { return poll_.isActive(); }
+  bool Following() const { return session_.Following(); }
 
   PlotView* Plot() const { return plot_; }
   QListWidget* ChannelList() const { return channels_; }
@@ -65,16 +61,16 @@ class ViewerWindow : public QMainWindow {
   void IndexingTick();
   // Polls at once when the file changed other than by growing.
   void CheckBeforeDraw();
+  // Runs the timers the session needs now.
+  void KeepTimers();
 
-  std::unique_ptr<Recording> recording_;
+  ViewerSession session_;
   PlotView* plot_ = nullptr;
   QListWidget* channels_ = nullptr;
   QLabel* readout_ = nullptr;
   QLabel* fileState_ = nullptr;
   QTimer poll_;
   QTimer indexing_;
-  // Why the last poll could not read the file; empty when it could.
-  QString pollFailure_;
 };
 
 }  // namespace viewer
