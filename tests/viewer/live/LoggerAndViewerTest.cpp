@@ -1,0 +1,138 @@
+// The Windows logger and the viewer on one file at once, as an operator
+// has them: logger.exe records on the simulated board in a process of its
+// own, its file opened with the share modes its writer allows, while the
+// viewer opens the same file, follows it as it grows and, after Stop,
+// shows every sample the file holds.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/ChildProcess.h"
+#include "support/ScratchDirectory.h"
+#include "viewer/common/Recording.h"
+#include "viewer/common/ViewerSession.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Asks `found` again every 50 ms until it says yes or `guard` has passed.
+bool WaitUntil(const std::function<bool()>& found, std::chrono::milliseconds guard) {
+  const auto deadline = std::chrono::steady_clock::now() + guard;
+  while (!found()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+struct Search {
+  DWORD Pid = 0;
+  HWND Found = nullptr;
+};
+
+// The logger's main window: the top-level window of its process with the
+// form's caption.
+BOOL CALLBACK TakeForm(HWND window, LPARAM param) {
+  auto& search = *reinterpret_cast<Search*>(param);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  wchar_t caption[32] = {};
+  ::GetWindowTextW(window, caption, 32);
+  if (owner != search.Pid || std::wstring(caption) != L"MainForm") return TRUE;
+  search.Found = window;
+  return FALSE;
+}
+
+HWND FormOf(int pid) {
+  Search search{static_cast<DWORD>(pid), nullptr};
+  ::EnumWindows(TakeForm, reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
+// A button of the form pressed, as a click on it reaches the form.
+void Press(HWND form, int id) {
+  ::SendMessageW(form, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(form, id)));
+}
+
+std::optional<fs::path> LogIn(const fs::path& folder) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() == ".csv") return entry.path();
+  }
+  return std::nullopt;
+}
+
+// What the session knows once the worker is done with what it read.
+std::uint64_t SamplesShown(viewer::ViewerSession& session) {
+  session.Poll();
+  while (session.IndexingNow()) {
+    session.IndexingTick();
+    std::this_thread::sleep_for(10ms);
+  }
+  return session.Plot().Last();
+}
+
+TEST(LoggerAndViewer, TheViewerFollowsTheLoggersFileAndShowsItWholeAfterStop) {
+  testing_support::ScratchDirectory scratch;
+  // Found beside this program, with the simulated board's library.
+  platform::ChildProcess logger({"logger.exe"}, {}, {}, scratch.Path().string());
+  HWND form = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (form = FormOf(logger.Pid())) != nullptr; }, 60s)) << "no logger window";
+
+  // Go, with the window's first settings: All Channels at 100000 Hz.
+  Press(form, IDOK);
+  std::optional<fs::path> file;
+  ASSERT_TRUE(WaitUntil([&] { return (file = LogIn(scratch.Path())).has_value(); }, 30s)) << "Go made no file";
+
+  viewer::ViewerSession session;
+  ASSERT_TRUE(WaitUntil([&] { return session.Open(file->string()) && SamplesShown(session) > 0; }, 30s))
+      << session.StatusText();
+  // The view follows the newest samples as the writer appends them.
+  std::uint64_t seen = SamplesShown(session);
+  int grew = 0;
+  for (int i = 0; i < 100 && grew < 3; ++i) {
+    std::this_thread::sleep_for(100ms);
+    const std::uint64_t now = SamplesShown(session);
+    ASSERT_GE(now, seen);
+    grew += now > seen;
+    seen = now;
+    EXPECT_EQ(session.Plot().Last(), session.Shown()->WordCount());
+    EXPECT_TRUE(session.Shown()->Damage().empty()) << session.Shown()->Damage();
+  }
+  EXPECT_EQ(grew, 3) << "the view did not follow the growing file";
+
+  // Stop drains every buffer into the file; then the view holds it all.
+  Press(form, IDCANCEL);
+  std::uintmax_t size = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const std::uintmax_t now = fs::file_size(*file);
+        const bool still = now == size;
+        size = now;
+        return still;
+      },
+      30s));
+  std::this_thread::sleep_for(500ms);
+  const std::uint64_t shown = SamplesShown(session);
+  const viewer::Recording whole(file->string());
+  EXPECT_EQ(shown, whole.WordCount());
+  EXPECT_GT(shown, 0u);
+  EXPECT_TRUE(whole.Damage().empty()) << whole.Damage();
+  for (const std::uint64_t word : {std::uint64_t{0}, shown / 2, shown - 1}) {
+    EXPECT_EQ(session.Shown()->At(word), whole.At(word)) << "sample " << word;
+  }
+
+  ::PostMessageW(form, WM_CLOSE, 0, 0);
+  const platform::ChildProcess::Outcome ended = logger.Wait(60s);
+  EXPECT_FALSE(ended.HangGuard) << "the logger did not end after its window was closed";
+}
+
+}  // namespace
