@@ -1,0 +1,110 @@
+// The exported PNG: the plot child's size, every pixel the shared drawing's
+// outside the labels, the labels written in their boxes; in lanes and
+// overlaid. Read back through the system's codecs.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "PngDecoding.h"
+#include "ViewerWindowFixture.h"
+
+namespace viewer_win32_test {
+namespace {
+
+using namespace viewer_test;
+using viewer::PlotMode;
+
+std::uint32_t Rgb24(std::uint32_t pixel) { return pixel & 0xFFFFFFu; }
+
+bool InAnyLabel(const viewer::PlotLayout& layout, int x, int y) {
+  for (const viewer::Label& label : layout.Labels) {
+    if (label.Where.Contains(x, y)) return true;
+  }
+  return false;
+}
+
+class ExportedMode : public ViewerWindowTest, public ::testing::WithParamInterface<PlotMode> {};
+
+TEST_P(ExportedMode, IsTheSharedDrawingWithTheLabelsWrittenInTheirBoxes) {
+  // Invalid words too, for the marks' strip.
+  ASSERT_TRUE(OpenLog(format::lfRaw, ScanWords(3000, 37)));
+  window.Plot().SetMode(GetParam());
+  window.Plot().SetSpan(500, 2500);
+  const std::string path = PathOf("view.png");
+  ASSERT_TRUE(window.ExportView(path)) << window.StatusText();
+
+  const DecodedImage image = DecodePng(path);
+  RECT client{};
+  GetClientRect(window.PlotHwnd(), &client);
+  ASSERT_EQ(image.Width, client.right);
+  ASSERT_EQ(image.Height, client.bottom);
+  const viewer::PlotFrame frame = window.Plot().Frame();
+  ASSERT_EQ(frame.Pixels.Width(), image.Width);
+  ASSERT_EQ(frame.Pixels.Height(), image.Height);
+  ASSERT_FALSE(frame.Layout.Labels.empty());
+
+  int differing = 0;
+  for (int y = 0; y < image.Height; ++y) {
+    for (int x = 0; x < image.Width; ++x) {
+      if (InAnyLabel(frame.Layout, x, y)) continue;
+      if (image.At(x, y) != Rgb24(frame.Pixels.At(x, y)) && ++differing <= 5) {
+        ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << image.At(x, y) << ", drawn "
+                      << Rgb24(frame.Pixels.At(x, y));
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0);
+
+  // Each label's text is in its box, and the text's colour is among the
+  // pixels written there.
+  for (const viewer::Label& label : frame.Layout.Labels) {
+    if (label.Text.empty()) continue;
+    const viewer::Rgb rgb = label.Channel ? viewer::ChannelRgb(*label.Channel) : viewer::kTextRgb;
+    bool written = false;
+    bool coloured = false;
+    for (int y = label.Where.Top; y <= label.Where.Bottom(); ++y) {
+      for (int x = label.Where.Left; x <= label.Where.Right(); ++x) {
+        if (x < 0 || y < 0 || x >= image.Width || y >= image.Height) continue;
+        written = written || image.At(x, y) != Rgb24(frame.Pixels.At(x, y));
+        coloured = coloured || image.At(x, y) == Rgb24(viewer::PixelOf(rgb));
+      }
+    }
+    EXPECT_TRUE(written) << "label \"" << label.Text << "\"";
+    EXPECT_TRUE(coloured) << "label \"" << label.Text << "\"";
+  }
+}
+
+std::string ModeName(const ::testing::TestParamInfo<PlotMode>& mode) {
+  return mode.param == PlotMode::Lanes ? "Lanes" : "Overlaid";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ExportedMode, ::testing::Values(PlotMode::Lanes, PlotMode::Overlaid), ModeName);
+
+TEST_F(ViewerWindowTest, ExportsTheMessageWhenNothingIsShown) {
+  WriteFile("run Raw.bin", LogBytes(format::lfClearAll, ScanWords(10)));
+  ASSERT_FALSE(window.OpenFile(PathOf("run Raw.bin")));
+  ASSERT_TRUE(window.ExportView(PathOf("refused.png")));
+  const DecodedImage image = DecodePng(PathOf("refused.png"));
+  ASSERT_GT(image.Width, 0);
+  // White but for the message's grey text, somewhere in the middle rows.
+  int grey = 0;
+  for (int y = 0; y < image.Height; ++y) {
+    for (int x = 0; x < image.Width; ++x) {
+      const std::uint32_t pixel = image.At(x, y);
+      if (pixel == 0xFFFFFFu) continue;
+      EXPECT_TRUE(y > 20 && y < image.Height - 20) << x << "," << y;
+      grey += pixel == Rgb24(viewer::PixelOf(viewer::kMessageRgb)) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(grey, 0);
+}
+
+TEST_F(ViewerWindowTest, SaysWhenTheExportCannotBeWritten) {
+  ASSERT_TRUE(OpenLog(format::lfRaw, ScanWords(100)));
+  const std::string path = PathOf("no such folder/view.png");
+  EXPECT_FALSE(window.ExportView(path));
+  EXPECT_EQ(window.StatusText(), path + " could not be written.");
+}
+
+}  // namespace
+}  // namespace viewer_win32_test
