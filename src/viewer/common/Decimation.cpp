@@ -139,7 +139,7 @@ DecimatedView Decimate(const Recording& file, std::uint64_t first, std::uint64_t
       const std::uint64_t fromWord = std::max(first, block.FirstWord);
       const std::uint64_t toWord = std::min(last, block.EndWord());
       for (std::uint64_t word = fromWord; word < toWord; ++word) {
-        const format::Sample& sample = samples[word - block.FirstWord];
+        const format::Sample& sample = samples[static_cast<std::size_t>(word - block.FirstWord)];
         const unsigned column = view.ColumnOf(word);
         if (sample.Invalid) {
           ++view.Invalid[column];

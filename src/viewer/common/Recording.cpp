@@ -450,7 +450,7 @@ format::Sample Recording::At(std::uint64_t word) const {
   std::vector<format::Sample> samples;
   const std::size_t index = BlockOf(word);
   DecodeBlock(index, samples);
-  return samples.at(word - blocks_[index].FirstWord);
+  return samples.at(static_cast<std::size_t>(word - blocks_[index].FirstWord));
 }
 
 }  // namespace viewer

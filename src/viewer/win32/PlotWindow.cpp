@@ -1,5 +1,7 @@
 #include "viewer/win32/PlotWindow.h"
 
+#include <exception>
+
 #include "viewer/win32/GdiHandles.h"
 #include "viewer/win32/WindowClass.h"
 
@@ -70,7 +72,13 @@ LRESULT CALLBACK PlotWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
     plot->hwnd_ = nullptr;
     return DefWindowProcW(hwnd, message, wParam, lParam);
   }
-  return plot->OnMessage(message, wParam, lParam);
+  // No exception may cross the system's frames back to the message loop.
+  try {
+    return plot->OnMessage(message, wParam, lParam);
+  } catch (const std::exception& error) {
+    plot->events_.Failed(error.what());
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
 }
 
 LRESULT PlotWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

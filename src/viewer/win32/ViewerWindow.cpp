@@ -1,5 +1,6 @@
 #include "viewer/win32/ViewerWindow.h"
 
+#include <exception>
 #include <stdexcept>
 #include <vector>
 
@@ -103,7 +104,13 @@ LRESULT CALLBACK ViewerWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam
     window->hwnd_ = nullptr;
     return DefWindowProcW(hwnd, message, wParam, lParam);
   }
-  return window->OnMessage(message, wParam, lParam);
+  // No exception may cross the system's frames back to the message loop.
+  try {
+    return window->OnMessage(message, wParam, lParam);
+  } catch (const std::exception& error) {
+    window->Failed(error.what());
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
 }
 
 LRESULT ViewerWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -245,6 +252,8 @@ void ViewerWindow::ReadoutChanged(const std::string& text) { status_.SetReadout(
 void ViewerWindow::ViewChanged() {
   if (hwnd_ != nullptr) CheckOverlaid(GetMenu(hwnd_), session_.Plot().Mode() == PlotMode::Overlaid);
 }
+
+void ViewerWindow::Failed(const std::string& what) { status_.SetFileState(what); }
 
 void ViewerWindow::Dispatch(MSG& msg) {
   if (hwnd_ != nullptr && accelerators_ && TranslateAcceleratorW(hwnd_, accelerators_.get(), &msg)) return;

@@ -1,5 +1,6 @@
 // logview on Windows: shows a logger recording as traces per channel.
 //   logview [FILE]
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -14,9 +15,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   const viewer::win32::ComApartment com;
   try {
     viewer::win32::ViewerWindow window(instance);
-    // Read from the UTF-16 command line: a name outside the ANSI code page
+    // UTF-8 from the UTF-16 command line: a name outside the ANSI code page
     // opens too.
-    const std::vector<std::string> arguments = platform::ProgramArguments(0, nullptr);
+    const std::vector<std::string> arguments = platform::ProgramArguments(__argc, __argv);
     if (!arguments.empty()) window.OpenFile(arguments.front());
     return viewer::win32::RunViewerWindow(window);
   } catch (const std::exception& error) {
