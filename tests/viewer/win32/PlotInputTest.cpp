@@ -3,6 +3,7 @@
 // says, compared with a reference session driven the same way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "viewer/win32/ViewerMenu.h"
@@ -194,6 +195,36 @@ TEST_F(PlotInputTest, ThePointerReadsOutTheSampleUnderIt) {
   SendMessageW(window.PlotHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(at.X, at.Y));
   SendMessageW(window.PlotHwnd(), WM_MOUSELEAVE, 0, 0);
   EXPECT_EQ(window.ReadoutText(), "");
+}
+
+}  // namespace
+}  // namespace viewer_win32_test
+
+namespace viewer_win32_test {
+namespace {
+
+int TallestLabel(const viewer::PlotLayout& layout) {
+  int tallest = 0;
+  for (const viewer::Label& label : layout.Labels) tallest = std::max(tallest, label.Where.Height);
+  return tallest;
+}
+
+// Moved to a display of twice the resolution, the window takes the size
+// the system suggests and the plot's labels are laid out in the larger font.
+TEST_F(PlotInputTest, ADisplayOfAnotherResolutionEnlargesTheLabels) {
+  const int before = TallestLabel(window.Plot().Frame().Layout);
+  RECT suggested{40, 40, 40 + 900, 40 + 600};
+  SendMessageW(window.Hwnd(), 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+  RECT placed{};
+  GetWindowRect(window.Hwnd(), &placed);
+  EXPECT_EQ(placed.right - placed.left, 900);
+  const int after = TallestLabel(window.Plot().Frame().Layout);
+  EXPECT_GE(after, before * 3 / 2) << before << " then " << after;
+  // The window's picture still matches the shared drawing at its new size.
+  ASSERT_TRUE(window.ExportView(PathOf("large.png")));
+  RECT client{};
+  GetClientRect(window.PlotHwnd(), &client);
+  EXPECT_EQ(window.Plot().Frame().Pixels.Width(), client.right);
 }
 
 }  // namespace
