@@ -68,6 +68,10 @@ void ChannelList::SetDpi(int dpi) {
   ListView_SetImageList(hwnd_, swatches.get(), LVSIL_SMALL);
   // The list let go of the old swatches just now.
   swatches_ = std::move(swatches);
+}
+
+void ChannelList::FitColumn() {
+  // The last column, without a header, fills what is left of the list.
   ListView_SetColumnWidth(hwnd_, 0, LVSCW_AUTOSIZE_USEHEADER);
 }
 

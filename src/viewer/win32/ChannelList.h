@@ -22,6 +22,8 @@ class ChannelList {
 
   // The swatches at another resolution.
   void SetDpi(int dpi);
+  // The names' column as wide as the list, after the list was resized.
+  void FitColumn();
   // Bit c: channel c is checked.
   std::uint8_t Checked() const;
   void SetChecked(unsigned channel, bool checked);

@@ -185,6 +185,7 @@ void ViewerWindow::PlaceChildren() {
   const int height = std::max(0, static_cast<int>(client.bottom) - barHeight);
   const int listWidth = std::min(MulDiv(kChannelsWidth, dpi_, 96), static_cast<int>(client.right));
   MoveWindow(channels_.Hwnd(), 0, 0, listWidth, height, TRUE);
+  channels_.FitColumn();
   MoveWindow(plot_.Hwnd(), listWidth, 0, std::max(0, static_cast<int>(client.right) - listWidth), height, TRUE);
 }
 

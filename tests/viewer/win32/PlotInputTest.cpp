@@ -229,3 +229,22 @@ TEST_F(PlotInputTest, ADisplayOfAnotherResolutionEnlargesTheLabels) {
 
 }  // namespace
 }  // namespace viewer_win32_test
+
+namespace viewer_win32_test {
+namespace {
+
+// Every channel by name, checked, and its whole name in view.
+TEST_F(ViewerWindowTest, ListsEveryChannelCheckedByItsName) {
+  const HWND list = window.ChannelsHwnd();
+  ASSERT_EQ(ListView_GetItemCount(list), 8);
+  for (int c = 0; c < 8; ++c) {
+    wchar_t text[32] = {};
+    ListView_GetItemText(list, c, 0, text, 32);
+    EXPECT_EQ(platform::win32::Narrow(text), "Channel " + std::to_string(c));
+    EXPECT_TRUE(window.ChannelShown(static_cast<unsigned>(c)));
+    EXPECT_GE(ListView_GetColumnWidth(list, 0), ListView_GetStringWidth(list, text));
+  }
+}
+
+}  // namespace
+}  // namespace viewer_win32_test
