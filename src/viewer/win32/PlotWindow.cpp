@@ -32,8 +32,13 @@ std::optional<PlotKey> PlotKeyOf(WPARAM key) {
 
 bool Held(int key) { return GetKeyState(key) < 0; }
 
+// The system knows the pointer to a whole pixel.
+Point PointOf(const POINT& at) { return Point{static_cast<double>(at.x), static_cast<double>(at.y)}; }
+
+// A mouse message's point in the window.
 Point PointOf(LPARAM lParam) {
-  return Point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  return Point{static_cast<double>(static_cast<short>(LOWORD(lParam))),
+               static_cast<double>(static_cast<short>(HIWORD(lParam)))};
 }
 
 }  // namespace
@@ -123,7 +128,7 @@ void PlotWindow::SyncBounds() {
 PlotPicture PlotWindow::Picture() {
   SyncBounds();
   // Drawing reads the file: one cut short or replaced is read again first.
-  session_.CheckBeforeDraw();
+  if (session_.CheckBeforeDraw()) events_.FileChanged();
   return PlotPicture(session_.Plot().Frame(), font_.Get());
 }
 
@@ -164,7 +169,7 @@ void PlotWindow::Wheel(WPARAM wParam, LPARAM lParam) {
   ScreenToClient(hwnd_, &at);  // the wheel's point is on the screen
   SyncBounds();
   const Modifiers modifiers{(keys & MK_SHIFT) != 0, (keys & MK_CONTROL) != 0};
-  if (session_.Plot().Wheel(steps, modifiers, Point{at.x, at.y})) Changed();
+  if (session_.Plot().Wheel(steps, modifiers, PointOf(at))) Changed();
 }
 
 void PlotWindow::MouseMove(Point at) {
@@ -185,7 +190,7 @@ std::optional<Point> PlotWindow::PointerInside() const {
   POINT at{};
   // Over the plot as shown: not when hidden or covered.
   if (!GetCursorPos(&at) || WindowFromPoint(at) != hwnd_ || !ScreenToClient(hwnd_, &at)) return std::nullopt;
-  return Point{at.x, at.y};
+  return PointOf(at);
 }
 
 }  // namespace viewer::win32

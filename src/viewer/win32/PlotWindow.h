@@ -24,6 +24,8 @@ class PlotEvents {
   virtual void ReadoutChanged(const std::string& text) = 0;
   // The view changed (span, mode or scales).
   virtual void ViewChanged() = 0;
+  // Drawing found the file changed beyond growth and read it again.
+  virtual void FileChanged() = 0;
   // Handling a message failed (no memory, say): what went wrong.
   virtual void Failed(const std::string& what) = 0;
 };

@@ -74,6 +74,7 @@ class ViewerWindow : private PlotEvents {
   // PlotEvents
   void ReadoutChanged(const std::string& text) override;
   void ViewChanged() override;
+  void FileChanged() override { ShowFileState(); }
   void Failed(const std::string& what) override;
 
   HINSTANCE instance_;

@@ -42,6 +42,9 @@ class PlotInputTest : public ViewerWindowTest {
   }
 };
 
+// Where the system puts the pointer: on a whole pixel.
+viewer::Point PixelPoint(int x, int y) { return viewer::Point{static_cast<double>(x), static_cast<double>(y)}; }
+
 struct KeyCase {
   WPARAM Key;
   PlotKey Expected;
@@ -103,12 +106,13 @@ TEST_F(PlotInputTest, TheWheelZoomsAroundThePointer) {
       {WM_MOUSEWHEEL, -120, MK_SHIFT | MK_CONTROL, -1, {true, true}},
   };
   const viewer::Box area = window.Plot().TracesArea();
-  const viewer::Point at{area.Left + area.Width / 4, area.Top + area.Height / 3};
+  const int x = area.Left + area.Width / 4;
+  const int y = area.Top + area.Height / 3;
   for (const WheelCase& c : cases) {
     SCOPED_TRACE("delta " + std::to_string(c.Delta) + " keys " + std::to_string(c.Keys));
     SendMessageW(window.PlotHwnd(), c.Message, MAKEWPARAM(c.Keys, static_cast<WORD>(static_cast<short>(c.Delta))),
-                 ScreenPoint(window.PlotHwnd(), at.X, at.Y));
-    reference.Plot().Wheel(c.Steps, c.Expected, at);
+                 ScreenPoint(window.PlotHwnd(), x, y));
+    reference.Plot().Wheel(c.Steps, c.Expected, PixelPoint(x, y));
     ExpectSameView();
   }
   EXPECT_TRUE(window.Plot().CountsZoom().Any());
@@ -124,8 +128,8 @@ TEST_F(PlotInputTest, DraggingPansAndADoubleClickShowsAll) {
   SendMessageW(window.PlotHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(from - 100, y));
   // Moving on after the button is up pans no more.
   SendMessageW(window.PlotHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(from - 200, y));
-  reference.Plot().Press({from, y});
-  reference.Plot().Drag({from - 100, y});
+  reference.Plot().Press(PixelPoint(from, y));
+  reference.Plot().Drag(PixelPoint(from - 100, y));
   reference.Plot().Release();
   ExpectSameView();
   EXPECT_GT(window.Plot().First(), 1000u);
@@ -183,16 +187,17 @@ TEST_F(PlotInputTest, TheChannelBoxesShowAndHideLanes) {
 
 TEST_F(PlotInputTest, ThePointerReadsOutTheSampleUnderIt) {
   const viewer::Box area = window.Plot().TracesArea();
-  const viewer::Point at{area.Left + area.Width / 3, area.Top + 5};
-  SendMessageW(window.PlotHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(at.X, at.Y));
-  const std::string readout = reference.Plot().ReadoutAt(at);
+  const int x = area.Left + area.Width / 3;
+  const int y = area.Top + 5;
+  SendMessageW(window.PlotHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  const std::string readout = reference.Plot().ReadoutAt(PixelPoint(x, y));
   EXPECT_NE(readout, "");
   EXPECT_EQ(window.ReadoutText(), readout);
   // Off the traces there is nothing to read out; nor once the pointer left.
-  SendMessageW(window.PlotHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(at.X, at.Y));
+  SendMessageW(window.PlotHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
   SendMessageW(window.PlotHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
   EXPECT_EQ(window.ReadoutText(), "");
-  SendMessageW(window.PlotHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(at.X, at.Y));
+  SendMessageW(window.PlotHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
   SendMessageW(window.PlotHwnd(), WM_MOUSELEAVE, 0, 0);
   EXPECT_EQ(window.ReadoutText(), "");
 }
