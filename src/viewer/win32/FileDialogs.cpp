@@ -57,7 +57,7 @@ std::optional<std::string> ChooseLogFile(HWND owner) {
   dialog.hwndOwner = owner;
   dialog.lpstrFilter = filter.c_str();
   dialog.lpstrTitle = L"Open Log File";
-  dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
   return Chosen(dialog, path, false);
 }
 
@@ -69,7 +69,7 @@ std::optional<std::string> ChoosePngFile(HWND owner) {
   dialog.hwndOwner = owner;
   dialog.lpstrFilter = L"PNG images (*.png)\0*.png\0";
   dialog.lpstrTitle = L"Export View as PNG";
-  dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
   const auto chosen = Chosen(dialog, path, true);
   if (!chosen) return std::nullopt;
   return WithPngEnding(*chosen);

@@ -49,6 +49,17 @@ class DroppedFiles {
   HDROP drop_;
 };
 
+// `path` from the root: the file is read again later (polls, a replaced
+// file), whatever the current folder is by then.
+std::string FullPath(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return path;
+  std::vector<wchar_t> full(length, L'\0');
+  if (GetFullPathNameW(wide.c_str(), length, full.data(), nullptr) == 0) return path;
+  return Narrow(full.data());
+}
+
 IconHandle LoadViewerIcon(HINSTANCE instance, int metric, int dpi) {
   const int size = MulDiv(GetSystemMetrics(metric), dpi, 96);
   return IconHandle(static_cast<HICON>(
@@ -193,7 +204,7 @@ bool ViewerWindow::OpenFile(const std::string& path) {
   KillTimer(hwnd_, kPollTimer);
   KillTimer(hwnd_, kIndexingTimer);
   polling_ = indexing_ = false;
-  const bool opened = session_.Open(path);
+  const bool opened = session_.Open(FullPath(path));
   SetWindowTextW(hwnd_, Widen(session_.Title()).c_str());
   ShowFileState();
   if (opened) StartTimers();
