@@ -40,7 +40,7 @@ TEST_P(DamagedForm, EveryPrefixShowsItsWholeSamplesOnly) {
     ASSERT_LE(samples.size(), expected.size());
     ASSERT_TRUE(std::equal(samples.begin(), samples.end(), expected.begin())) << "cut at " << cut;
     // What is pending is less than one word or one line.
-    const std::string pending = full.substr(cut - recording.PendingBytes(), recording.PendingBytes());
+    const std::string pending = full.substr(static_cast<std::size_t>(cut - recording.PendingBytes()), static_cast<std::size_t>(recording.PendingBytes()));
     if (GetParam() == format::lfRaw) {
       EXPECT_LT(pending.size(), 4u) << "cut at " << cut;
       EXPECT_EQ(samples.size(), cut / 4);

@@ -30,7 +30,7 @@ DecimatedView BruteForce(const std::vector<format::Sample>& samples, std::uint64
   view.Invalid.assign(columns, 0);
   for (std::uint64_t word = first; word < last; ++word) {
     const auto column = static_cast<std::size_t>((word - first) * columns / (last - first));
-    const format::Sample& sample = samples[word];
+    const format::Sample& sample = samples[static_cast<std::size_t>(word)];
     if (sample.Invalid) {
       ++view.Invalid[column];
       continue;

@@ -50,7 +50,7 @@ TEST_P(GrowingForm, HalfASampleWaitsForItsRest) {
     const auto samples = ReadAll(recording);
     ASSERT_EQ(samples.size(), recording.WordCount());
     ASSERT_TRUE(std::equal(samples.begin(), samples.end(), expected.begin())) << "at byte " << written;
-    const std::string pending = full.substr(written - recording.PendingBytes(), recording.PendingBytes());
+    const std::string pending = full.substr(static_cast<std::size_t>(written - recording.PendingBytes()), static_cast<std::size_t>(recording.PendingBytes()));
     if (GetParam() == format::lfRaw) {
       ASSERT_EQ(recording.WordCount(), written / 4);
     } else {

@@ -54,7 +54,7 @@ TEST(MappedFile, ReadsWhatIsMappedAndNoMore) {
   } reads[] = {{0, 10, 10}, {9990, 10, 10}, {9990, 100, 10}, {10000, 1, 0}, {0, kSize, 10000}, {5000, 8000, 5000}};
   for (const auto& r : reads) {
     ASSERT_EQ(file.Read(r.Offset, std::span(into).first(r.Size)), r.Want) << r.Offset << "+" << r.Size;
-    EXPECT_EQ(AsString(into, r.Want), bytes.substr(r.Offset, r.Want)) << r.Offset << "+" << r.Size;
+    EXPECT_EQ(AsString(into, r.Want), bytes.substr(static_cast<std::size_t>(r.Offset), static_cast<std::size_t>(r.Want))) << r.Offset << "+" << r.Size;
   }
   file.Remap(0);
   EXPECT_EQ(file.Read(0, into), 0u);

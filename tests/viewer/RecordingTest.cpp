@@ -38,7 +38,7 @@ TEST_P(EachForm, ReadsEveryWordAsTheLoggerWroteIt) {
   const auto expected = ExpectedSamples(GetParam(), words, 100);
   EXPECT_EQ(ReadAll(recording), expected);
   for (std::uint64_t word : {0u, 1u, 255u, 256u, 1023u, 1024u, 2999u}) {
-    EXPECT_EQ(recording.At(word), expected[word]) << "sample " << word;
+    EXPECT_EQ(recording.At(word), expected[static_cast<std::size_t>(word)]) << "sample " << word;
   }
   ASSERT_TRUE(recording.Rate().has_value());
   EXPECT_EQ(*recording.Rate(), 1000.0);
