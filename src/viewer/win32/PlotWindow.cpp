@@ -90,6 +90,8 @@ LRESULT PlotWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND: return 1;  // the picture covers every pixel
     case WM_PAINT: Paint(); return 0;
+    // Into a context of the caller's (a print, a picture of the window).
+    case WM_PRINTCLIENT: Picture().CopyTo(reinterpret_cast<HDC>(wParam)); return 0;
     case WM_SIZE: Changed(); return 0;
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL: Wheel(wParam, lParam); return 0;

@@ -3,6 +3,7 @@
 // overlaid. Read back through the system's codecs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "PngDecoding.h"
@@ -79,6 +80,38 @@ std::string ModeName(const ::testing::TestParamInfo<PlotMode>& mode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ExportedMode, ::testing::Values(PlotMode::Lanes, PlotMode::Overlaid), ModeName);
+
+// What the plot window paints is the picture exported.
+TEST_F(ViewerWindowTest, ThePaintedPlotIsTheExportedPicture) {
+  ASSERT_TRUE(OpenLog(format::lfSingleSample, ScanWords(2000, 37)));
+  ASSERT_TRUE(window.ExportView(PathOf("view.png")));
+  const DecodedImage exported = DecodePng(PathOf("view.png"));
+  ASSERT_GT(exported.Width, 0);
+
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = exported.Width;
+  info.bmiHeader.biHeight = -exported.Height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  const viewer::win32::MemoryDc dc(CreateCompatibleDC(nullptr));
+  void* bits = nullptr;
+  const viewer::win32::BitmapHandle bitmap(CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  ASSERT_TRUE(bitmap && bits != nullptr);
+  std::uint32_t* painted = static_cast<std::uint32_t*>(bits);
+  std::fill(painted, painted + exported.Pixels.size(), 0x123456u);
+  {
+    const viewer::win32::Selected chosen(dc.get(), bitmap.get());
+    SendMessageW(window.PlotHwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT);
+    GdiFlush();
+  }
+  int differing = 0;
+  for (std::size_t i = 0; i < exported.Pixels.size(); ++i) {
+    differing += Rgb24(painted[i]) != Rgb24(exported.Pixels[i]) ? 1 : 0;
+  }
+  EXPECT_EQ(differing, 0);
+}
 
 TEST_F(ViewerWindowTest, ExportsTheMessageWhenNothingIsShown) {
   WriteFile("run Raw.bin", LogBytes(format::lfClearAll, ScanWords(10)));
