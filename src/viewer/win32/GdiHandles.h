@@ -26,6 +26,9 @@ struct AcceleratorsDeleter {
 struct WindowDeleter {
   void operator()(HWND window) const noexcept { DestroyWindow(window); }
 };
+struct MenuDeleter {
+  void operator()(HMENU menu) const noexcept { DestroyMenu(menu); }
+};
 struct IconDeleter {
   void operator()(HICON icon) const noexcept { DestroyIcon(icon); }
 };
@@ -41,6 +44,8 @@ using ImageListHandle = Owned<HIMAGELIST, ImageListDeleter>;
 using AcceleratorsHandle = Owned<HACCEL, AcceleratorsDeleter>;
 using WindowHandle = Owned<HWND, WindowDeleter>;
 using IconHandle = Owned<HICON, IconDeleter>;
+// Until a window takes it: a window destroys its menu with itself.
+using MenuHandle = Owned<HMENU, MenuDeleter>;
 
 // A window's device context, given back to the window when done.
 class WindowDc {

@@ -4,7 +4,7 @@
 
 namespace viewer::win32 {
 
-HMENU MakeMenuBar() {
+MenuHandle MakeMenuBar() {
   const HMENU file = CreatePopupMenu();
   AppendMenuW(file, MF_STRING, kOpenCommand, L"&Open...\tCtrl+O");
   AppendMenuW(file, MF_STRING, kExportCommand, L"&Export View as PNG...\tCtrl+E");
@@ -20,9 +20,10 @@ HMENU MakeMenuBar() {
   AppendMenuW(view, MF_STRING, kZoomOutVerticallyCommand, L"Zoom Out V&ertically\tCtrl+Shift+Down");
   AppendMenuW(view, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(view, MF_STRING, kOverlaidCommand, L"Overlaid &Traces\tO");
-  const HMENU bar = CreateMenu();
-  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
-  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
+  // The bar destroys its menus with itself.
+  MenuHandle bar(CreateMenu());
+  AppendMenuW(bar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
+  AppendMenuW(bar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
   return bar;
 }
 

@@ -20,8 +20,8 @@ enum ViewerCommand : WORD {
   kOverlaidCommand,
 };
 
-// File and View; the window it is given to destroys it.
-HMENU MakeMenuBar();
+// File and View.
+MenuHandle MakeMenuBar();
 AcceleratorsHandle MakeAccelerators();
 void CheckOverlaid(HMENU menuBar, bool overlaid);
 

@@ -79,14 +79,12 @@ ViewerWindow::ViewerWindow(HINSTANCE instance) : instance_(instance), accelerato
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kClassName;
   if (!RegisterOnce(windowClass)) throw std::runtime_error("The viewer's window class could not be registered.");
-  const HMENU menu = MakeMenuBar();
+  MenuHandle menu = MakeMenuBar();
   CreateWindowExW(WS_EX_ACCEPTFILES, kClassName, L"logview", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                  CW_USEDEFAULT, kWidth, kHeight, nullptr, menu, instance, this);
-  if (hwnd_ == nullptr) {
-    DestroyMenu(menu);
-    throw std::runtime_error("The viewer's window could not be made.");
-  }
+                  CW_USEDEFAULT, kWidth, kHeight, nullptr, menu.get(), instance, this);
+  if (hwnd_ == nullptr) throw std::runtime_error("The viewer's window could not be made.");
   window_.reset(hwnd_);
+  menu.release();  // the window's now
   dpi_ = WindowDpi(hwnd_);
   font_.SetDpi(dpi_);
   if (!channels_.Create(hwnd_, instance, kChannelsId, dpi_) || !status_.Create(hwnd_, instance) ||

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/File.h"
+#include "viewer/win32/ViewerMenu.h"
 #include "ViewerWindowFixture.h"
 
 namespace viewer_win32_test {
@@ -121,6 +122,12 @@ TEST_F(ViewerWindowTest, OpensAFileDroppedOnIt) {
   SendMessageW(window.Hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(DroppedPaths(Widen(PathOf(name)))), 0);
   EXPECT_EQ(TitleOf(window.Hwnd()), name + " - logview");
   EXPECT_TRUE(Contains(window.StatusText(), "All Channels   300 samples")) << window.StatusText();
+}
+
+TEST_F(ViewerWindowTest, FileExitClosesTheWindow) {
+  ASSERT_TRUE(OpenLog(format::lfRaw, ScanWords(100)));
+  SendMessageW(window.Hwnd(), WM_COMMAND, MAKEWPARAM(viewer::win32::kExitCommand, 0), 0);
+  EXPECT_FALSE(window.IsOpen());
 }
 
 }  // namespace
