@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "PngDecoding.h"
@@ -23,6 +24,35 @@ bool InAnyLabel(const viewer::PlotLayout& layout, int x, int y) {
   }
   return false;
 }
+
+// What text left in a box: where, and whether in the colour asked for.
+struct Ink {
+  bool Written = false;
+  bool Coloured = false;
+  int Left = 0;
+  int Right = 0;
+  int Top = 0;
+  int Bottom = 0;
+};
+
+Ink InkIn(const DecodedImage& image, const viewer::PixelImage& drawn, const viewer::Box& box, const viewer::Rgb& rgb) {
+  Ink ink;
+  for (int y = std::max(0, box.Top); y <= std::min(image.Height - 1, box.Bottom()); ++y) {
+    for (int x = std::max(0, box.Left); x <= std::min(image.Width - 1, box.Right()); ++x) {
+      if (image.At(x, y) == Rgb24(drawn.At(x, y))) continue;
+      ink.Left = ink.Written ? std::min(ink.Left, x) : x;
+      ink.Right = ink.Written ? std::max(ink.Right, x) : x;
+      ink.Top = ink.Written ? std::min(ink.Top, y) : y;
+      ink.Bottom = ink.Written ? std::max(ink.Bottom, y) : y;
+      ink.Written = true;
+      ink.Coloured = ink.Coloured || image.At(x, y) == Rgb24(viewer::PixelOf(rgb));
+    }
+  }
+  return ink;
+}
+
+// The most a glyph's side bearing leaves between the ink and the box.
+constexpr int kBearing = 3;
 
 class ExportedMode : public ViewerWindowTest, public ::testing::WithParamInterface<PlotMode> {};
 
@@ -56,22 +86,25 @@ TEST_P(ExportedMode, IsTheSharedDrawingWithTheLabelsWrittenInTheirBoxes) {
   }
   EXPECT_EQ(differing, 0);
 
-  // Each label's text is in its box, and the text's colour is among the
-  // pixels written there.
+  // Each label's text is in its box, where its alignment puts it and
+  // centred from top to bottom, and its colour is among the pixels written.
   for (const viewer::Label& label : frame.Layout.Labels) {
     if (label.Text.empty()) continue;
+    SCOPED_TRACE("label \"" + label.Text + "\"");
     const viewer::Rgb rgb = label.Channel ? viewer::ChannelRgb(*label.Channel) : viewer::kTextRgb;
-    bool written = false;
-    bool coloured = false;
-    for (int y = label.Where.Top; y <= label.Where.Bottom(); ++y) {
-      for (int x = label.Where.Left; x <= label.Where.Right(); ++x) {
-        if (x < 0 || y < 0 || x >= image.Width || y >= image.Height) continue;
-        written = written || image.At(x, y) != Rgb24(frame.Pixels.At(x, y));
-        coloured = coloured || image.At(x, y) == Rgb24(viewer::PixelOf(rgb));
-      }
+    const Ink ink = InkIn(image, frame.Pixels, label.Where, rgb);
+    ASSERT_TRUE(ink.Written);
+    EXPECT_TRUE(ink.Coloured);
+    const viewer::Box& box = label.Where;
+    switch (label.Alignment) {
+      case viewer::Align::Left: EXPECT_LE(ink.Left - box.Left, kBearing); break;
+      case viewer::Align::Right: EXPECT_LE(box.Right() - ink.Right, kBearing); break;
+      case viewer::Align::Center:
+        EXPECT_LE(std::abs((ink.Left + ink.Right) - (box.Left + box.Right())), 2 * kBearing);
+        break;
     }
-    EXPECT_TRUE(written) << "label \"" << label.Text << "\"";
-    EXPECT_TRUE(coloured) << "label \"" << label.Text << "\"";
+    // Glyphs stand above their baseline: the ink's middle is a little high.
+    EXPECT_LE(std::abs((ink.Top + ink.Bottom) - (box.Top + box.Bottom())), box.Height / 2);
   }
 }
 
