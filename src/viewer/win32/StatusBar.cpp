@@ -9,7 +9,7 @@ namespace viewer::win32 {
 
 namespace {
 
-// Room beyond the text: the part's borders and the size grip.
+// Room beyond the text: the field's borders and the size grip.
 constexpr int kPartPadding = 32;
 
 }  // namespace
@@ -18,27 +18,27 @@ bool StatusBar::Create(HWND parent, HINSTANCE instance) {
   hwnd_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, parent,
                           nullptr, instance, nullptr);
   if (hwnd_ == nullptr) return false;
-  PlaceParts();
+  PlaceFields();
   return true;
 }
 
 int StatusBar::Resize() {
   SendMessageW(hwnd_, WM_SIZE, 0, 0);
-  PlaceParts();
+  PlaceFields();
   RECT bar{};
   GetWindowRect(hwnd_, &bar);
   return bar.bottom - bar.top;
 }
 
-void StatusBar::SetReadout(const std::string& text) { SetText(kReadoutPart, text); }
+void StatusBar::SetReadout(const std::string& text) { SetText(kReadoutField, text); }
 
 void StatusBar::SetFileState(const std::string& text) {
   fileState_ = platform::win32::Widen(text);
-  PlaceParts();
-  SetText(kFileStatePart, text);
+  PlaceFields();
+  SetText(kFileStateField, text);
 }
 
-void StatusBar::PlaceParts() {
+void StatusBar::PlaceFields() {
   RECT client{};
   GetClientRect(hwnd_, &client);
   const int width = client.right - client.left;
@@ -54,15 +54,15 @@ void StatusBar::PlaceParts() {
   SendMessageW(hwnd_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(rights));
 }
 
-void StatusBar::SetText(int part, const std::string& text) {
+void StatusBar::SetText(int field, const std::string& text) {
   const std::wstring wide = platform::win32::Widen(text);
-  SendMessageW(hwnd_, SB_SETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(wide.c_str()));
+  SendMessageW(hwnd_, SB_SETTEXTW, static_cast<WPARAM>(field), reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
-std::string StatusBar::TextOf(int part) const {
-  const auto length = LOWORD(SendMessageW(hwnd_, SB_GETTEXTLENGTHW, static_cast<WPARAM>(part), 0));
+std::string StatusBar::TextOf(int field) const {
+  const auto length = LOWORD(SendMessageW(hwnd_, SB_GETTEXTLENGTHW, static_cast<WPARAM>(field), 0));
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  SendMessageW(hwnd_, SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text.data()));
+  SendMessageW(hwnd_, SB_GETTEXTW, static_cast<WPARAM>(field), reinterpret_cast<LPARAM>(text.data()));
   text.resize(length);
   return platform::win32::Narrow(text);
 }

@@ -24,16 +24,16 @@ class StatusBar {
   int Resize();
   void SetReadout(const std::string& text);
   void SetFileState(const std::string& text);
-  std::string Readout() const { return TextOf(kReadoutPart); }
-  std::string FileState() const { return TextOf(kFileStatePart); }
+  std::string Readout() const { return TextOf(kReadoutField); }
+  std::string FileState() const { return TextOf(kFileStateField); }
 
  private:
-  static constexpr int kReadoutPart = 0;
-  static constexpr int kFileStatePart = 1;
+  static constexpr int kReadoutField = 0;
+  static constexpr int kFileStateField = 1;
 
-  std::string TextOf(int part) const;
-  void SetText(int part, const std::string& text);
-  void PlaceParts();
+  std::string TextOf(int field) const;
+  void SetText(int field, const std::string& text);
+  void PlaceFields();
 
   HWND hwnd_ = nullptr;
   std::wstring fileState_;

@@ -27,7 +27,7 @@ std::string TitleOf(HWND window) {
   return Narrow(text);
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
 class OpeningForm : public ViewerWindowTest, public ::testing::WithParamInterface<std::uint8_t> {};
 
