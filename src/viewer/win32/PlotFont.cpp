@@ -1,0 +1,78 @@
+#include "viewer/win32/PlotFont.h"
+
+#include <string>
+
+#include "platform/win32/WideText.h"
+
+namespace viewer::win32 {
+
+namespace {
+
+FontHandle MessageFont(int dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  LOGFONTW face{};
+  int systemDpi = 96;
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    face = metrics.lfMessageFont;
+    const WindowDc screen(nullptr);
+    if (const int caps = GetDeviceCaps(screen.Get(), LOGPIXELSY); caps > 0) systemDpi = caps;
+  } else {
+    face.lfHeight = -12;
+    face.lfWeight = FW_NORMAL;
+    face.lfCharSet = DEFAULT_CHARSET;
+  }
+  // The system gives it at its own resolution; the window may be on a
+  // display of another.
+  face.lfHeight = MulDiv(face.lfHeight, dpi, systemDpi);
+  return FontHandle(CreateFontIndirectW(&face));
+}
+
+}  // namespace
+
+int WindowDpi(HWND window) {
+  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (getDpiForWindow != nullptr) {
+    if (const UINT dpi = getDpiForWindow(window); dpi != 0) return static_cast<int>(dpi);
+  }
+  const WindowDc screen(nullptr);
+  const int dpi = GetDeviceCaps(screen.Get(), LOGPIXELSX);
+  return dpi > 0 ? dpi : 96;
+}
+
+PlotFont::PlotFont(int dpi) : dc_(CreateCompatibleDC(nullptr)) {
+  SetDpi(dpi);
+}
+
+PlotFont::~PlotFont() {
+  // A font still chosen into a context cannot be deleted.
+  if (original_ != nullptr) SelectObject(dc_.get(), original_);
+}
+
+void PlotFont::SetDpi(int dpi) {
+  FontHandle font = MessageFont(dpi);
+  if (!font) return;  // the font there was stays
+  const HGDIOBJ previous = SelectObject(dc_.get(), font.get());
+  if (original_ == nullptr) original_ = previous;
+  font_ = std::move(font);
+}
+
+int PlotFont::LineHeight() const {
+  TEXTMETRICW metrics{};
+  return GetTextMetricsW(dc_.get(), &metrics) ? static_cast<int>(metrics.tmHeight) : 14;
+}
+
+int PlotFont::Width(std::string_view text) const {
+  const std::wstring wide = platform::win32::Widen(std::string(text));
+  SIZE size{};
+  if (!GetTextExtentPoint32W(dc_.get(), wide.c_str(), static_cast<int>(wide.size()), &size)) return 0;
+  return static_cast<int>(size.cx);
+}
+
+TextMeasure PlotFont::Measure() const {
+  return TextMeasure{LineHeight(), [this](std::string_view text) { return Width(text); }};
+}
+
+}  // namespace viewer::win32

@@ -1,0 +1,39 @@
+#pragma once
+
+// The font the plot's labels are written and measured in: the system's
+// message font at the window's resolution, held in a device context of its
+// own so the layout can measure text whenever it lays the plot out.
+
+#include <string_view>
+
+#include "viewer/common/PlotLayout.h"
+#include "viewer/win32/GdiHandles.h"
+
+namespace viewer::win32 {
+
+// The resolution of the display `window` is on (the system's before 10).
+int WindowDpi(HWND window);
+
+class PlotFont {
+ public:
+  explicit PlotFont(int dpi);
+  ~PlotFont();
+  PlotFont(const PlotFont&) = delete;
+  PlotFont& operator=(const PlotFont&) = delete;
+
+  // The font at another resolution; handles from Get() before are gone.
+  void SetDpi(int dpi);
+  HFONT Get() const noexcept { return font_.get(); }
+  int LineHeight() const;
+  int Width(std::string_view text) const;
+  // For PlotControl::SetMeasure; refers to this object, which must outlive
+  // every use of it.
+  TextMeasure Measure() const;
+
+ private:
+  MemoryDc dc_;
+  FontHandle font_;
+  HGDIOBJ original_ = nullptr;
+};
+
+}  // namespace viewer::win32

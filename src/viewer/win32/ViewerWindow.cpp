@@ -1,0 +1,296 @@
+#include "viewer/win32/ViewerWindow.h"
+
+#include <exception>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/win32/WideText.h"
+#include "viewer/win32/FileDialogs.h"
+#include "viewer/win32/PngExport.h"
+#include "viewer/win32/ViewerMenu.h"
+#include "viewer/win32/ViewerResources.h"
+#include "viewer/win32/WindowClass.h"
+
+namespace viewer::win32 {
+
+namespace {
+
+using platform::win32::Narrow;
+using platform::win32::Widen;
+
+constexpr wchar_t kClassName[] = L"logview.Main";
+// Not in the system's headers for 7, where the program also runs.
+constexpr UINT kDpiChanged = 0x02E0;
+constexpr UINT_PTR kPollTimer = 1;
+constexpr UINT_PTR kIndexingTimer = 2;
+constexpr int kChannelsId = 1001;
+// At 96 dpi.
+constexpr int kWidth = 1000;
+constexpr int kHeight = 600;
+constexpr int kChannelsWidth = 150;
+
+// What DragQueryFileW reads, given back to the system when done.
+class DroppedFiles {
+ public:
+  explicit DroppedFiles(HDROP drop) noexcept : drop_(drop) {}
+  ~DroppedFiles() { DragFinish(drop_); }
+  DroppedFiles(const DroppedFiles&) = delete;
+  DroppedFiles& operator=(const DroppedFiles&) = delete;
+
+  // The first file's path; empty when none was dropped.
+  std::wstring First() const {
+    if (DragQueryFileW(drop_, 0xFFFFFFFFu, nullptr, 0) == 0) return {};
+    std::vector<wchar_t> path(static_cast<std::size_t>(DragQueryFileW(drop_, 0, nullptr, 0)) + 1, L'\0');
+    DragQueryFileW(drop_, 0, path.data(), static_cast<UINT>(path.size()));
+    return path.data();
+  }
+
+ private:
+  HDROP drop_;
+};
+
+// `path` from the root: the file is read again later (polls, a replaced
+// file), whatever the current folder is by then.
+std::string FullPath(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return path;
+  std::vector<wchar_t> full(length, L'\0');
+  if (GetFullPathNameW(wide.c_str(), length, full.data(), nullptr) == 0) return path;
+  return Narrow(full.data());
+}
+
+IconHandle LoadViewerIcon(HINSTANCE instance, int metric, int dpi) {
+  const int size = MulDiv(GetSystemMetrics(metric), dpi, 96);
+  return IconHandle(static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(IDI_VIEWERICON), IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
+}
+
+}  // namespace
+
+ViewerWindow::ViewerWindow(HINSTANCE instance) : instance_(instance), accelerators_(MakeAccelerators()) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
+  InitCommonControlsEx(&controls);
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = &ViewerWindow::WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kClassName;
+  if (!RegisterOnce(windowClass)) throw std::runtime_error("The viewer's window class could not be registered.");
+  MenuHandle menu = MakeMenuBar();
+  CreateWindowExW(WS_EX_ACCEPTFILES, kClassName, L"logview", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                  CW_USEDEFAULT, kWidth, kHeight, nullptr, menu.get(), instance, this);
+  if (hwnd_ == nullptr) throw std::runtime_error("The viewer's window could not be made.");
+  window_.reset(hwnd_);
+  menu.release();  // the window's now
+  dpi_ = WindowDpi(hwnd_);
+  font_.SetDpi(dpi_);
+  if (!channels_.Create(hwnd_, instance, kChannelsId, dpi_) || !status_.Create(hwnd_, instance) ||
+      !plot_.Create(hwnd_, instance)) {
+    throw std::runtime_error("The viewer's window could not be made.");
+  }
+  SendMessageW(channels_.Hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+  bigIcon_ = LoadViewerIcon(instance, SM_CXICON, dpi_);
+  smallIcon_ = LoadViewerIcon(instance, SM_CXSMICON, dpi_);
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
+  SetWindowPos(hwnd_, nullptr, 0, 0, MulDiv(kWidth, dpi_, 96), MulDiv(kHeight, dpi_, 96),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceChildren();
+  ShowFileState();
+}
+
+ViewerWindow::~ViewerWindow() = default;
+
+LRESULT CALLBACK ViewerWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  ViewerWindow* window = HandlerOf<ViewerWindow>(hwnd, message, lParam);
+  if (window == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+  // Known from the first message on: some come before CreateWindowExW returns.
+  if (message == WM_NCCREATE) window->hwnd_ = hwnd;
+  if (message == WM_NCDESTROY) {
+    window->hwnd_ = nullptr;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  // No exception may cross the system's frames back to the message loop.
+  try {
+    return window->OnMessage(message, wParam, lParam);
+  } catch (const std::exception& error) {
+    window->Failed(error.what());
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+LRESULT ViewerWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE: PlaceChildren(); return 0;
+    case WM_SETFOCUS:
+      if (plot_.Hwnd() != nullptr) SetFocus(plot_.Hwnd());
+      return 0;
+    case WM_COMMAND: OnCommand(LOWORD(wParam)); return 0;
+    case WM_NOTIFY:
+      if (channels_.IsCheckChange(*reinterpret_cast<const NMHDR*>(lParam))) {
+        session_.Plot().SetShownChannels(channels_.Checked());
+        plot_.Changed();
+      }
+      return 0;
+    case WM_TIMER:
+      if (wParam == kPollTimer) Poll();
+      if (wParam == kIndexingTimer) IndexingTick();
+      return 0;
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
+    case kDpiChanged: OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
+    case WM_CLOSE: window_.reset(); return 0;
+    case WM_DESTROY:
+      KillTimer(hwnd_, kPollTimer);
+      KillTimer(hwnd_, kIndexingTimer);
+      return 0;
+    default: break;
+  }
+  return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+void ViewerWindow::OnCommand(WORD id) {
+  switch (id) {
+    case kOpenCommand: ChooseAndOpen(); break;
+    case kExportCommand: ChooseAndExport(); break;
+    case kExitCommand: SendMessageW(hwnd_, WM_CLOSE, 0, 0); break;
+    case kShowAllCommand: plot_.Key(PlotKey::ShowAll, {}); break;
+    case kZoomInCommand: plot_.Key(PlotKey::ZoomIn, {}); break;
+    case kZoomOutCommand: plot_.Key(PlotKey::ZoomOut, {}); break;
+    case kZoomInVerticallyCommand: plot_.Key(PlotKey::Up, Modifiers{true, true}); break;
+    case kZoomOutVerticallyCommand: plot_.Key(PlotKey::Down, Modifiers{true, true}); break;
+    case kOverlaidCommand: plot_.Key(PlotKey::ToggleOverlaid, {}); break;
+    default: break;
+  }
+}
+
+void ViewerWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+  dpi_ = dpi;
+  font_.SetDpi(dpi_);
+  SendMessageW(channels_.Hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
+  channels_.SetDpi(dpi_);
+  plot_.FontChanged();
+  // Resizing places the children anew.
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ViewerWindow::OnDropFiles(HDROP drop) {
+  std::wstring path;
+  {
+    const DroppedFiles dropped(drop);
+    path = dropped.First();
+  }
+  if (!path.empty()) OpenFile(Narrow(path));
+}
+
+void ViewerWindow::PlaceChildren() {
+  if (hwnd_ == nullptr || status_.Hwnd() == nullptr || plot_.Hwnd() == nullptr) return;
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  const int barHeight = status_.Resize();
+  const int height = std::max(0, static_cast<int>(client.bottom) - barHeight);
+  const int listWidth = std::min(MulDiv(kChannelsWidth, dpi_, 96), static_cast<int>(client.right));
+  MoveWindow(channels_.Hwnd(), 0, 0, listWidth, height, TRUE);
+  channels_.FitColumn();
+  MoveWindow(plot_.Hwnd(), listWidth, 0, std::max(0, static_cast<int>(client.right) - listWidth), height, TRUE);
+}
+
+bool ViewerWindow::OpenFile(const std::string& path) {
+  KillTimer(hwnd_, kPollTimer);
+  KillTimer(hwnd_, kIndexingTimer);
+  polling_ = indexing_ = false;
+  const bool opened = session_.Open(FullPath(path));
+  SetWindowTextW(hwnd_, Widen(session_.Title()).c_str());
+  ShowFileState();
+  if (opened) StartTimers();
+  plot_.Changed();
+  return opened;
+}
+
+void ViewerWindow::StartTimers() {
+  if (!polling_ && session_.Following()) polling_ = SetTimer(hwnd_, kPollTimer, ViewerSession::kPollMs, nullptr) != 0;
+  if (!indexing_ && session_.IndexingNow()) {
+    indexing_ = SetTimer(hwnd_, kIndexingTimer, ViewerSession::kIndexingMs, nullptr) != 0;
+  }
+}
+
+void ViewerWindow::Poll() {
+  const bool changed = session_.Poll();
+  // A file no longer followed (deleted) is not polled again.
+  if (polling_ && !session_.Following()) {
+    KillTimer(hwnd_, kPollTimer);
+    polling_ = false;
+  }
+  StartTimers();
+  ShowFileState();
+  if (changed) plot_.Changed();
+}
+
+void ViewerWindow::IndexingTick() {
+  const bool changed = session_.IndexingTick();
+  if (indexing_ && !session_.IndexingNow()) {
+    KillTimer(hwnd_, kIndexingTimer);
+    indexing_ = false;
+  }
+  ShowFileState();
+  if (changed) plot_.Changed();
+}
+
+void ViewerWindow::ShowFileState() { status_.SetFileState(session_.StatusText()); }
+
+bool ViewerWindow::ExportView(const std::string& path) {
+  const PlotPicture picture = plot_.Picture();
+  ShowFileState();
+  if (!picture.Empty() && WritePng(path, picture.Width(), picture.Height(), picture.Pixels())) return true;
+  status_.SetFileState(path + " could not be written.");
+  return false;
+}
+
+void ViewerWindow::ChooseAndOpen() {
+  if (const auto path = ChooseLogFile(hwnd_)) OpenFile(*path);
+}
+
+void ViewerWindow::ChooseAndExport() {
+  if (const auto path = ChoosePngFile(hwnd_)) ExportView(*path);
+}
+
+void ViewerWindow::ReadoutChanged(const std::string& text) { status_.SetReadout(text); }
+
+void ViewerWindow::ViewChanged() {
+  if (hwnd_ != nullptr) CheckOverlaid(GetMenu(hwnd_), session_.Plot().Mode() == PlotMode::Overlaid);
+}
+
+void ViewerWindow::Failed(const std::string& what) { status_.SetFileState(what); }
+
+void ViewerWindow::Dispatch(MSG& msg) {
+  if (hwnd_ != nullptr && accelerators_ && TranslateAcceleratorW(hwnd_, accelerators_.get(), &msg)) return;
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+}
+
+void ViewerWindow::ProcessMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) continue;
+    Dispatch(msg);
+  }
+}
+
+int RunViewerWindow(ViewerWindow& window) {
+  ShowWindow(window.Hwnd(), SW_SHOWDEFAULT);
+  UpdateWindow(window.Hwnd());
+  SetFocus(window.PlotHwnd());
+  MSG msg;
+  while (window.IsOpen()) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) return static_cast<int>(msg.wParam);  // WM_QUIT
+    if (got == -1) return 1;
+    window.Dispatch(msg);
+  }
+  return 0;
+}
+
+}  // namespace viewer::win32

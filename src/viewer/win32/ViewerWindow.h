@@ -1,0 +1,102 @@
+#pragma once
+
+// logview's main window on Windows: the menu, the channel list on the
+// left, the plot, the status bar (the readout, the file's state). It owns
+// the session with its file, polls it on timers and passes the operator's
+// choices on; the plot's own input is PlotWindow's.
+//
+// Everything runs on the window's thread.
+
+#include <cstdint>
+#include <string>
+
+#include "viewer/common/ViewerSession.h"
+#include "viewer/win32/ChannelList.h"
+#include "viewer/win32/GdiHandles.h"
+#include "viewer/win32/PlotFont.h"
+#include "viewer/win32/PlotWindow.h"
+#include "viewer/win32/StatusBar.h"
+
+namespace viewer::win32 {
+
+class ViewerWindow : private PlotEvents {
+ public:
+  // Makes the window, hidden, with nothing open. Throws std::runtime_error
+  // when the system cannot make it.
+  explicit ViewerWindow(HINSTANCE instance);
+  ~ViewerWindow() override;
+  ViewerWindow(const ViewerWindow&) = delete;
+  ViewerWindow& operator=(const ViewerWindow&) = delete;
+
+  HWND Hwnd() const noexcept { return hwnd_; }
+  bool IsOpen() const noexcept { return hwnd_ != nullptr; }
+  HWND PlotHwnd() const noexcept { return plot_.Hwnd(); }
+  HWND ChannelsHwnd() const noexcept { return channels_.Hwnd(); }
+  HMENU MenuBar() const noexcept { return GetMenu(hwnd_); }
+
+  // Opens `path` (UTF-8) in place of the file shown; false, and the plot
+  // and the status say why, when it cannot be shown.
+  bool OpenFile(const std::string& path);
+  // Writes the plot as shown, at the plot's size, to `path` (UTF-8) as PNG.
+  bool ExportView(const std::string& path);
+  // What the status bar shows.
+  std::string StatusText() const { return status_.FileState(); }
+  std::string ReadoutText() const { return status_.Readout(); }
+  PlotControl& Plot() { return session_.Plot(); }
+  bool IndexingNow() const { return session_.IndexingNow(); }
+  bool ChannelShown(unsigned channel) const { return ((channels_.Checked() >> channel) & 1u) != 0; }
+  // As the operator ticks or clears the channel's box.
+  void SetChannelShown(unsigned channel, bool shown) { channels_.SetChecked(channel, shown); }
+
+  // What the timers do: take in what the file gained, and what the
+  // indexing worker did.
+  void Poll();
+  void IndexingTick();
+
+  // Hands one message of the thread's queue to the window's keys or
+  // dispatches it. For the message loops.
+  void Dispatch(MSG& msg);
+  // Handles the messages waiting, without waiting for more.
+  void ProcessMessages();
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnCommand(WORD id);
+  void OnDpiChanged(int dpi, const RECT& suggested);
+  void OnDropFiles(HDROP drop);
+  void PlaceChildren();
+  void ShowFileState();
+  void StartTimers();
+  void ChooseAndOpen();
+  void ChooseAndExport();
+
+  // PlotEvents
+  void ReadoutChanged(const std::string& text) override;
+  void ViewChanged() override;
+  void FileChanged() override { ShowFileState(); }
+  void Failed(const std::string& what) override;
+
+  HINSTANCE instance_;
+  int dpi_ = 96;
+  // Before the session: its plot measures text through it to the end.
+  PlotFont font_{96};
+  ViewerSession session_;
+  AcceleratorsHandle accelerators_;
+  IconHandle bigIcon_;
+  IconHandle smallIcon_;
+  ChannelList channels_;
+  StatusBar status_;
+  PlotWindow plot_{session_, font_, *this};
+  bool polling_ = false;
+  bool indexing_ = false;
+  // Last: destroyed first, while what its children refer to is still here.
+  HWND hwnd_ = nullptr;
+  WindowHandle window_;
+};
+
+// Shows `window` and runs the message loop until it is closed; returns the
+// program's exit code.
+int RunViewerWindow(ViewerWindow& window);
+
+}  // namespace viewer::win32
