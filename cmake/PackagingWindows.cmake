@@ -1,6 +1,7 @@
 # The Windows installer (NSIS) and zip, one of each per architecture, holding
 # logger.exe, tarnix.dll (the simulated board; a real board's DLL of the same
-# name replaces it), logconvert.exe and readme.txt, all in one folder. Built
+# name replaces it), logview.exe, logconvert.exe and readme.txt, all in one
+# folder; the installer adds Start menu entries for logger and logview. Built
 # on Linux: Debian's makensis makes the installer.
 #
 #   cpack -G NSIS --config <build>/CPackConfig.cmake   logger-<version>-win64.exe
@@ -50,17 +51,23 @@ set(CPACK_NSIS_UNINSTALL_NAME Uninstall)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_MODIFY_PATH OFF)
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+# The programs write (logger) and open (logview) log files in the folder they
+# start in; Program Files is not writable, so their Start menu entries start
+# them in the shared Documents folder (the installer runs for all users),
+# where the logger's files then are. logview.exe installs itself from
+# src/viewer/win32 into the same folder.
+set(CPACK_NSIS_CREATE_ICONS_EXTRA "\n    SetOutPath \"$DOCUMENTS\"")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "")
+foreach(program logger logview)
+  if(TARGET ${program})
+    string(APPEND CPACK_NSIS_CREATE_ICONS_EXTRA
+      "\n    CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\${program}.lnk\" \"$INSTDIR\\${program}.exe\"")
+    string(APPEND CPACK_NSIS_DELETE_ICONS_EXTRA "\n    Delete \"$SMPROGRAMS\\$MUI_TEMP\\${program}.lnk\"")
+  endif()
+endforeach()
+string(APPEND CPACK_NSIS_CREATE_ICONS_EXTRA "\n    SetOutPath \"$INSTDIR\"")
 if(TARGET logger)
   set(CPACK_NSIS_INSTALLED_ICON_NAME logger.exe)
-  # The program writes its logs into the folder it starts in; Program Files
-  # is not writable, so the Start menu entry starts it in the shared
-  # Documents folder (the installer runs for all users).
-  set(CPACK_NSIS_CREATE_ICONS_EXTRA "
-    SetOutPath \"$DOCUMENTS\"
-    CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\logger.lnk\" \"$INSTDIR\\logger.exe\"
-    SetOutPath \"$INSTDIR\"")
-  set(CPACK_NSIS_DELETE_ICONS_EXTRA "
-    Delete \"$SMPROGRAMS\\$MUI_TEMP\\logger.lnk\"")
 endif()
 
 include(CPack)
