@@ -12,10 +12,9 @@
 # then the folder if it is empty.
 include_guard(GLOBAL)
 
-# The window program comes from src/ui once it builds for Windows.
-if(TARGET logger)
-  install(TARGETS logger RUNTIME DESTINATION ${LOGGER_INSTALL_APPDIR})
-endif()
+# The window programs: the logger's from src/ui, the viewer's from
+# src/viewer.
+install(TARGETS logger logview RUNTIME DESTINATION ${LOGGER_INSTALL_APPDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/windows-readme.txt DESTINATION ${LOGGER_INSTALL_APPDIR} RENAME readme.txt)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
