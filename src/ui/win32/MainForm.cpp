@@ -6,6 +6,7 @@
 
 #include "logging/Notifications.h"
 #include "platform/win32/WideText.h"
+#include "platform/win32/WindowDpi.h"
 #include "ui/common/ErrorBoxRules.h"
 #include "ui/win32/ErrorBox.h"
 #include "ui/win32/MainFormLayout.h"
@@ -22,21 +23,6 @@ constexpr UINT kDpiChanged = 0x02E0;
 constexpr int kFontHeight = 11;  // pixels at 96 dpi
 // The height of a closed drop-down list beyond its item height: its frame.
 constexpr int kComboFrame = 6;
-
-// The window's resolution: its display's where the system can tell (10
-// and later), otherwise the system's.
-int WindowDpi(HWND window) {
-  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  if (getDpiForWindow != nullptr) {
-    if (const UINT dpi = getDpiForWindow(window); dpi != 0) return static_cast<int>(dpi);
-  }
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : 96;
-}
 
 // A board list entry is in the system's 8-bit code page.
 std::wstring FromSystemCodePage(const std::string& text) {
@@ -181,7 +167,7 @@ void TMainForm::OnInitDialog(HWND hwnd) {
   SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
   SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
 
-  dpi_ = WindowDpi(hwnd);
+  dpi_ = platform::win32::WindowDpi(hwnd);
   ApplyFont(dpi_);
   ui::win32::SizeToLayout(hwnd, dpi_);
   ui::win32::PlaceControls(hwnd, dpi_);

@@ -30,18 +30,6 @@ FontHandle MessageFont(int dpi) {
 
 }  // namespace
 
-int WindowDpi(HWND window) {
-  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  if (getDpiForWindow != nullptr) {
-    if (const UINT dpi = getDpiForWindow(window); dpi != 0) return static_cast<int>(dpi);
-  }
-  const WindowDc screen(nullptr);
-  const int dpi = GetDeviceCaps(screen.Get(), LOGPIXELSX);
-  return dpi > 0 ? dpi : 96;
-}
-
 PlotFont::PlotFont(int dpi) : dc_(CreateCompatibleDC(nullptr)) {
   SetDpi(dpi);
 }

@@ -11,9 +11,6 @@
 
 namespace viewer::win32 {
 
-// The resolution of the display `window` is on (the system's before 10).
-int WindowDpi(HWND window);
-
 class PlotFont {
  public:
   explicit PlotFont(int dpi);

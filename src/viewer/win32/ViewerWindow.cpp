@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/win32/WideText.h"
+#include "platform/win32/WindowDpi.h"
 #include "viewer/win32/FileDialogs.h"
 #include "viewer/win32/PngExport.h"
 #include "viewer/win32/ViewerMenu.h"
@@ -85,7 +86,7 @@ ViewerWindow::ViewerWindow(HINSTANCE instance) : instance_(instance), accelerato
   if (hwnd_ == nullptr) throw std::runtime_error("The viewer's window could not be made.");
   window_.reset(hwnd_);
   menu.release();  // the window's now
-  dpi_ = WindowDpi(hwnd_);
+  dpi_ = platform::win32::WindowDpi(hwnd_);
   font_.SetDpi(dpi_);
   if (!channels_.Create(hwnd_, instance, kChannelsId, dpi_) || !status_.Create(hwnd_, instance) ||
       !plot_.Create(hwnd_, instance)) {

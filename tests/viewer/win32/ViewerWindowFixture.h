@@ -15,6 +15,7 @@
 #include "../RecordingFiles.h"
 #include "platform/win32/WideText.h"
 #include "support/ScratchDirectory.h"
+#include "platform/win32/WindowDpi.h"
 #include "viewer/common/ViewerSession.h"
 #include "viewer/win32/ComPtr.h"
 #include "viewer/win32/PlotFont.h"
@@ -82,7 +83,7 @@ class ViewerWindowTest : public ::testing::Test {
   viewer::win32::ComApartment com;
   testing_support::ScratchDirectory scratch;
   viewer::win32::ViewerWindow window{GetModuleHandleW(nullptr)};
-  viewer::win32::PlotFont referenceFont{viewer::win32::WindowDpi(window.PlotHwnd())};
+  viewer::win32::PlotFont referenceFont{platform::win32::WindowDpi(window.PlotHwnd())};
   viewer::ViewerSession reference;
 };
 
