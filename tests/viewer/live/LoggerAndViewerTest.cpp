@@ -1,8 +1,8 @@
 // The Windows logger and the viewer on one file at once, as an operator
 // has them: logger.exe records on the simulated board in a process of its
 // own, its file opened with the share modes its writer allows, while the
-// viewer opens the same file, follows it as it grows and, after Stop,
-// shows every sample the file holds.
+// viewer's window opens the same file, follows it as it grows and, after
+// Stop, shows every sample the file holds, as a fresh look at it does.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -15,9 +15,12 @@
 #include <thread>
 
 #include "platform/ChildProcess.h"
+#include "platform/win32/WindowDpi.h"
 #include "support/ScratchDirectory.h"
 #include "viewer/common/Recording.h"
-#include "viewer/common/ViewerSession.h"
+#include "viewer/win32/ComPtr.h"
+#include "viewer/win32/PlotFont.h"
+#include "viewer/win32/ViewerWindow.h"
 
 namespace {
 
@@ -70,14 +73,21 @@ std::optional<fs::path> LogIn(const fs::path& folder) {
   return std::nullopt;
 }
 
-// What the session knows once the worker is done with what it read.
-std::uint64_t SamplesShown(viewer::ViewerSession& session) {
-  session.Poll();
-  while (session.IndexingNow()) {
-    session.IndexingTick();
+// What the window shows after its poll, once the worker is done with what
+// the poll found: the timers' work, done here.
+std::uint64_t SamplesShown(viewer::win32::ViewerWindow& window) {
+  window.Poll();
+  while (window.IndexingNow()) {
+    window.IndexingTick();
     std::this_thread::sleep_for(10ms);
   }
-  return session.Plot().Last();
+  window.IndexingTick();
+  window.ProcessMessages();
+  return window.Plot().Last();
+}
+
+bool Says(const viewer::win32::ViewerWindow& window, std::uint64_t samples) {
+  return window.StatusText().find("   " + std::to_string(samples) + " samples") != std::string::npos;
 }
 
 TEST(LoggerAndViewer, TheViewerFollowsTheLoggersFileAndShowsItWholeAfterStop) {
@@ -92,43 +102,57 @@ TEST(LoggerAndViewer, TheViewerFollowsTheLoggersFileAndShowsItWholeAfterStop) {
   std::optional<fs::path> file;
   ASSERT_TRUE(WaitUntil([&] { return (file = LogIn(scratch.Path())).has_value(); }, 30s)) << "Go made no file";
 
-  viewer::ViewerSession session;
-  ASSERT_TRUE(WaitUntil([&] { return session.Open(file->string()) && SamplesShown(session) > 0; }, 30s))
-      << session.StatusText();
-  // The view follows the newest samples as the writer appends them.
-  std::uint64_t seen = SamplesShown(session);
+  const viewer::win32::ComApartment com;
+  viewer::win32::ViewerWindow window(::GetModuleHandleW(nullptr));
+  ASSERT_TRUE(WaitUntil([&] { return window.OpenFile(file->string()) && SamplesShown(window) > 0; }, 30s))
+      << window.StatusText();
+  // The view follows the newest samples as the writer appends them, and
+  // the status counts them.
+  std::uint64_t seen = SamplesShown(window);
   int grew = 0;
   for (int i = 0; i < 100 && grew < 3; ++i) {
     std::this_thread::sleep_for(100ms);
-    const std::uint64_t now = SamplesShown(session);
+    const std::uint64_t now = SamplesShown(window);
     ASSERT_GE(now, seen);
     grew += now > seen;
     seen = now;
-    EXPECT_EQ(session.Plot().Last(), session.Shown()->WordCount());
-    EXPECT_TRUE(session.Shown()->Damage().empty()) << session.Shown()->Damage();
+    EXPECT_EQ(window.Plot().First(), 0u);
+    EXPECT_TRUE(Says(window, now)) << window.StatusText();
+    EXPECT_EQ(window.StatusText().find("reading stopped"), std::string::npos) << window.StatusText();
   }
   EXPECT_EQ(grew, 3) << "the view did not follow the growing file";
 
-  // Stop drains every buffer into the file; then the view holds it all.
+  // Stop drains every buffer into the file and closes it, then Go is
+  // offered again; the size then stays as it is.
   Press(form, IDCANCEL);
-  std::uintmax_t size = 0;
+  ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(form, IDOK)) != FALSE; }, 60s))
+      << "the run did not end";
+  std::uintmax_t size = fs::file_size(*file);
+  int steady = 0;
   ASSERT_TRUE(WaitUntil(
       [&] {
         const std::uintmax_t now = fs::file_size(*file);
-        const bool still = now == size;
+        steady = now == size ? steady + 1 : 0;
         size = now;
-        return still;
+        return steady >= 10;
       },
-      30s));
-  std::this_thread::sleep_for(500ms);
-  const std::uint64_t shown = SamplesShown(session);
+      60s));
+  const std::uint64_t shown = SamplesShown(window);
   const viewer::Recording whole(file->string());
   EXPECT_EQ(shown, whole.WordCount());
   EXPECT_GT(shown, 0u);
+  EXPECT_TRUE(Says(window, whole.WordCount())) << window.StatusText();
   EXPECT_TRUE(whole.Damage().empty()) << whole.Damage();
-  for (const std::uint64_t word : {std::uint64_t{0}, shown / 2, shown - 1}) {
-    EXPECT_EQ(session.Shown()->At(word), whole.At(word)) << "sample " << word;
-  }
+  // Its picture is the one a fresh look at the whole file draws.
+  const viewer::PlotFrame frame = window.Plot().Frame();
+  const viewer::win32::PlotFont font(platform::win32::WindowDpi(window.PlotHwnd()));
+  viewer::PlotControl fresh;
+  fresh.SetBounds(window.Plot().Bounds());
+  fresh.SetMeasure(font.Measure());
+  fresh.SetRecording(&whole);
+  ASSERT_GT(frame.Pixels.Width(), 100);
+  ASSERT_EQ(frame.Layout.Lanes.size(), 8u);
+  EXPECT_TRUE(frame.Pixels.Pixels() == fresh.Frame().Pixels.Pixels()) << "the picture differs";
 
   ::PostMessageW(form, WM_CLOSE, 0, 0);
   const platform::ChildProcess::Outcome ended = logger.Wait(60s);

@@ -14,8 +14,8 @@
 
 #include "../RecordingFiles.h"
 #include "platform/win32/WideText.h"
-#include "support/ScratchDirectory.h"
 #include "platform/win32/WindowDpi.h"
+#include "support/ScratchDirectory.h"
 #include "viewer/common/ViewerSession.h"
 #include "viewer/win32/ComPtr.h"
 #include "viewer/win32/PlotFont.h"
