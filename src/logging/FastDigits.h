@@ -54,8 +54,13 @@ inline __m128i Hex8Vector(std::uint32_t x) {
 
 // The 8 upper-case hex digits of `x`, first digit in the lowest byte.
 inline std::uint64_t Hex8(std::uint32_t x) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
   return static_cast<std::uint64_t>(_mm_cvtsi128_si64(Hex8Vector(x)));
+#elif defined(__SSE2__)
+  // 32-bit: no 64-bit register to move the digits into, so through memory.
+  std::uint64_t digits;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&digits), Hex8Vector(x));
+  return digits;
 #else
   return Hex4(x >> 16) | static_cast<std::uint64_t>(Hex4(x & 0xFFFF)) << 32;
 #endif
