@@ -136,7 +136,7 @@ std::vector<FaultFileSystem::FileRecord> FaultFileSystem::Files() const {
 }
 
 bool FaultFileSystem::WaitUntil(const std::function<bool(const std::vector<FileRecord>&)>& done,
-                                std::chrono::seconds limit) {
+                                std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   platform::MutexLock lock(mutex_);
   while (!powerCut_ && !done(files_)) {

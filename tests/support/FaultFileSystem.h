@@ -11,6 +11,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Mutex.h"
+#include "support/PollUntil.h"
 
 namespace testing_support {
 
@@ -71,9 +72,9 @@ class FaultFileSystem final : public platform::FileSystem {
   bool PowerCut() const;
   std::vector<FileRecord> Files() const;
   // Waits until `done` holds for the records, or the power is cut (at most
-  // `limit`; false then).
+  // `limit`, which only ends a hang; false then).
   bool WaitUntil(const std::function<bool(const std::vector<FileRecord>&)>& done,
-                 std::chrono::seconds limit = std::chrono::seconds(30));
+                 std::chrono::milliseconds limit = kHangDeadline);
   // Leaves the files on disk as the cut would. Call once the files are
   // closed. `seed` picks the lengths KeepSome and ZeroFill keep.
   void ApplyCut(CutTail tail, std::uint32_t seed);
