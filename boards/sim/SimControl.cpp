@@ -42,6 +42,7 @@ void ClearCallRecord() { Sim().ClearCallRecord(); }
 void SetRecording(bool on) { Sim().SetRecording(on); }
 
 std::uint64_t WordsDelivered() { return Sim().WordsDelivered(); }
+std::uint64_t WordsSampled(std::int64_t board) { return Sim().WordsSampled(board); }
 std::size_t OutstandingRequests() { return Sim().OutstandingRequests(); }
 bool WaitForOutstanding(std::size_t count, std::chrono::milliseconds timeout) {
   return Sim().WaitForOutstanding(count, timeout);

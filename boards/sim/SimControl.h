@@ -164,6 +164,12 @@ SIM_API void SetRecording(bool on);
 
 // Words delivered in filled completions since Reset, all boards.
 SIM_API std::uint64_t WordsDelivered();
+// How far the board's sampling has gone since its last reset, by its own
+// clock: the words of its filled requests, plus, while paced data flows,
+// the words due by now that no completion has taken yet (the request being
+// filled has received them), or, once sampling has stopped, those that
+// request kept. 0 for an unknown board.
+SIM_API std::uint64_t WordsSampled(std::int64_t board = 0);
 // Requests queued and not yet completed, all boards.
 SIM_API std::size_t OutstandingRequests();
 // Waits until exactly `count` requests are outstanding; false on timeout.

@@ -194,6 +194,17 @@ std::uint64_t Simulator::WordsDelivered() {
   return wordsDelivered_;
 }
 
+std::uint64_t Simulator::WordsSampled(std::int64_t board) {
+  const platform::MutexLock lock(mutex_);
+  const auto found = Find(board);
+  if (!found) return 0;
+  std::uint64_t since = found->wordsInHead;
+  if (found->flowing && PacingFor(found->rate, paced_) == Pacing::Paced) {
+    since = found->pace.SampledSinceDelivery(Clock::now(), found->rate);
+  }
+  return since > UINT64_MAX - found->streamPosition ? UINT64_MAX : found->streamPosition + since;
+}
+
 std::size_t Simulator::OutstandingRequests() {
   const platform::MutexLock lock(mutex_);
   return outstanding_;

@@ -63,6 +63,7 @@ class Simulator {
   void ClearCallRecord();
   void SetRecording(bool on);
   std::uint64_t WordsDelivered();
+  std::uint64_t WordsSampled(std::int64_t board);
   std::size_t OutstandingRequests();
   bool WaitForOutstanding(std::size_t count, std::chrono::milliseconds timeout);
   bool DmaStarted(std::int64_t board);
