@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "acquisition/BoardRegisters.h"
@@ -19,6 +17,7 @@
 #include "platform/File.h"
 #include "platform/FileError.h"
 #include "sim/SimControl.h"
+#include "support/PollUntil.h"
 #include "support/ScratchDirectory.h"
 #include "support/TestPlatform.h"
 
@@ -26,7 +25,6 @@ namespace acquisition {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 constexpr std::uint32_t kBufferBytes = 2048;
 constexpr std::uint32_t kEightChannels = 0xFCEE;  // single-ended, 8 channels
@@ -122,9 +120,9 @@ TEST_F(DataThreadTest, StopWithFourPendingWritesTheOneThatCompletedAndReleasesTh
   TDataThread& thread = MakeThread(format::lfRaw);
   sim::HoldCompletions(true);
   thread.Start();
-  ASSERT_TRUE(sim::WaitForOutstanding(4, 10s));
+  ASSERT_TRUE(sim::WaitForOutstanding(4, testing_support::kHangDeadline));
   ASSERT_TRUE(sim::CompleteOldest(sim::Completion::Filled()));
-  ASSERT_TRUE(sim::WaitForOutstanding(4, 10s));  // re-armed with a fresh buffer
+  ASSERT_TRUE(sim::WaitForOutstanding(4, testing_support::kHangDeadline));  // re-armed with a fresh buffer
   // Stop as the Stop command does: the board's stop completes what is outstanding.
   thread.Terminate();
   EXPECT_EQ(SendDMACommand(0, kDmaStop), 0u);
@@ -218,7 +216,7 @@ TEST_F(DataThreadTest, DestroyingAStrandedRunEndsItEvenIfTheBoardNeverCompletes)
   sim::HoldCompletions(true);
   TDataThread& thread = MakeThread(format::lfRaw);
   thread.Start();
-  ASSERT_TRUE(sim::WaitForOutstanding(4, 10s));
+  ASSERT_TRUE(sim::WaitForOutstanding(4, testing_support::kHangDeadline));
   thread_.reset();  // as Go frees a stranded run: must not hang
   Collect();
   EXPECT_EQ(texts_, std::vector<std::string>{ExitLine("995")});
@@ -235,10 +233,7 @@ TEST_F(DataThreadTest, PacedRunWritesTheWholeStreamInOrder) {
   StartStreaming(true, 2e6);
   TDataThread& thread = MakeThread(format::lfRaw);
   thread.Start();
-  const auto deadline = std::chrono::steady_clock::now() + 30s;  // guards against a hang only
-  while (sim::WordsDelivered() < 1'000'000 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(10ms);  // half a second of data at this rate
-  }
+  ASSERT_TRUE(testing_support::PollUntil([] { return sim::WordsDelivered() >= 1'000'000; }));
   // Stop as the Stop command does: the board first (what it filled comes
   // ahead of what the stop aborts), then the thread.
   PIO_Out32(0, REG_RUN_ENABLE, 0);

@@ -6,14 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "acquisition/BoardRegisters.h"
@@ -26,6 +24,7 @@
 #include "support/ScratchDirectory.h"
 #include "platform/FileError.h"
 #include "support/FaultFileSystem.h"
+#include "support/PollUntil.h"
 
 namespace control {
 namespace {
@@ -33,7 +32,6 @@ namespace {
 using testing_support::FakeWindow;
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 using testing_support::ScratchDirectory;
 using testing_support::FaultFileSystem;
 using testing_support::FileSystemInUse;
@@ -48,16 +46,9 @@ class FaultMatrixTest : public ::testing::Test {
     sim::Reset();
   }
 
-  // Processes the window's messages until `done` (the time limit only
-  // guards against a hang).
+  // Processes the window's messages until `done`; false only on a hang.
   bool Until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      window_.ProcessMessages();
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return testing_support::PollUntil(done, testing_support::kHangDeadline, [this] { window_.ProcessMessages(); });
   }
 
   bool LogHas(const std::string& line) const {
@@ -223,14 +214,11 @@ std::uint64_t AddressSpaceInUse() {
   {
     RunCommands commands(window);
     commands.GoButtonClick();
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
     const auto ended = [&] {
       return std::find(window.Log.begin(), window.Log.end(), "Worker thread exiting with 8.") != window.Log.end();
     };
-    while (!ended()) {
-      if (std::chrono::steady_clock::now() > deadline) std::_Exit(11);
-      window.ProcessMessages();
-      std::this_thread::sleep_for(1ms);
+    if (!testing_support::PollUntil(ended, testing_support::kHangDeadline, [&] { window.ProcessMessages(); })) {
+      std::_Exit(11);
     }
     commands.StopButtonClick();
     if (commands.State() != RunState::Idle) std::_Exit(12);

@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "format/LogFormat.h"
 #include "sim/SimControl.h"
 #include "support/FakeWindow.h"
+#include "support/PollUntil.h"
 #include "support/ScratchDirectory.h"
 
 namespace control {
@@ -24,7 +23,6 @@ namespace {
 using testing_support::FakeWindow;
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 // Every test: a fresh simulated board, a fresh empty current directory,
 // the window at its initial settings and the commands over it.
@@ -53,12 +51,9 @@ class RunCommandsTest : public ::testing::Test {
     return total;
   }
 
-  // Lets the board deliver at least `words` (guarding against a hang only).
-  static void WaitForWords(std::uint64_t words) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (sim::WordsDelivered() < words && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(1ms);
-    }
+  // Lets the board deliver at least `words`; false only on a hang.
+  static bool WaitForWords(std::uint64_t words) {
+    return testing_support::PollUntil([words] { return sim::WordsDelivered() >= words; });
   }
 
   void ExpectIdle() {
@@ -168,7 +163,7 @@ TEST_F(RunCommandsTest, AWholeRunWritesEveryBufferTheBoardFilled) {
   window_.Format = format::lfRaw;
   window_.Rate = "2000000";
   commands_.GoButtonClick();
-  WaitForWords(200000);
+  ASSERT_TRUE(WaitForWords(200000));
   commands_.StopButtonClick();
   ExpectIdle();
   EXPECT_GE(sim::WordsDelivered(), 200000u);
@@ -182,10 +177,8 @@ TEST_F(RunCommandsTest, StopAfterTheThreadEndedByItself) {
   sim::ScriptCompletion(3, sim::Completion::Error(1234));
   commands_.GoButtonClick();
   const std::string exitLine = "Worker thread exiting with 1234.";
-  const auto deadline = std::chrono::steady_clock::now() + 30s;  // guards against a hang only
-  while (window_.Log.back() != exitLine && std::chrono::steady_clock::now() < deadline) {
-    window_.ProcessMessages();
-  }
+  ASSERT_TRUE(testing_support::PollUntil([&] { return window_.Log.back() == exitLine; },
+                                         testing_support::kHangDeadline, [this] { window_.ProcessMessages(); }));
   EXPECT_EQ(commands_.State(), RunState::Running);  // until the operator stops
   commands_.StopButtonClick();
   ExpectIdle();
@@ -242,7 +235,7 @@ TEST_F(RunCommandsTest, ReEntryDuringStopsWaitLeavesTheRunToThatStop) {
     window_.Format = format::lfRaw;
     window_.Rate = "2000000";
     commands_.GoButtonClick();
-    WaitForWords(100000);
+    ASSERT_TRUE(WaitForWords(100000));
     bool reEntered = false;
     window_.DuringMessages = [&] {
       if (!std::exchange(reEntered, true)) c.reEnter(commands_);
@@ -274,21 +267,22 @@ TEST_F(RunCommandsTest, ACloseDuringTheClosesOwnStopNeedsNoRepeat) {
 }
 
 // A Stop part-way through a buffer: the words the board had put into it
-// reach the file as a last, shorter buffer. At 1000 words/s a buffer takes
-// 7.7 s, so a run of 2 s has nothing but that part.
+// reach the file as a last, shorter buffer. The Stop comes as soon as the
+// board has sampled 150 words into its first buffer; at 100 words/s that
+// buffer would take 77 s to fill, so only a hang could delay the Stop past
+// it.
 TEST_F(RunCommandsTest, AStopPartWayThroughABufferKeepsItsWords) {
+  constexpr std::uint64_t kSampled = 150;
+  constexpr std::uint64_t kBufferWords = 7680;
   window_.Format = format::lfRaw;
-  window_.Rate = "1000";
+  window_.Rate = "100";
   commands_.GoButtonClick();
-  const auto until = std::chrono::steady_clock::now() + 2s;
-  while (std::chrono::steady_clock::now() < until) {
-    window_.ProcessMessages();
-    std::this_thread::sleep_for(10ms);
-  }
+  ASSERT_TRUE(testing_support::PollUntil([] { return sim::WordsSampled(0) >= kSampled; },
+                                         testing_support::kHangDeadline, [this] { window_.ProcessMessages(); }));
   commands_.StopButtonClick();
   ExpectIdle();
-  EXPECT_GE(sim::WordsDelivered(), 1500u);
-  EXPECT_LT(sim::WordsDelivered(), 7680u);
+  EXPECT_GE(sim::WordsDelivered(), kSampled);
+  EXPECT_LT(sim::WordsDelivered(), kBufferWords);
   const std::string raw = testing_support::ScratchDirectory::OnlyFileContents();
   ASSERT_EQ(raw.size(), sim::WordsDelivered() * 4);
   for (std::size_t i = 0; i < raw.size() / 4; ++i) {

@@ -16,10 +16,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/PollUntil.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -48,12 +48,7 @@ constexpr std::uint64_t Bit(int signal) { return std::uint64_t{1} << (signal - 1
 
 // Waits until the program catches `signals` (its handlers are installed).
 bool CatchesSignals(pid_t pid, std::uint64_t signals) {
-  const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-  while ((SignalMask(pid, "SigCgt") & signals) != signals) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
+  return testing_support::PollUntil([&] { return (SignalMask(pid, "SigCgt") & signals) == signals; }, kHangGuard);
 }
 
 std::string Describe(const ChildProcess::Outcome& o) {
