@@ -114,7 +114,11 @@ void BM_UnpacedThroughInterface(benchmark::State& state) {
 }
 BENCHMARK(BM_UnpacedThroughInterface)->UseRealTime();
 
-// Ten seconds at 10 MHz: words delivered over words the clock called for.
+// Ten seconds at 10 MHz: words delivered over words the clock called for,
+// and how far delivery lagged behind the clock at the end over what a
+// consumer keeping up may lag (the request being filled, plus 5 ms of
+// words for the wake-up of the last completion): at most 1 keeps up, with
+// no drift over the run.
 void BM_PacedAccuracy10MHz(benchmark::State& state) {
   constexpr double kRate = 10e6;
   constexpr auto kRun = std::chrono::seconds(10);
@@ -134,7 +138,10 @@ void BM_PacedAccuracy10MHz(benchmark::State& state) {
     }
     StopBoard();
     for (Slot& slot : slots) slot.Collect(device);
-    state.counters["delivered/expected"] = static_cast<double>(words) / (kRate * elapsed.count());
+    const double expected = kRate * elapsed.count();
+    const double allowedLag = static_cast<double>(kRequestWords) + kRate * 0.005;
+    state.counters["delivered/expected"] = static_cast<double>(words) / expected;
+    state.counters["lag/allowed"] = (expected - static_cast<double>(words)) / allowedLag;
     state.counters["words"] = static_cast<double>(words);
   }
 }

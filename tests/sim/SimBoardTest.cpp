@@ -10,7 +10,6 @@
 #include <limits>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "acquisition/BoardRegisters.h"
@@ -19,14 +18,13 @@
 #include "platform/StatusCodes.h"
 #include "sim/SampleGenerator.h"
 #include "sim/SimControl.h"
-#include "support/TestPlatform.h"
+#include "support/PollUntil.h"
 
 namespace {
 
 using namespace acquisition;
-using namespace std::chrono_literals;
 
-constexpr auto kHangGuard = 10s;  // only ever reached when something is broken
+constexpr auto kHangGuard = testing_support::kHangDeadline;  // only ever reached when something is broken
 constexpr std::uint32_t kUntouched = 0xAAAAAAAAu;
 constexpr platform::DeviceHandle kDevice = 0x7100;
 constexpr double kUnpaced = std::numeric_limits<double>::infinity();
@@ -82,10 +80,8 @@ class Transfer {
   // its signal (it waits for the signal itself); false if it never did
   // (only ever when something is broken).
   bool WaitSignal() {
-    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-    while (!platform::HasCompleted(&overlapped_)) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(1ms);
+    if (!testing_support::PollUntil([this] { return platform::HasCompleted(&overlapped_); }, kHangGuard)) {
+      return false;
     }
     waiting_ = false;
     return true;
@@ -441,21 +437,30 @@ TEST_F(sim_board, StopAndResetCompleteEveryOutstandingRequestBeforeReturning) {
 // A paced board stopped part-way through a request keeps what it sampled:
 // the stop's 995 completion of that request reports those words (the
 // stream from its start), the requests behind it nothing; a reset instead
-// discards them.
+// discards them. At 100 words/s the request would take 77 s to fill, so
+// only a hang could let it fill before the stop.
 TEST_F(sim_board, AStopPartWayThroughARequestReportsTheWordsItHeld) {
+  constexpr double kRate = 100.0;
+  constexpr std::uint64_t kSampled = 50;
   for (const bool reset : {false, true}) {
     SCOPED_TRACE(reset ? "BRD_Reset" : "run enable cleared, then STOP");
     sim::Reset();
-    Stream(0, 1000.0);
+    Stream(0, kRate);
     Transfer filling(30720), behind(30720);
     ASSERT_EQ(filling.Queue(), platform::kStatusPending);
     ASSERT_EQ(behind.Queue(), platform::kStatusPending);
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(testing_support::PollUntil([] { return sim::WordsSampled(0) >= kSampled; }));
+    std::uint64_t held = 0;
     if (reset) {
       ASSERT_EQ(BRD_Reset(0), 0u);
     } else {
       ASSERT_EQ(PIO_Out32(0, REG_RUN_ENABLE, 0), 0u);
-      std::this_thread::sleep_for(50ms);  // sampling has stopped: this adds nothing
+      held = sim::WordsSampled(0);
+      // Sampling has stopped: while another board at the same rate samples
+      // on, this one's request gains nothing.
+      Stream(1, kRate);
+      ASSERT_TRUE(testing_support::PollUntil([] { return sim::WordsSampled(1) >= kSampled; }));
+      EXPECT_EQ(sim::WordsSampled(0), held);
       ASSERT_EQ(Dma(0, DMA_CMD_STOP), 0u);
     }
     const Collected first = filling.Collect();
@@ -471,7 +476,8 @@ TEST_F(sim_board, AStopPartWayThroughARequestReportsTheWordsItHeld) {
       EXPECT_EQ(words, 0u);
       continue;
     }
-    EXPECT_GE(words, 150u);  // 200 ms at 1000 words/s, give or take the scheduler
+    EXPECT_EQ(words, held);
+    EXPECT_GE(words, kSampled);
     EXPECT_LT(words, 7680u);
     const std::vector<std::uint32_t> expected = ExpectedStream(0, 0, 0, words);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), filling.Words().begin()));
@@ -655,37 +661,41 @@ TEST_F(sim_board, CompleteOldestDrivesTheQueueByHand) {
   EXPECT_EQ(sim::OutstandingRequests(), 0u);
 }
 
-// Keeps four requests in flight at 10 MHz for about a second, as the
-// transfer thread does, and compares the words received with the time.
-TEST_F(sim_board, PacedDeliveryKeepsToTheRate) {
-  if (!testing_support::kTimingIsJudged) GTEST_SKIP() << "timing is judged on Linux only";
+// Keeps four requests in flight at 10 MHz, as the transfer thread does,
+// until 300 have completed: each brings its whole buffer, and never ahead
+// of the clock: at every completion the words received are at most what the
+// rate calls for since data began to flow. A slow or loaded consumer only
+// ever has fewer, so this holds on any machine; how closely delivery keeps
+// up with the rate is measured in sim_bench.
+TEST_F(sim_board, PacedDeliveryNeverRunsAheadOfTheRate) {
   constexpr double kRate = 10e6;
   constexpr std::uint32_t kBytes = 30720;
+  constexpr std::size_t kRequests = 300;
   ASSERT_EQ(ADC_SetRate(0, 0, kRate), 0u);
   ASSERT_EQ(PIO_Out32(0, REG_ACQ_CONTROL, ACQ_START_BITS), 0u);
   ASSERT_EQ(Dma(0, DMA_CMD_START), 0u);
   std::array<Transfer, 4> transfers{Transfer(kBytes), Transfer(kBytes), Transfer(kBytes), Transfer(kBytes)};
   for (auto& transfer : transfers) ASSERT_EQ(transfer.Queue(), platform::kStatusPending);
 
+  // Taken before data flows, and each reading after its completion: both
+  // err towards a longer time, never a shorter one.
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(PIO_Out32(0, REG_RUN_ENABLE, RUN_ENABLE_START), 0u);  // data flows from here
   std::uint64_t words = 0;
-  std::chrono::duration<double> elapsed{};
-  for (std::size_t i = 0;; ++i) {
+  for (std::size_t i = 0; i < kRequests; ++i) {
     Transfer& transfer = transfers[i % transfers.size()];
     const Collected result = transfer.Collect();
-    ASSERT_TRUE(result.ok);
+    ASSERT_TRUE(result.ok) << "request " << i;
+    ASSERT_EQ(result.bytes, kBytes) << "request " << i;
     words += result.bytes / 4;
-    elapsed = std::chrono::steady_clock::now() - start;
-    if (elapsed >= 1s) break;
-    ASSERT_EQ(transfer.Queue(), platform::kStatusPending);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_LE(static_cast<double>(words), kRate * elapsed.count()) << "request " << i;
+    if (i + transfers.size() < kRequests) {
+      ASSERT_EQ(transfer.Queue(), platform::kStatusPending);
+    }
   }
-  // Never ahead of the clock; behind by no more than the buffer being
-  // filled and the wake-up of the last completion (a drift of even 1%
-  // would be 100000 words).
-  const double expected = kRate * elapsed.count();
-  EXPECT_LE(static_cast<double>(words), expected);
-  EXPECT_GE(static_cast<double>(words), expected - kBytes / 4.0 - kRate * 0.005);
+  EXPECT_EQ(sim::WordsDelivered(), words);
+  EXPECT_EQ(sim::OutstandingRequests(), 0u);
 }
 
 TEST_F(sim_board, RecordsEveryCallInOrder) {
