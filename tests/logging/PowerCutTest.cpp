@@ -16,6 +16,7 @@
 #include "support/FaultFileSystem.h"
 #include "support/NotificationQueue.h"
 #include "support/PacedRecording.h"
+#include "support/PollUntil.h"
 #include "support/ScratchDirectory.h"
 
 namespace logging {
@@ -120,15 +121,15 @@ TEST_F(PowerCutTest, WhatACutLeavesIsAPrefixShortOfAtMostTheBlockInFlight) {
 }
 
 // On its own schedule, with nothing more handed over and no end of the run,
-// a block reaches the disk well within the bound.
-TEST_F(PowerCutTest, ABlockHandedOverIsDurableWithinTheBoundWhileTheRunGoesOn) {
+// each block reaches the disk: the sync thread waits neither for more data
+// nor for the end. How soon, against TSyncThread::kMaxUnsyncedTime, is
+// measured in sync_bench.
+TEST_F(PowerCutTest, ABlockHandedOverBecomesDurableWhileTheRunGoesOn) {
   auto writer = MakeWriter(format::lfRaw, TSyncThread::kSyncInterval);
   for (std::uint32_t b = 0; b < 3; ++b) {
-    const auto handed = std::chrono::steady_clock::now();
     writer->PutItem(ScanBuffer(b));
     const std::uint64_t end = std::uint64_t{b + 1} * kBufferBytes;
-    ASSERT_TRUE(fs_->WaitUntil([&](const Files& f) { return f[0].Synced >= end; }));
-    EXPECT_LE(std::chrono::steady_clock::now() - handed, TSyncThread::kMaxUnsyncedTime) << "buffer " << b;
+    ASSERT_TRUE(fs_->WaitUntil([&](const Files& f) { return f[0].Synced >= end; })) << "buffer " << b;
   }
   EXPECT_TRUE(fs_->Files().at(0).FolderSynced);
 }
@@ -142,7 +143,7 @@ TEST_F(PowerCutTest, ARefusedSyncIsReportedAndHaltsTheRun) {
   std::vector<std::string> texts;
   bool halted = false;
   while (!halted) {
-    const auto n = window_.Take(std::chrono::seconds(30));
+    const auto n = window_.Take(testing_support::kHangDeadline);
     ASSERT_TRUE(n) << "no WM_WRITEFAILED";
     if (n->Msg == WM_LOGTEXT) texts.push_back(n->Text);
     halted = n->Msg == WM_WRITEFAILED;
