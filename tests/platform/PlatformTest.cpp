@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -18,12 +19,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// What a probe's Execute did, kept outside it so that it can be read after
+// the thread object is gone.
+struct ProbeOutcome {
+  std::atomic<bool> SawTerminated{false};
+  std::atomic<bool> Ended{false};  // the last thing Execute does
+};
+
 class ProbeThread final : public TThread {
  public:
   ~ProbeThread() override { TerminateAndWait(); }
   Event Started{Event::Mode::ManualReset};
   std::atomic<int> Passes{0};
   bool Throw = false;
+  ProbeOutcome* Outcome = nullptr;
 
  protected:
   void Execute() override {
@@ -31,6 +40,10 @@ class ProbeThread final : public TThread {
     if (Throw) throw std::runtime_error("boom");
     while (!Terminated()) Passes.fetch_add(1);  // must see Terminate from another thread
     SetReturnValue(-5);
+    if (Outcome != nullptr) {
+      Outcome->SawTerminated.store(Terminated());
+      Outcome->Ended.store(true);
+    }
   }
 };
 
@@ -56,11 +69,25 @@ TEST(Thread, AnExceptionEscapingExecuteIsKeptNotFatal) {
 }
 
 TEST(Thread, DestroyingARunningThreadTerminatesAndWaits) {
+  ProbeOutcome outcome;
   auto thread = std::make_unique<ProbeThread>();
+  thread->Outcome = &outcome;
   thread->Start();
   thread->Started.Wait();
-  thread.reset();  // returns only once Execute has seen Terminated
-  ProbeThread neverStarted;  // destroying one that never ran does not wait
+  EXPECT_FALSE(outcome.Ended.load());  // it runs until told to end
+  thread.reset();
+  // The destructor told it to end and returned only once Execute had.
+  EXPECT_TRUE(outcome.SawTerminated.load());
+  EXPECT_TRUE(outcome.Ended.load());
+
+  // Destroying one that never ran returns (there is nothing to wait for),
+  // and its Execute never runs.
+  ProbeOutcome neverRan;
+  {
+    ProbeThread neverStarted;
+    neverStarted.Outcome = &neverRan;
+  }
+  EXPECT_FALSE(neverRan.Ended.load());
 }
 
 TEST(Event, ManualStaysSetAutoLetsOneThrough) {

@@ -54,9 +54,24 @@ TEST(RunGuarded, ShowsEveryKindOfEscapingExceptionAndNothingElse) {
   }
 }
 
+// Nothing leaves RunGuarded (it is noexcept: an escape would end the
+// program, not fail here), so what is checked is what happened on the way:
+// the handler ran up to its throw, the box was tried with its text, and
+// the caller carried on after it.
 TEST(RunGuarded, AnErrorBoxThatFailsDoesNotLeaveTheHandler) {
-  EXPECT_NO_THROW(ui::RunGuarded([] { throw std::runtime_error("first"); },
-                                 [](const std::string&) { throw std::runtime_error("the box failed"); }));
+  static_assert(noexcept(ui::RunGuarded([] {}, [](const std::string&) {})));
+  std::vector<std::string> steps;
+  ui::RunGuarded(
+      [&steps] {
+        steps.push_back("handler");
+        throw std::runtime_error("first");
+      },
+      [&steps](const std::string& text) {
+        steps.push_back("box: " + text);
+        throw std::runtime_error("the box failed");
+      });
+  steps.push_back("returned");
+  EXPECT_EQ(steps, (std::vector<std::string>{"handler", "box: first.", "returned"}));
 }
 
 TEST(ApplicationTitle, IsTheFileNameWithoutFolderAndExtension) {
