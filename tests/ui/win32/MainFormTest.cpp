@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "logging/Notifications.h"
 #include "platform/win32/WideText.h"
 #include "sim/SimControl.h"
+#include "support/PollUntil.h"
 #include "support/ScratchDirectory.h"
 #include "ui/win32/ErrorBox.h"
 #include "ui/win32/MainFormResources.h"
@@ -33,9 +33,6 @@ using platform::win32::Widen;
 const std::string kHaltLine1 = "Logging too backed up, risk of memory overflow. Halting.";
 const std::string kHaltLine2 = "May need to use a smaller log format(raw is smallest), or log to a faster drive.";
 const std::string kWriteFailedLine = "Log file could not be written. Halting.";
-
-// Only guards against a hang; the conditions waited for come much sooner.
-constexpr auto kHangGuard = std::chrono::seconds(60);
 
 // The window with its commands and its error box replaced by recorders, so
 // the window's own behaviour can be checked without a board run or a modal
@@ -106,13 +103,7 @@ void PressKey(TMainForm& form, HWND target, WPARAM key) {
 
 // Handles the window's messages until `done`; false on the hang guard.
 bool Until(TMainForm& form, const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    form.ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return testing_support::PollUntil(done, testing_support::kHangDeadline, [&form] { form.ProcessMessages(); });
 }
 
 // A rectangle of `control` in the dialog's client area.

@@ -7,15 +7,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/ChildProcess.h"
 #include "platform/win32/WindowDpi.h"
+#include "support/PollUntil.h"
 #include "support/ScratchDirectory.h"
 #include "viewer/common/Recording.h"
 #include "viewer/win32/ComPtr.h"
@@ -25,17 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-// Asks `found` again every 50 ms until it says yes or `guard` has passed.
-bool WaitUntil(const std::function<bool()>& found, std::chrono::milliseconds guard) {
-  const auto deadline = std::chrono::steady_clock::now() + guard;
-  while (!found()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
+using testing_support::PollUntil;
 
 struct Search {
   DWORD Pid = 0;
@@ -77,10 +66,9 @@ std::optional<fs::path> LogIn(const fs::path& folder) {
 // the poll found: the timers' work, done here.
 std::uint64_t SamplesShown(viewer::win32::ViewerWindow& window) {
   window.Poll();
-  while (window.IndexingNow()) {
-    window.IndexingTick();
-    std::this_thread::sleep_for(10ms);
-  }
+  EXPECT_TRUE(PollUntil([&] { return !window.IndexingNow(); }, testing_support::kHangDeadline,
+                        [&] { window.IndexingTick(); }))
+      << "indexing did not end";
   window.IndexingTick();
   window.ProcessMessages();
   return window.Plot().Last();
@@ -95,48 +83,40 @@ TEST(LoggerAndViewer, TheViewerFollowsTheLoggersFileAndShowsItWholeAfterStop) {
   // Found beside this program, with the simulated board's library.
   platform::ChildProcess logger({"logger.exe"}, {}, {}, scratch.Path().string());
   HWND form = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (form = FormOf(logger.Pid())) != nullptr; }, 60s)) << "no logger window";
+  ASSERT_TRUE(PollUntil([&] { return (form = FormOf(logger.Pid())) != nullptr; })) << "no logger window";
 
   // Go, with the window's first settings: All Channels at 100000 Hz.
   Press(form, IDOK);
   std::optional<fs::path> file;
-  ASSERT_TRUE(WaitUntil([&] { return (file = LogIn(scratch.Path())).has_value(); }, 30s)) << "Go made no file";
+  ASSERT_TRUE(PollUntil([&] { return (file = LogIn(scratch.Path())).has_value(); })) << "Go made no file";
 
   const viewer::win32::ComApartment com;
   viewer::win32::ViewerWindow window(::GetModuleHandleW(nullptr));
-  ASSERT_TRUE(WaitUntil([&] { return window.OpenFile(file->string()) && SamplesShown(window) > 0; }, 30s))
+  ASSERT_TRUE(PollUntil([&] { return window.OpenFile(file->string()) && SamplesShown(window) > 0; }))
       << window.StatusText();
   // The view follows the newest samples as the writer appends them, and
-  // the status counts them.
+  // the status counts them: three times it has grown.
   std::uint64_t seen = SamplesShown(window);
   int grew = 0;
-  for (int i = 0; i < 100 && grew < 3; ++i) {
-    std::this_thread::sleep_for(100ms);
+  // Each look is checked; the first that fails ends the wait.
+  EXPECT_TRUE(PollUntil([&] {
     const std::uint64_t now = SamplesShown(window);
-    ASSERT_GE(now, seen);
+    EXPECT_GE(now, seen);
     grew += now > seen;
     seen = now;
     EXPECT_EQ(window.Plot().First(), 0u);
     EXPECT_TRUE(Says(window, now)) << window.StatusText();
     EXPECT_EQ(window.StatusText().find("reading stopped"), std::string::npos) << window.StatusText();
-  }
-  EXPECT_EQ(grew, 3) << "the view did not follow the growing file";
+    return grew >= 3 || ::testing::Test::HasFailure();
+  })) << "the view did not follow the growing file";
+  ASSERT_FALSE(::testing::Test::HasFailure());
 
-  // Stop drains every buffer into the file and closes it, then Go is
+  // Stop drains every buffer into the file and closes it before Go is
   // offered again; the size then stays as it is.
   Press(form, IDCANCEL);
-  ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(form, IDOK)) != FALSE; }, 60s))
+  ASSERT_TRUE(PollUntil([&] { return ::IsWindowEnabled(::GetDlgItem(form, IDOK)) != FALSE; }))
       << "the run did not end";
-  std::uintmax_t size = fs::file_size(*file);
-  int steady = 0;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        const std::uintmax_t now = fs::file_size(*file);
-        steady = now == size ? steady + 1 : 0;
-        size = now;
-        return steady >= 10;
-      },
-      60s));
+  const std::uintmax_t size = fs::file_size(*file);
   const std::uint64_t shown = SamplesShown(window);
   const viewer::Recording whole(file->string());
   EXPECT_EQ(shown, whole.WordCount());
@@ -154,8 +134,10 @@ TEST(LoggerAndViewer, TheViewerFollowsTheLoggersFileAndShowsItWholeAfterStop) {
   ASSERT_EQ(frame.Layout.Lanes.size(), 8u);
   EXPECT_TRUE(frame.Pixels.Pixels() == fresh.Frame().Pixels.Pixels()) << "the picture differs";
 
+  EXPECT_EQ(fs::file_size(*file), size) << "the file changed after the run had ended";
+
   ::PostMessageW(form, WM_CLOSE, 0, 0);
-  const platform::ChildProcess::Outcome ended = logger.Wait(60s);
+  const platform::ChildProcess::Outcome ended = logger.Wait(testing_support::kHangDeadline);
   EXPECT_FALSE(ended.HangGuard) << "the logger did not end after its window was closed";
 }
 

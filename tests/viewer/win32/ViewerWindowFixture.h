@@ -6,15 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "../RecordingFiles.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/WindowDpi.h"
+#include "support/PollUntil.h"
 #include "support/ScratchDirectory.h"
 #include "viewer/common/ViewerSession.h"
 #include "viewer/win32/ComPtr.h"
@@ -22,9 +21,6 @@
 #include "viewer/win32/ViewerWindow.h"
 
 namespace viewer_win32_test {
-
-// Only guards against a hang; indexing a small file ends much sooner.
-constexpr auto kHangGuard = std::chrono::seconds(60);
 
 class ViewerWindowTest : public ::testing::Test {
  protected:
@@ -47,12 +43,9 @@ class ViewerWindowTest : public ::testing::Test {
 
   // The timer's work until the worker has read the whole file.
   void FinishIndexing() {
-    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-    do {
-      window.IndexingTick();
-      if (std::chrono::steady_clock::now() > deadline) FAIL() << "indexing did not end";
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } while (window.IndexingNow());
+    ASSERT_TRUE(testing_support::PollUntil([this] { return !window.IndexingNow(); }, testing_support::kHangDeadline,
+                                           [this] { window.IndexingTick(); }))
+        << "indexing did not end";
     window.IndexingTick();
   }
 
@@ -60,12 +53,9 @@ class ViewerWindowTest : public ::testing::Test {
   // window's plot's bounds and measured in the same font.
   void OpenReference(const std::string& name) {
     ASSERT_TRUE(reference.Open(PathOf(name)));
-    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-    while (reference.IndexingNow()) {
-      reference.IndexingTick();
-      if (std::chrono::steady_clock::now() > deadline) FAIL() << "indexing did not end";
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(testing_support::PollUntil([this] { return !reference.IndexingNow(); },
+                                           testing_support::kHangDeadline, [this] { reference.IndexingTick(); }))
+        << "indexing did not end";
     reference.IndexingTick();
     RECT client{};
     GetClientRect(window.PlotHwnd(), &client);
