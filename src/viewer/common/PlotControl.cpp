@@ -186,7 +186,14 @@ bool PlotControl::Key(PlotKey key, Modifiers modifiers, std::optional<Point> poi
 
 bool PlotControl::Wheel(int steps, Modifiers modifiers, Point pointer) {
   if (steps == 0) return false;
-  const double factor = std::pow(kZoomStep, steps);
+  // kZoomStep^steps by products, not std::pow, whose last place differs
+  // between the system libraries: exact up to 22 steps (1.25^22 is
+  // 5^22 / 4^22, within a double's digits), past that the same rounding on
+  // every build. Past a few thousand steps it is already 0 or infinite.
+  const unsigned count = std::min(steps < 0 ? 0u - static_cast<unsigned>(steps) : static_cast<unsigned>(steps), 4000u);
+  double factor = 1;
+  for (unsigned i = 0; i < count; ++i) factor *= kZoomStep;
+  if (steps < 0) factor = 1 / factor;
   if (modifiers.Shift && modifiers.Control) {
     ZoomAllCounts(factor);
   } else if (modifiers.Shift) {

@@ -209,9 +209,27 @@ std::uint64_t PlotLayout::SampleAt(double x) const {
   return std::min(Last - 1, First + static_cast<std::uint64_t>(offset));
 }
 
+namespace {
+
+// 10^exponent as the double nearest it, read from its text: the system
+// libraries' pow differ in the last place (mingw-w64's 64-bit one gives
+// 0.0010000000000000002 for 10^-3), and a scale's steps must be the same on
+// every build.
+double PowerOfTen(int exponent) {
+  char text[16] = "1e";
+  const char* end = std::to_chars(text + 2, text + sizeof text, exponent).ptr;
+  double power = 0;
+  if (std::from_chars(text, end, power).ec != std::errc()) power = exponent < 0 ? 0 : HUGE_VAL;
+  return power;
+}
+
+}  // namespace
+
 double NiceStep(double least) {
   if (!(least > 0) || !std::isfinite(least)) return 1;
-  double power = std::pow(10.0, std::floor(std::log10(least)));
+  // log10's last place does not matter here: a power one too small is
+  // stepped up below.
+  double power = PowerOfTen(static_cast<int>(std::floor(std::log10(least))));
   for (;;) {
     for (const double factor : {1.0, 2.0, 5.0}) {
       // A hair of slack, so that 0.3 / 0.1 stays a 1 step of 0.3 ... and 1 stays 1.
