@@ -1,0 +1,50 @@
+# The Linux test trees, shared by scripts/run-tests and
+# scripts/run-tests-under-load (sourced, not run). Each is configured with
+# warnings as errors; the compiler comes from CC and CXX.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
+# The trees as "dir sanitizers compiler labels-left-out". Qt itself is not
+# built for ThreadSanitizer: the window's tests are left out there.
+linux_trees=(
+  "build-clang - clang -"
+  "build-asan address,undefined gcc -"
+  "build-tsan thread gcc qt"
+)
+
+# build_tree DIR: configures and builds the tree named DIR in linux_trees.
+build_tree() {
+  local spec dir sanitize compiler exclude
+  spec=$(tree_of "$1")
+  read -r dir sanitize compiler exclude <<<"$spec"
+  [ "$sanitize" = - ] && sanitize=
+  echo "== $dir${sanitize:+ ($sanitize)}, $compiler"
+  if [ "$compiler" = clang ]; then
+    CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DLOGGER_WERROR=ON -DLOGGER_SANITIZE="$sanitize" >/dev/null
+  else
+    CC=gcc CXX=g++ cmake -S . -B "$dir" -G Ninja -DLOGGER_WERROR=ON -DLOGGER_SANITIZE="$sanitize" >/dev/null
+  fi
+  cmake --build "$dir"
+}
+
+# test_tree DIR: runs the tree's tests, all of its cores busy.
+test_tree() {
+  local spec dir sanitize compiler exclude
+  spec=$(tree_of "$1")
+  read -r dir sanitize compiler exclude <<<"$spec"
+  local args=(--test-dir "$dir" --output-on-failure -j "$jobs")
+  [ "$exclude" = - ] || args+=(-LE "$exclude")
+  ctest "${args[@]}"
+}
+
+tree_of() {
+  local tree
+  for tree in "${linux_trees[@]}"; do
+    [ "${tree%% *}" = "$1" ] && { echo "$tree"; return 0; }
+  done
+  echo "no Linux test tree named $1" >&2
+  return 1
+}
