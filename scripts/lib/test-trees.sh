@@ -1,11 +1,16 @@
-# The Linux test trees, shared by scripts/run-tests and
-# scripts/run-tests-under-load (sourced, not run). Each is configured with
-# warnings as errors; the compiler comes from CC and CXX.
+# The test trees, shared by scripts/run-tests, scripts/run-windows-tests and
+# scripts/run-tests-under-load (sourced, not run).
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+
+# What every test tree is configured with: warnings as errors, and debug
+# information of line tables only, all that a sanitizer's report or a
+# backtrace names; full debug information was a third of every build.
+test_tree_options=(-G Ninja -DLOGGER_WERROR=ON
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 
 # The trees as "dir sanitizers compiler labels-left-out". Qt itself is not
 # built for ThreadSanitizer: the window's tests are left out there.
@@ -23,9 +28,9 @@ build_tree() {
   [ "$sanitize" = - ] && sanitize=
   echo "== $dir${sanitize:+ ($sanitize)}, $compiler"
   if [ "$compiler" = clang ]; then
-    CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DLOGGER_WERROR=ON -DLOGGER_SANITIZE="$sanitize" >/dev/null
+    CC=clang CXX=clang++ cmake -S . -B "$dir" "${test_tree_options[@]}" -DLOGGER_SANITIZE="$sanitize" >/dev/null
   else
-    CC=gcc CXX=g++ cmake -S . -B "$dir" -G Ninja -DLOGGER_WERROR=ON -DLOGGER_SANITIZE="$sanitize" >/dev/null
+    CC=gcc CXX=g++ cmake -S . -B "$dir" "${test_tree_options[@]}" -DLOGGER_SANITIZE="$sanitize" >/dev/null
   fi
   cmake --build "$dir"
 }
