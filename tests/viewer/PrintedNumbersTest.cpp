@@ -47,7 +47,7 @@ std::string Joined(const std::vector<Label>& labels) {
 }
 
 // A Raw file read whole, then grown by more than is indexed at once: the
-// status right after the poll that found the growth shows the part read
+// status right after the poll that found the growth shows what was read
 // then, as a share of the new size, and the rate the name gives.
 TEST(ViewerSession, ProgressAndRateShowTheSameOnEveryBuild) {
   const struct {
