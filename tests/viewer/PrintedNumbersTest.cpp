@@ -8,13 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
-#include <chrono>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "RecordingFiles.h"
+#include "support/PollUntil.h"
 #include "support/ScratchDirectory.h"
 #include "viewer/common/PlotControl.h"
 #include "viewer/common/PlotLayout.h"
@@ -25,9 +24,6 @@ namespace {
 
 using namespace viewer;
 using namespace viewer_test;
-
-// Only a guard against a hang.
-constexpr auto kHangGuard = std::chrono::minutes(2);
 
 // A font of 7-pixel characters, 14 rows to a line.
 TextMeasure FixedMeasure() {
@@ -63,6 +59,8 @@ TEST(ViewerSession, ProgressAndRateShowTheSameOnEveryBuild) {
       {"1E-7", 100000, 1700000, 0.058823529411764705, "Raw   1700000 samples   1e-07 Hz   indexing 5%"},
       {"123456.789", 600000, 1800000, 0.3333333333333333, "Raw   1800000 samples   123456.789 Hz   indexing 33%"},
       {"3E15", 250000, 1400000, 0.17857142857142858, "Raw   1400000 samples   3e+15 Hz   indexing 17%"},
+      // 29 in 100: the double 0.29 times 100 is 28.999999999999996 on every build.
+      {"100000", 1160000, 4000000, 0.29, "Raw   4000000 samples   100000 Hz   indexing 29%"},
   };
   ASSERT_GT(cases[0].GrownWords - cases[0].ReadWords, Recording::kInlineGrowthBytes / 4);
   testing_support::ScratchDirectory scratch;
@@ -73,12 +71,9 @@ TEST(ViewerSession, ProgressAndRateShowTheSameOnEveryBuild) {
     WriteFile(name, bytes.substr(0, 4 * c.ReadWords));
     ViewerSession session;
     ASSERT_TRUE(session.Open((scratch.Path() / name).string())) << session.StatusText();
-    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-    while (session.IndexingNow()) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the indexing never ended";
-      session.IndexingTick();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(testing_support::PollUntil([&] { return !session.IndexingNow(); }, testing_support::kHangDeadline,
+                                           [&] { session.IndexingTick(); }))
+        << "the indexing never ended";
     ASSERT_EQ(session.Shown()->IndexedFraction(), 1.0);
 
     WriteFile(name, bytes.substr(4 * c.ReadWords), std::ios::app);

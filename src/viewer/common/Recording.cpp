@@ -281,6 +281,14 @@ double Recording::IndexedFraction() const {
   return static_cast<double>(reach_.ParsedEnd + reach_.AlsoIndexed) / static_cast<double>(fileSize_);
 }
 
+int Recording::IndexedPercent() const {
+  if (!IndexingNow() || fileSize_ == 0) return 100;
+  const std::uint64_t indexed = reach_.ParsedEnd + reach_.AlsoIndexed;
+  const std::uint64_t size = fileSize_;
+  // In two steps, so that no product can overflow.
+  return static_cast<int>(indexed / size * 100 + indexed % size * 100 / size);
+}
+
 FileChange Recording::Examine() const {
   if (!following_) return FileChange::None;
   FileChange change = ExamineFile(file_, filePath_, fileSize_, marks_);

@@ -101,6 +101,9 @@ class Recording {
   bool IndexingNow() const { return worker_ != nullptr; }
   // How much of the file is indexed, 0 to 1.
   double IndexedFraction() const;
+  // The same in whole percent, rounded down exactly: 29 bytes of 100 are 29,
+  // where the double 0.29 times 100 would give 28.999999999999996.
+  int IndexedPercent() const;
   // Takes in the blocks the worker indexed since the last call; true when
   // the index changed.
   bool TakeIndexed();

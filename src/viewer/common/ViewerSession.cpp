@@ -114,7 +114,7 @@ void ViewerSession::UpdateStatus() {
     state += "   (taken from its contents: the name ends in none of " + format::QuotedEndings() + ")";
   }
   if (recording_->IndexingNow()) {
-    state += "   indexing " + std::to_string(static_cast<int>(recording_->IndexedFraction() * 100)) + "%";
+    state += "   indexing " + std::to_string(recording_->IndexedPercent()) + "%";
   }
   if (const std::string resaved = recording_->Resaved(); !resaved.empty()) state += "   " + resaved;
   if (!recording_->Damage().empty()) state += "   " + recording_->Damage();
