@@ -44,12 +44,16 @@ class SetOnExit {
 TDataThread::TDataThread(const logging::TRunSettings& settings) : Settings(settings) {}
 
 TDataThread::~TDataThread() {
-  Terminate();
-  {
-    platform::MutexLock lock(inFlightMutex_);
-    for (TOverlapped* overlapped : inFlight_) platform::CancelIo(device_.load(), overlapped);
-  }
+  TerminateAfterBoardStop();
   WaitFor();
+}
+
+// Terminated is set first: a request queued after the sweep below is then
+// the last, and the thread's clean-up cancels it.
+void TDataThread::TerminateAfterBoardStop() {
+  Terminate();
+  platform::MutexLock lock(inFlightMutex_);
+  for (TOverlapped* overlapped : inFlight_) platform::CancelIo(device_.load(), overlapped);
 }
 
 bool TDataThread::bDone() { return hDoneEvent.WaitFor(std::chrono::milliseconds(0)); }

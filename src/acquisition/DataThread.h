@@ -48,6 +48,15 @@ class TDataThread : public platform::TThread {
   // True once the thread has finished its clean-up; does not wait.
   bool bDone();
 
+  // Asks the thread to end once the board has been stopped, as Stop does:
+  // sets Terminated, then cancels every request still outstanding. The
+  // board's stop completes each request queued before it, with its words,
+  // and cancelling one of those changes nothing. One the thread queued
+  // after it, not yet having seen the stop request (a Stop right after Go,
+  // on a busy machine), would never complete, and the thread would wait
+  // for it for ever.
+  void TerminateAfterBoardStop();
+
  protected:
   void Execute() override;
 

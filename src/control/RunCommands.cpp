@@ -117,7 +117,7 @@ void RunCommands::StopButtonClick() {
     state_ = RunState::Stranded;
     return;
   }
-  DataThread->Terminate();
+  DataThread->TerminateAfterBoardStop();
   waiting_ = true;
   do {
     window_.ProcessMessages();

@@ -135,6 +135,23 @@ TEST_F(DataThreadTest, StopWithFourPendingWritesTheOneThatCompletedAndReleasesTh
   EXPECT_EQ(sim::OutstandingRequests(), 0u);
 }
 
+// Stop right after Go on a busy machine: the board was stopped before the
+// thread had queued anything, so its four requests can never complete. The
+// stop request cancels them, and the thread ends as on any stop.
+TEST_F(DataThreadTest, RequestsQueuedAfterTheBoardsStopDoNotHoldTheStopUp) {
+  ASSERT_EQ(SendDMACommand(0, kDmaStop), 0u);
+  TDataThread& thread = MakeThread(format::lfRaw);
+  thread.Start();
+  ASSERT_TRUE(sim::WaitForOutstanding(4, testing_support::kHangDeadline));
+  thread.TerminateAfterBoardStop();
+  ASSERT_TRUE(testing_support::PollUntil([&] { return thread.bDone(); })) << "the stop never ended the thread";
+  Collect();
+  EXPECT_EQ(thread.ReturnValue(), 995);
+  EXPECT_EQ(texts_, std::vector<std::string>{ExitLine("995")});
+  EXPECT_EQ(OnlyFileContents(), "");
+  EXPECT_EQ(sim::OutstandingRequests(), 0u);
+}
+
 TEST_F(DataThreadTest, CompletionStatusesDecideTheRun) {
   const struct {
     const char* name;
