@@ -35,12 +35,13 @@ build_tree() {
   cmake --build "$dir"
 }
 
-# test_tree DIR: runs the tree's tests, all of its cores busy.
+# test_tree DIR: runs the tree's tests, all of its cores busy. A test that
+# hangs fails after 15 minutes rather than holding the whole run up.
 test_tree() {
   local spec dir sanitize compiler exclude
   spec=$(tree_of "$1")
   read -r dir sanitize compiler exclude <<<"$spec"
-  local args=(--test-dir "$dir" --output-on-failure -j "$jobs")
+  local args=(--test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900)
   [ "$exclude" = - ] || args+=(-LE "$exclude")
   ctest "${args[@]}"
 }
