@@ -2,7 +2,10 @@
 # scripts/run-tests-under-load (sourced, not run).
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+# ThreadSanitizer waits a second at every program's exit for threads still
+# running to race; a program here joins every thread of its own before it
+# ends, and that second, once per test, was most of the tree's test time.
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:atexit_sleep_ms=100
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
