@@ -25,9 +25,9 @@ linux_trees=(
 
 # build_tree DIR: configures and builds the tree named DIR in linux_trees.
 build_tree() {
-  local spec dir sanitize compiler exclude
-  spec=$(tree_of "$1")
-  read -r dir sanitize compiler exclude <<<"$spec"
+  local entry dir sanitize compiler exclude
+  entry=$(tree_of "$1")
+  read -r dir sanitize compiler exclude <<<"$entry"
   [ "$sanitize" = - ] && sanitize=
   echo "== $dir${sanitize:+ ($sanitize)}, $compiler"
   if [ "$compiler" = clang ]; then
@@ -41,9 +41,9 @@ build_tree() {
 # test_tree DIR: runs the tree's tests, all of its cores busy. A test that
 # hangs fails after 15 minutes rather than holding the whole run up.
 test_tree() {
-  local spec dir sanitize compiler exclude
-  spec=$(tree_of "$1")
-  read -r dir sanitize compiler exclude <<<"$spec"
+  local entry dir sanitize compiler exclude
+  entry=$(tree_of "$1")
+  read -r dir sanitize compiler exclude <<<"$entry"
   local args=(--test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900)
   [ "$exclude" = - ] || args+=(-LE "$exclude")
   ctest "${args[@]}"
