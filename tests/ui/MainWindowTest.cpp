@@ -585,6 +585,8 @@ TEST_F(MainWindowRun, GoThenStopWritesTheLogFile) {
   EXPECT_TRUE(form.GoButton->isEnabled());
   EXPECT_FALSE(form.StopButton->isEnabled());
   EXPECT_FALSE(sim::DmaStarted(0));
+  // Stop returns once the run is done; its last depth may still be queued.
+  form.ProcessMessages();
   EXPECT_EQ(form.DepthLabel->text(), QString());
   ExpectCompleteRawFile(OnlyLogFile("100000 Hz @ 1", format::lfRaw), 8);
 }
