@@ -174,8 +174,10 @@ TallyFacts RecordingTally::Facts() const {
   }
   std::sort(first.begin(), first.end(),
             [](const ChannelBreak& a, const ChannelBreak& b) { return a.Place.Word < b.Place.Word; });
+  // The channel after the one before, counted round within the scan: after
+  // a stray channel beyond the scan, too, one the scan holds.
   for (ChannelBreak& found : first) {
-    found.Expected = static_cast<int>(found.After) == last ? 0 : found.After + 1;
+    found.Expected = (found.After + 1) % facts.ScanChannels;
     facts.Breaks.Note(found);
   }
   facts.Breaks.Count = count;

@@ -62,12 +62,16 @@ std::vector<std::uint32_t> Scans(unsigned scans, unsigned channels) {
 
 // A word of a channel beyond the scan is a break where it stands, whether
 // it comes in step after the scan's last channel or out of step; the word
-// after it is one too, as it does not follow the stray word's channel.
+// after it is one too, as it does not follow the stray word's channel. The
+// channel expected after a stray one is named within the scan, counted
+// round from the stray channel: the scan holds no channel beyond its last.
 TEST(RecordingTally, AStrayWordBeyondTheScanIsABreakAtItsOwnPlace) {
   std::vector<std::uint32_t> atScanEnd = Scans(100, 3);
   atScanEnd.insert(atScanEnd.begin() + 150, Valid(3, 7));  // 0 1 2 3 0: in step after the last channel
   std::vector<std::uint32_t> inScan = Scans(100, 3);
   inScan.insert(inScan.begin() + 151, Valid(5, 7));  // 0 5 1
+  std::vector<std::uint32_t> highest = Scans(100, 3);
+  highest.insert(highest.begin() + 151, Valid(7, 7));  // 0 7 1: no channel 8 to expect after it
   std::vector<std::uint32_t> runOfStrays = Scans(100, 3);
   runOfStrays.insert(runOfStrays.begin() + 60, {Valid(3, 7), Valid(4, 7)});  // 0 1 2 3 4 0
   // Channel 3 strays past the first places kept of any one kind.
@@ -76,7 +80,7 @@ TEST(RecordingTally, AStrayWordBeyondTheScanIsABreakAtItsOwnPlace) {
   for (std::size_t k = 12; k-- > 0;) many.insert(many.begin() + static_cast<long>(12 + 15 * k), Valid(3, 7));
   for (std::uint64_t k = 0; k < 5; ++k) {
     manyBreaks.push_back(Found{12 + 16 * k, 3, 2, 0});
-    manyBreaks.push_back(Found{13 + 16 * k, 0, 3, 4});
+    manyBreaks.push_back(Found{13 + 16 * k, 0, 3, 1});
   }
 
   const struct {
@@ -85,9 +89,10 @@ TEST(RecordingTally, AStrayWordBeyondTheScanIsABreakAtItsOwnPlace) {
     std::uint64_t Count;
     std::vector<Found> First;
   } cases[] = {
-      {"in step after the scan's last channel", atScanEnd, 2, {{150, 3, 2, 0}, {151, 0, 3, 4}}},
-      {"out of step within a scan", inScan, 2, {{151, 5, 0, 1}, {152, 1, 5, 6}}},
-      {"a run of them", runOfStrays, 2, {{60, 3, 2, 0}, {62, 0, 4, 5}}},
+      {"in step after the scan's last channel", atScanEnd, 2, {{150, 3, 2, 0}, {151, 0, 3, 1}}},
+      {"out of step within a scan", inScan, 2, {{151, 5, 0, 1}, {152, 1, 5, 0}}},
+      {"the highest channel", highest, 2, {{151, 7, 0, 1}, {152, 1, 7, 2}}},
+      {"a run of them", runOfStrays, 2, {{60, 3, 2, 0}, {62, 0, 4, 2}}},
       {"twelve, the first ten places kept", many, 24, manyBreaks},
   };
   for (const auto& c : cases) {
