@@ -53,6 +53,29 @@ bool Field(std::string_view& rest, std::string_view separator, std::string_view&
   return true;
 }
 
+// How many characters of `text` a decimal number could take: an optional
+// "-", then digits. What follows them is no part of the field.
+std::size_t DecimalLength(std::string_view text) {
+  std::size_t at = text.starts_with('-') ? 1 : 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  return at;
+}
+
+// ... and a hexadecimal one.
+std::size_t HexLength(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && HexDigit(text[at]) >= 0) ++at;
+  return at;
+}
+
+// What stands after a line's last field, told as that and not as the field
+// disagreeing with the word; nullptr when the line ends there.
+const char* AfterLastField(std::string_view rest) {
+  if (rest.empty()) return nullptr;
+  return rest.starts_with(',') ? "the line holds more fields than the logger writes"
+                               : "text follows the line's last field";
+}
+
 constexpr std::string_view kFiller = " \x97\x97\x97\x97";
 constexpr std::string_view kMissing = " ????";
 constexpr std::size_t kColumns = 16;
@@ -82,7 +105,9 @@ const char* ParseSingleSampleLine(std::string_view line, const RecentChannels& b
   out.Count = 1;
   out.Items[0] = SampleOfWord(word);
   if (SampleWord::IsInvalid(word)) {
-    if (chOk != "0" || line != "-1") return "an invalid word's line does not end in ,-1";
+    const std::size_t end = DecimalLength(line);
+    if (chOk != "0" || line.substr(0, end) != "-1") return "an invalid word's line does not end in ,-1";
+    if (const char* after = AfterLastField(line.substr(end))) return after;
     return quoted ? nullptr : kQuotesMissing;
   }
   std::string_view channel;
@@ -101,9 +126,11 @@ const char* ParseSingleSampleLine(std::string_view line, const RecentChannels& b
   if (!QuotedField(line, quoted, top) || !FixedHex(top, 2, topByte) || topByte != SampleWord::TopByte(word)) {
     return "the top byte field does not match the raw word";
   }
-  if (!PlainDecimal(line, number) || number != SampleWord::Counts(word)) {
+  const std::size_t countsEnd = DecimalLength(line);
+  if (!PlainDecimal(line.substr(0, countsEnd), number) || number != SampleWord::Counts(word)) {
     return "the counts field does not match the raw word";
   }
+  if (const char* after = AfterLastField(line.substr(countsEnd))) return after;
   if (before.Known()) {
     const auto expected = before.Expected();
     const bool passes = expected && *expected == SampleWord::Channel(word);
@@ -129,7 +156,9 @@ const char* ParseClearAllLine(std::string_view line, std::uint32_t lineNumber, c
     out.Items[0] = Sample{0, 0, true};
     return nullptr;
   }
-  if (line.size() != kColumns * kColumnWidth) return "the line does not hold 16 columns of 5 characters";
+  if (line.size() < kColumns * kColumnWidth) return "the line does not hold 16 columns of 5 characters";
+  // Whatever follows the 16 columns is told once they are read.
+  const std::string_view after = line.substr(kColumns * kColumnWidth);
   int valueColumn = -1;
   int missingColumn = -1;
   for (std::size_t j = 0; j < kColumns; ++j) {
@@ -153,6 +182,7 @@ const char* ParseClearAllLine(std::string_view line, std::uint32_t lineNumber, c
     out.Items[0] = Sample{static_cast<std::int16_t>(counts), static_cast<std::uint8_t>(j), false};
   }
   if (valueColumn < 0) return "the line has no value column";
+  if (!after.empty()) return "text follows the line's last field";
   if (before.Known()) {
     // ???? stands in the column of the channel expected, when another came.
     const auto expected = before.Expected();
@@ -177,9 +207,12 @@ const char* ParseAllChannelsLine(std::string_view line, std::int32_t rowNumber, 
   out.Count = 0;
   if (line.starts_with("INVALID,")) {
     std::uint32_t payload = 0;
-    if (!PlainHex(line.substr(8), payload) || payload > 0x7FFFFFFFu) {
+    const std::string_view payloadText = line.substr(8);
+    const std::size_t end = HexLength(payloadText);
+    if (!PlainHex(payloadText.substr(0, end), payload) || payload > 0x7FFFFFFFu) {
       return "an INVALID line's payload is not hexadecimal of 31 bits";
     }
+    if (const char* after = AfterLastField(payloadText.substr(end))) return after;
     out.Count = 1;
     out.Items[0] = Sample{0, 0, true};
     return nullptr;
@@ -190,6 +223,13 @@ const char* ParseAllChannelsLine(std::string_view line, std::int32_t rowNumber, 
       if (!Field(line, ",", value)) return "a row does not hold 8 channel fields";
     } else if (line.find(',') != std::string_view::npos) {
       return "a row holds more than 8 channel fields";
+    } else {
+      // The last field: its number, then nothing.
+      const std::size_t end = DecimalLength(value);
+      if (const char* after = AfterLastField(value.substr(end))) {
+        std::int16_t counts = 0;
+        if (end == 0 || PlainDecimal(value.substr(0, end), counts)) return after;
+      }
     }
     if (value.empty()) continue;
     std::int16_t counts = 0;

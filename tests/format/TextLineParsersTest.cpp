@@ -193,5 +193,50 @@ TEST(TextLineParsers, ASingleSampleLineWithoutItsQuotesIsReadAndSaidSo) {
   }
 }
 
+// Text after a line's last field is told as such, not as that field
+// disagreeing with the word: a field more, or anything else that follows,
+// in every form, while the line without it parses.
+TEST(TextLineParsers, TextAfterTheLastFieldIsToldAsSuch) {
+  using ParseLine = std::function<const char*(std::string_view, LineSamples&)>;
+  const ParseLine single = [](std::string_view l, LineSamples& out) { return format::ParseSingleSampleLine(l, out); };
+  const ParseLine all = [](std::string_view l, LineSamples& out) { return format::ParseAllChannelsLine(l, 0, out); };
+  const ParseLine clear = [](std::string_view l, LineSamples& out) { return format::ParseClearAllLine(l, 1, out); };
+  const std::string moreFields = "the line holds more fields than the logger writes";
+  const std::string moreRowFields = "a row holds more than 8 channel fields";
+  const std::string textAfter = "text follows the line's last field";
+  const struct {
+    const char* What;
+    std::string Line;
+    ParseLine Parse;
+    std::string FieldMore;  // the reason for a comma and what follows it
+  } lines[] = {
+      {"Single Sample", "0,\"00310003\",3,1,\"00\",3", single, moreFields},
+      {"Single Sample, zero counts", "0,\"00000000\",0,0,\"00\",0", single, moreFields},
+      {"Single Sample, negative counts", "0,\"0031FFFE\",3,1,\"00\",-2", single, moreFields},
+      {"Single Sample, an invalid word", "0,\"80001234\",-1", single, moreFields},
+      {"All Channels, a row", "0,1,,-3,,,,,7", all, moreRowFields},
+      {"All Channels, a row whose last channel is empty", "0,1,2,3,4,5,6,7,", all, moreRowFields},
+      {"All Channels, an invalid word", "0,INVALID,1234", all, moreFields},
+      {"Clear All", LogLines(lfClearAll, {Valid(3, 3), Valid(4, 4)})[2], clear, textAfter},
+  };
+  const struct {
+    const char* Ending;
+    bool Field;  // begins a field of its own
+  } endings[] = {{",extra", true}, {",5", true}, {",", true}, {" ", false}, {"\"", false}};
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.What);
+    LineSamples out;
+    const char* sound = l.Parse(l.Line, out);
+    ASSERT_EQ(sound, nullptr) << l.Line << ": " << sound;
+    for (const auto& e : endings) {
+      const std::string line = l.Line + e.Ending;
+      SCOPED_TRACE(line);
+      const char* problem = l.Parse(line, out);
+      ASSERT_NE(problem, nullptr);
+      EXPECT_EQ(std::string(problem), e.Field ? l.FieldMore : textAfter);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace recording_test
