@@ -33,6 +33,7 @@ class UnsyncedFileSystem final : public platform::FileSystem {
     void Append(std::span<const std::uint8_t> bytes) override { file_->Append(bytes); }
     void StartWriteback(std::uint64_t, std::uint64_t) noexcept override {}
     void Sync() override {}
+    bool Deleted() const override { return file_->Deleted(); }
     void Close() override { file_->Close(); }
 
    private:

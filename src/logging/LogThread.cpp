@@ -14,8 +14,8 @@
 namespace logging {
 
 TLogThread::TLogThread(const TRunSettings& settings, platform::FileSystem& fileSystem,
-                       std::chrono::milliseconds syncInterval)
-    : Settings(settings), FileSys(fileSystem), SyncInterval(syncInterval) {}
+                       std::chrono::milliseconds syncInterval, std::chrono::milliseconds unsyncedBound)
+    : Settings(settings), FileSys(fileSystem), SyncInterval(syncInterval), UnsyncedBound(unsyncedBound) {}
 
 TLogThread::~TLogThread() {
   // The extra count meets the empty queue once every buffer is written,
@@ -39,7 +39,7 @@ void TLogThread::OpenFN(std::string_view Suffix) {
   OpenLogFile(LogFil, Suffix, Settings.LogFormat, platform::Now(), FileSys);
   if (!LogFil) return;
   LogLength = format::HeaderLine(Settings.LogFormat).size();
-  Syncer = std::make_unique<TSyncThread>(*LogFil, FileSys, hDepthWnd, SyncInterval);
+  Syncer = std::make_unique<TSyncThread>(*LogFil, FileSys, hDepthWnd, SyncInterval, UnsyncedBound);
   Syncer->Appended(LogLength);
   Syncer->Start();
 }
@@ -50,6 +50,11 @@ void TLogThread::PutItem(SampleBuffer NewItem) {
     platform::MutexLock lock(hItemMutex);
     Items.push_back(std::move(NewItem));
     n = Items.size();
+  }
+  // Ahead of the depth that halts the run, so the run log says why.
+  if (n >= kHaltBacklog && Syncer && !DiskBlamed && Syncer->FellBehind()) {
+    DiskBlamed = true;
+    PostLogText(hDepthWnd, "The disk could not keep the log file durable as fast as the run wrote it.");
   }
   PostQueueDepth(hDepthWnd, n);
   // After the append, so a count never runs ahead of its buffer.
@@ -74,9 +79,10 @@ SampleBuffer TLogThread::GetItem() {
 
 bool TLogThread::WriteBlock(std::span<const std::uint8_t> block) {
   if (block.empty() || !Syncer) return true;
-  // After a failed sync nothing more can be promised to the disk; the
-  // syncer has reported it and asked for the halt.
-  if (Syncer->Failed()) return false;
+  // Waits while the disk is behind the bound. After a failed sync nothing
+  // more can be promised to the disk; the syncer has reported it and asked
+  // for the halt.
+  if (!Syncer->KeepWithinBound()) return false;
   try {
     // A failed write leaves the file as it was before the block, so the
     // file never ends in part of a line or part of a buffer.

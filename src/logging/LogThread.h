@@ -31,7 +31,8 @@ namespace logging {
 // the board must not run on. Buffers that arrive meanwhile are released.
 //
 // The file is kept durable behind the writer by a TSyncThread: at most a
-// second of what was handed over is ever only in the system's cache, and
+// second of what was handed over is ever only in the system's cache (the
+// writer waits for a disk that falls behind that, and says so), and
 // destruction returns only once the whole file is on the disk.
 class TLogThread : public platform::TThread {
  public:
@@ -39,11 +40,13 @@ class TLogThread : public platform::TThread {
 
   // Created suspended with an empty queue and no file. Keeps its own copy
   // of the run settings (LogFormat and DMADataSize are read from it). The
-  // file is created on `fileSystem`, which must outlive the writer, and
-  // synced every `syncInterval` (shorter only in tests).
+  // file is created on `fileSystem`, which must outlive the writer, synced
+  // every `syncInterval` and kept durable within `unsyncedBound` (both
+  // shorter only in tests).
   explicit TLogThread(const TRunSettings& settings,
                       platform::FileSystem& fileSystem = platform::FileSystemInUse(),
-                      std::chrono::milliseconds syncInterval = TSyncThread::kSyncInterval);
+                      std::chrono::milliseconds syncInterval = TSyncThread::kSyncInterval,
+                      std::chrono::milliseconds unsyncedBound = TSyncThread::kMaxUnsyncedTime);
   // Drains the queue into the file, ends the thread, syncs the whole file
   // to the disk and closes it.
   ~TLogThread() override;
@@ -79,6 +82,8 @@ class TLogThread : public platform::TThread {
   std::deque<SampleBuffer> Items GUARDED_BY(hItemMutex);
   platform::FileSystem& FileSys;
   const std::chrono::milliseconds SyncInterval;
+  const std::chrono::milliseconds UnsyncedBound;
+  bool DiskBlamed = false;  // the halt backlog was put down to the disk; owner's thread
   // The writer's thread's alone once started, but for the syncer's Sync.
   std::unique_ptr<platform::WritableFile> LogFil;
   std::unique_ptr<TSyncThread> Syncer;  // while LogFil is open

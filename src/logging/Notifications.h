@@ -17,6 +17,9 @@ inline constexpr std::uint32_t WM_LOGTEXT = 0x0499;
 inline constexpr std::uint32_t WM_QUEUEDEPTH = 0x0498;
 inline constexpr std::uint32_t WM_WRITEFAILED = 0x0497;
 
+// The writer's backlog at which the window halts a run.
+inline constexpr std::size_t kHaltBacklog = 256;
+
 // Posts `line` as WM_LOGTEXT. When the window is gone the text is freed
 // here and false is returned.
 bool PostLogText(platform::WindowHandle window, std::string line);

@@ -61,6 +61,11 @@ class File {
   // Size of the open file in bytes. Throws FileError.
   std::uint64_t Size() const;
 
+  // Whether the open file has lost its name: deleted, or its folder
+  // removed, so what is written to it can no longer be found. Throws
+  // FileError.
+  bool Deleted() const;
+
   // Closes the file, throwing FileError if the system reports a failure.
   void Close();
 

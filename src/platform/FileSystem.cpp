@@ -20,6 +20,7 @@ class SystemFile final : public WritableFile {
     file_.StartWriteback(offset, length);
   }
   void Sync() override { file_.Sync(); }
+  bool Deleted() const override { return file_.Deleted(); }
   void Close() override { file_.Close(); }
 
  private:

@@ -33,6 +33,10 @@ class WritableFile {
   // syncing <path>: <reason>."): what was appended may then be lost.
   virtual void Sync() = 0;
 
+  // Whether the file has lost its name (deleted, or its folder removed):
+  // what it holds can no longer be found. Throws FileError.
+  virtual bool Deleted() const = 0;
+
   // Closes the file; throws FileError when the system reports a failure.
   virtual void Close() = 0;
 };

@@ -103,6 +103,56 @@ TEST_F(FaultMatrixTest, TheDiskFillingMidRunIsReportedAndKeepsWhatWasWritten) {
   ExpectWholeScansFromTheStart(raw);
 }
 
+// A disk that cannot keep the data durable within the second: the run log
+// is told, the writer waits for the disk, and the backlog grows to the halt,
+// which is put down to the disk. What reached the writer is all in the file
+// and durable once the run has stopped.
+TEST_F(FaultMatrixTest, ADiskTooSlowToKeepTheDataDurableIsToldAndTheRunHalted) {
+  FaultFileSystem disk;
+  disk.HoldSyncs();
+  const FileSystemInUse inUse(disk);
+  window_.Format = format::lfRaw;
+  window_.Rate = "2000000";
+  commands_.GoButtonClick();
+  ASSERT_TRUE(Until([&] { return LogLineStartingWith("The disk is not keeping up: ") != nullptr; }));
+  ASSERT_TRUE(Until([&] { return window_.LastDepth >= 256; }));
+  EXPECT_TRUE(LogHas("The disk could not keep the log file durable as fast as the run wrote it."));
+  // The window's halt presses Stop; this one only counts, so the test does.
+  disk.ReleaseSyncs();
+  commands_.StopButtonClick();
+  EXPECT_EQ(commands_.State(), RunState::Idle);
+  window_.ProcessMessages();
+  EXPECT_EQ(window_.WriteFailures, 0);
+  const auto record = disk.Files().at(0);
+  EXPECT_EQ(record.Synced, record.Appended);
+  const std::string raw = ScratchDirectory::OnlyFileContents();
+  EXPECT_EQ(raw.size(), sim::WordsDelivered() * 4);
+  ExpectWholeScansFromTheStart(raw);
+}
+
+// A log file deleted during the run (or its folder removed) would take the
+// whole run with it unseen: the writer notices at its next sync, says so
+// and asks for the halt, as after a failed write.
+TEST_F(FaultMatrixTest, ALogFileDeletedDuringTheRunIsToldAndTheRunHalted) {
+  window_.Format = format::lfRaw;
+  window_.Rate = "1000000";
+  commands_.GoButtonClick();
+  ASSERT_TRUE(Until([] { return sim::WordsDelivered() >= 4 * kBufferBytes / 4; }));
+  const std::vector<fs::path> files = ScratchDirectory::Files();
+  ASSERT_EQ(files.size(), 1u);
+  ASSERT_TRUE(fs::remove(files[0]));
+  ASSERT_TRUE(Until([&] { return window_.WriteFailures > 0; }));
+  const std::string* told = LogLineStartingWith("The log file \"");
+  ASSERT_NE(told, nullptr);
+  EXPECT_EQ(*told, "The log file \"" + (scratch_.Path() / files[0].filename()).string() +
+                       "\" was deleted during the run; what it held is lost.");
+  commands_.StopButtonClick();
+  EXPECT_EQ(commands_.State(), RunState::Idle);
+  window_.ProcessMessages();
+  EXPECT_EQ(window_.WriteFailures, 1);
+  EXPECT_EQ(std::count(window_.Log.begin(), window_.Log.end(), *told), 1);
+}
+
 TEST_F(FaultMatrixTest, AWorkingDirectoryThatCannotBeWrittenEndsTheRunWithItsReason) {
   FaultFileSystem readOnly;
   readOnly.RefuseCreate(platform::ReadOnlyCode());

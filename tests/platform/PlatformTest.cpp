@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -10,9 +11,12 @@
 #include "logging/Notifications.h"
 #include "platform/Buffer.h"
 #include "platform/Event.h"
+#include "platform/FileSystem.h"
 #include "platform/Semaphore.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
+#include "support/ScratchDirectory.h"
+#include "support/TestPlatform.h"
 
 namespace platform {
 namespace {
@@ -143,6 +147,42 @@ TEST(Window, PostsReachARegisteredWindowOnlyAndAFailedTextPostFreesTheText) {
   EXPECT_FALSE(logging::PostLogText(gone, "to nobody"));
   EXPECT_FALSE(logging::PostLogText(kNoWindow, "to no window"));
   EXPECT_FALSE(PostMessage(0, logging::WM_QUEUEDEPTH, 0, 1));
+}
+
+// A log file that loses its name while it is written can no longer be
+// found: either the system refuses to delete it, or the file says so.
+TEST(WritableFile, DeletingItOrItsFolderIsRefusedOrTold) {
+  namespace fs = std::filesystem;
+  const testing_support::ScratchDirectory scratch;
+  struct Case {
+    const char* What;
+    void (*Remove)(std::error_code&);
+  };
+  const Case cases[] = {
+      {"the file", [](std::error_code& ec) { fs::remove("folder/log.bin", ec); }},
+      {"its folder", [](std::error_code& ec) { fs::remove_all("folder", ec); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    fs::create_directory("folder");
+    std::unique_ptr<WritableFile> file = SystemFileSystem().CreateNew("folder/log.bin");
+    ASSERT_NE(file, nullptr);
+    const std::uint8_t bytes[] = {1, 2, 3, 4};
+    file->Append(bytes);
+    EXPECT_FALSE(file->Deleted());
+    std::error_code ec;
+    c.Remove(ec);
+    if (testing_support::kOpenLogFilesCanBeDeleted) {
+      EXPECT_FALSE(ec) << ec.message();
+      EXPECT_TRUE(file->Deleted());
+    } else {
+      EXPECT_TRUE(ec);
+      EXPECT_TRUE(fs::exists("folder/log.bin"));
+      EXPECT_FALSE(file->Deleted());
+    }
+    file->Close();
+    fs::remove_all("folder");
+  }
 }
 
 TEST(Buffer, IsZeroFilled) {

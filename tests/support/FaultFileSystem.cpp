@@ -20,6 +20,7 @@ class FaultFileSystem::FaultFile final : public platform::WritableFile {
   void Append(std::span<const std::uint8_t> bytes) override { owner_.Append(index_, *real_, bytes); }
   void StartWriteback(std::uint64_t, std::uint64_t) noexcept override {}
   void Sync() override { owner_.Sync(index_, real_->Path()); }
+  bool Deleted() const override { return real_->Deleted(); }
   void Close() override { real_->Close(); }
 
  private:
@@ -102,6 +103,22 @@ void FaultFileSystem::RefuseSync(unsigned nth, std::uint32_t code) {
   platform::MutexLock lock(mutex_);
   refuseSync_ = nth;
   refuseSyncCode_ = code;
+}
+
+void FaultFileSystem::SlowSyncs(std::chrono::milliseconds each) {
+  platform::MutexLock lock(mutex_);
+  syncTime_ = each;
+}
+
+void FaultFileSystem::HoldSyncs() {
+  platform::MutexLock lock(mutex_);
+  syncsHeld_ = true;
+}
+
+void FaultFileSystem::ReleaseSyncs() {
+  platform::MutexLock lock(mutex_);
+  syncsHeld_ = false;
+  changed_.SignalAll();
 }
 
 void FaultFileSystem::CutPowerAtByte(std::uint64_t byte) {
@@ -198,12 +215,22 @@ void FaultFileSystem::Sync(std::size_t index, const std::string& path) {
   FileRecord& file = files_[index];
   const unsigned nth = file.Syncs + 1;
   if (refuseSync_ == nth) throw platform::IoError(refuseSyncCode_, "syncing", path);
+  // Appends hold the lock throughout: all appended so far came before.
+  const std::uint64_t covered = file.Appended;
+  // The waits let appends in, as a real disk's sync does.
+  // (The file's record is looked up again after them: the list may grow.)
+  if (syncTime_.count() > 0) {
+    const auto slowUntil = std::chrono::steady_clock::now() + syncTime_;
+    while (!powerCut_ && changed_.WaitUntil(slowUntil)) {
+    }
+  }
+  while (!powerCut_ && syncsHeld_) changed_.Wait();
+  if (powerCut_) return;
   if (cutDuringSync_ == nth) {
     powerCut_ = true;
   } else {
-    // Appends hold the lock throughout: all appended so far came before.
-    file.Synced = file.Appended;
-    file.Syncs = nth;
+    files_[index].Synced = covered;
+    files_[index].Syncs = nth;
     if (cutAfterSync_ == nth) powerCut_ = true;
   }
   changed_.SignalAll();

@@ -58,6 +58,12 @@ class FaultFileSystem final : public platform::FileSystem {
   void FailReadAt(std::uint64_t byte, std::uint32_t code);
   // The `nth` sync of a file (from 1) fails with `code`.
   void RefuseSync(unsigned nth, std::uint32_t code);
+  // Every sync takes `each` (a slow disk). A sync covers what was appended
+  // when it began; appends go on meanwhile.
+  void SlowSyncs(std::chrono::milliseconds each);
+  // Syncs wait, from the next one on, until ReleaseSyncs (a stalled disk).
+  void HoldSyncs();
+  void ReleaseSyncs();
   // The power goes when a file reaches `byte`, part-way through an append:
   // the bytes before it are written, the rest of that append and all that
   // follows are not.
@@ -109,6 +115,8 @@ class FaultFileSystem final : public platform::FileSystem {
   std::optional<std::uint64_t> failReadAt_ GUARDED_BY(mutex_);
   std::uint32_t failReadCode_ GUARDED_BY(mutex_) = 0;
   unsigned refuseSync_ GUARDED_BY(mutex_) = 0;
+  std::chrono::milliseconds syncTime_ GUARDED_BY(mutex_){0};
+  bool syncsHeld_ GUARDED_BY(mutex_) = false;
   std::uint32_t refuseSyncCode_ GUARDED_BY(mutex_) = 0;
   std::optional<std::uint64_t> cutAtByte_ GUARDED_BY(mutex_);
   unsigned cutDuringSync_ GUARDED_BY(mutex_) = 0;

@@ -14,4 +14,9 @@ inline constexpr bool kMappedFilesCanBeCutOrReplaced = !LOGGER_TESTS_ON_WINDOWS;
 inline constexpr const char* kMappedFilesStayWhole =
     "Windows refuses to cut or replace a file while a view of it is mapped";
 
+// Windows refuses to delete a log file being written, or to remove its
+// folder (it is opened without delete sharing); POSIX lets both happen, and
+// the writer must notice.
+inline constexpr bool kOpenLogFilesCanBeDeleted = !LOGGER_TESTS_ON_WINDOWS;
+
 }  // namespace testing_support

@@ -118,6 +118,13 @@ std::uint64_t File::Size() const {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
+bool File::Deleted() const {
+  struct stat st {};
+  if (::fstat(Fd(handle_), &st) != 0) FailIo("reading", path_, errno);
+  // Removing its folder (rm -r) unlinks the file first.
+  return st.st_nlink == 0;
+}
+
 void File::Sync() {
   for (;;) {
     if (::fdatasync(Fd(handle_)) == 0) return;

@@ -52,7 +52,9 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-// Readers may open the file while it is written; no other writer may.
+// Readers may open the file while it is written; no other writer may, and
+// without delete sharing it cannot be deleted (or its folder removed) while
+// it is open, so a run never goes on into a file nobody can find.
 File File::CreateNew(const std::string& name) {
   const std::string path = FullPath(name);
   win32::UniqueHandle handle(::CreateFileW(win32::Widen(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -96,6 +98,16 @@ std::uint64_t File::Size() const {
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(Handle(handle_), &size)) FailIo("reading", path_, ::GetLastError());
   return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+bool File::Deleted() const {
+  // The log file is opened without delete sharing, so this holds only for
+  // a file opened otherwise; asked all the same, as on POSIX.
+  FILE_STANDARD_INFO info{};
+  if (!::GetFileInformationByHandleEx(Handle(handle_), FileStandardInfo, &info, sizeof info)) {
+    FailIo("reading", path_, ::GetLastError());
+  }
+  return info.DeletePending != FALSE || info.NumberOfLinks == 0;
 }
 
 void File::Sync() {
