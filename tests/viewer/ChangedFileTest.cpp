@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RecordingFiles.h"
@@ -77,6 +78,48 @@ TEST_P(ChangedForm, ACutBeneathTheReaderNeverFaultsAndIsReadAgain) {
     EXPECT_FALSE(recording.ChangedBeyondGrowth());
     EXPECT_FALSE(recording.Refresh());
     EXPECT_EQ(recording.LastChange(), FileChange::None);
+  }
+}
+
+// A file too large to index at once, cut short while its index is built or
+// after: what remains is indexed again on the worker, and the notice counts
+// the samples shown (those the status bar counts) all along, and at the end
+// those a fresh open of what remains shows.
+TEST_P(ChangedForm, ALargeFileCutShortCountsTheSamplesItShows) {
+  if (!testing_support::kMappedFilesCanBeCutOrReplaced) GTEST_SKIP() << testing_support::kMappedFilesStayWhole;
+  // Twice what is indexed at once, by the bytes per word of a few.
+  const std::size_t perWord = LogBytes(GetParam(), ScanWords(1000), 4096).size() / 1000;
+  const std::string bytes = LogBytes(GetParam(), ScanWords(2 * Recording::kInlineGrowthBytes / perWord + 1000), 4096);
+  ASSERT_GT(bytes.size(), 2 * Recording::kInlineGrowthBytes);
+  // More than is indexed at once remains.
+  const std::uint64_t cut = bytes.size() * 3 / 4 + 1;
+  const auto told = [&](const Recording& recording) {
+    return "The file shrank from " + std::to_string(bytes.size()) + " to " + std::to_string(cut) +
+           " bytes; showing the " + std::to_string(recording.WordCount()) + " samples that remain.";
+  };
+  for (const bool whileIndexing : {false, true}) {
+    SCOPED_TRACE(whileIndexing ? "cut while indexing" : "cut once indexed");
+    // The worker may be reading beneath the cut.
+    if (whileIndexing && testing_support::kThreadSanitizer) continue;
+    WriteFile(Shown(), bytes);
+    Recording recording(ShownPath(), Recording::Indexing::InBackground);
+    if (!whileIndexing) recording.WaitUntilIndexed();
+    fs::resize_file(Shown(), cut);
+
+    EXPECT_TRUE(recording.Refresh());
+    EXPECT_EQ(recording.LastChange(), FileChange::Shrank);
+    EXPECT_TRUE(recording.IndexingNow() || GetParam() == format::lfRaw);
+    EXPECT_EQ(recording.Notice(), told(recording));
+    while (recording.IndexingNow()) {
+      recording.TakeIndexed();
+      ASSERT_EQ(recording.Notice(), told(recording));
+      std::this_thread::yield();
+    }
+    const Recording fresh(ShownPath());
+    EXPECT_EQ(recording.Damage(), "");
+    EXPECT_EQ(recording.WordCount(), fresh.WordCount());
+    EXPECT_EQ(recording.Notice(), told(fresh));
+    EXPECT_EQ(ReadAll(recording), ReadAll(fresh));
   }
 }
 

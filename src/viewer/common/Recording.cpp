@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "format/LogFormat.h"
@@ -259,6 +260,7 @@ bool Recording::TakeIndexed() {
   Place(batches);
   if (done) worker_.reset();
   TakeReach(std::move(reach));
+  if (done && shrink_ && !shrink_->Remained) shrink_->Remained = words_;
   return changed;
 }
 
@@ -337,7 +339,7 @@ bool Recording::RefreshFrom(FileChange change) {
     case FileChange::Deleted:
       // The open file still reads as it was: what was read stays shown.
       following_ = false;
-      notice_ = "The file was deleted; showing what was read.";
+      Tell("The file was deleted; showing what was read.");
       return false;
     case FileChange::Replaced:
       return OpenReplacement();
@@ -349,11 +351,13 @@ bool Recording::RefreshFrom(FileChange change) {
       const std::uint64_t before = fileSize_;
       ReadAgain();
       if (change == FileChange::Shrank && fileSize_ < before) {
-        notice_ = "The file shrank from " + std::to_string(before) + " to " + std::to_string(fileSize_) +
-                  " bytes; showing the " + std::to_string(words_) + " samples that remain.";
+        // What remains may be indexed on the worker: counted once it is.
+        Tell({});
+        shrink_ = Shrink{before, fileSize_, std::nullopt};
+        if (!worker_) shrink_->Remained = words_;
       } else {
         lastChange_ = FileChange::Rewritten;
-        notice_ = "The file was overwritten; reading it again from the start.";
+        Tell("The file was overwritten; reading it again from the start.");
       }
       return true;
     }
@@ -367,12 +371,23 @@ bool Recording::OpenReplacement() {
   } catch (const platform::FileError& error) {
     // Looked at again at the next poll: it may become readable.
     lastChange_ = FileChange::None;
-    notice_ = std::string("The file was replaced by one that cannot be read; showing what was read. ") + error.what();
+    Tell(std::string("The file was replaced by one that cannot be read; showing what was read. ") + error.what());
     return false;
   }
   ReadAgain();
-  notice_ = "The file was replaced; reading it again from the start.";
+  Tell("The file was replaced; reading it again from the start.");
   return true;
+}
+
+void Recording::Tell(std::string notice) {
+  notice_ = std::move(notice);
+  shrink_.reset();
+}
+
+std::string Recording::Notice() const {
+  if (!shrink_) return notice_;
+  return "The file shrank from " + std::to_string(shrink_->From) + " to " + std::to_string(shrink_->To) +
+         " bytes; showing the " + std::to_string(shrink_->Remained.value_or(words_)) + " samples that remain.";
 }
 
 void Recording::Grow(std::uint64_t size) {

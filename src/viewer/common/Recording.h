@@ -119,7 +119,7 @@ class Recording {
   FileChange LastChange() const { return lastChange_; }
   // What Refresh last found out of the ordinary (the file shrank, was
   // replaced, ...), in words for the operator; empty until then.
-  const std::string& Notice() const { return notice_; }
+  std::string Notice() const;
   // False once the file was deleted: what was read stays, nothing more comes.
   bool Following() const { return following_; }
   // Whether the file was cut short, rewritten, replaced or deleted since the
@@ -144,6 +144,8 @@ class Recording {
   // ReadFromStart, a failure kept as the damage.
   void ReadAgain();
   bool OpenReplacement();
+  // Sets what Notice() tells, a shrink no longer.
+  void Tell(std::string notice);
   void Grow(std::uint64_t size);
   void ClearIndex();
   void Mark();
@@ -193,6 +195,15 @@ class Recording {
   bool following_ = true;
   FileChange lastChange_ = FileChange::None;
   std::string notice_;
+  // The file shrank, last of what Notice() tells: from and to how many
+  // bytes, and the samples that remained, once the worker has indexed them
+  // again (until then the notice counts those shown so far, as WordCount).
+  struct Shrink {
+    std::uint64_t From = 0;
+    std::uint64_t To = 0;
+    std::optional<std::uint64_t> Remained;
+  };
+  std::optional<Shrink> shrink_;
   // Declared last: it reads file_, so it goes first.
   std::unique_ptr<IndexWorker> worker_;
 };
