@@ -47,13 +47,21 @@ int Check(const Options& options) {
   return result.Sound() ? 0 : kExitDamaged;
 }
 
-// The words before a cut-off word are converted and written; the status
-// says the recording is not whole, as --check's would.
-int Converted(const Options& options, std::size_t cut) {
-  if (cut == 0) return 0;
-  const std::string what = cut == 1 ? "the last byte, part of a word cut off at the end, was left out"
-                                    : "the last " + std::to_string(cut) +
-                                          " bytes, part of a word cut off at the end, were left out";
+// The words before a cut-off word or a zero tail are converted and
+// written; the status says the recording is not whole, as --check's would.
+int Converted(const Options& options, const LeftOut& left) {
+  if (!left.Any()) return 0;
+  const std::uint64_t bytes = left.CutBytes + left.ZeroTailBytes;
+  std::string what = bytes == 1 ? "the last byte, " : "the last " + std::to_string(bytes) + " bytes, ";
+  if (left.ZeroTailBytes > 0) {
+    const std::uint64_t words = left.ZeroTailBytes / 4;
+    what += std::to_string(words) + (words == 1 ? " zero word" : " zero words") +
+            " at the end (what a power cut can leave)";
+    if (left.CutBytes > 0) what += " and part of a word cut off after them";
+  } else {
+    what += "part of a word cut off at the end";
+  }
+  what += bytes == 1 ? ", was left out" : ", were left out";
   return Report((Quoted(options.Input) + ": " + what).c_str(), kExitDamaged);
 }
 

@@ -187,11 +187,12 @@ A text log, by its name or its header line, is refused for conversion.
 
 The output appears under its name only once complete. An existing output
 that is not a regular file (a device, a FIFO) is written in place, without
---force. A word cut off at the end of INPUT is left out, with a message.
+--force. A word cut off at the end of INPUT, and zero words at its end
+(what a power cut can leave), are left out, with a message.
 Exit status: 0 done (--check: the file is sound), 1 a file could not be
 read or written, 2 wrong arguments (a text log to convert among them),
-3 --check found damage or nothing recorded, or a word cut off at the end
-was left out.
+3 --check found damage or nothing recorded, or a word cut off or zero
+words at the end were left out.
 )";
 }
 

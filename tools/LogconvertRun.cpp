@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "OpenInput.h"
+#include "RawConversion.h"
 #include "ReadFull.h"
 #include "ToolError.h"
-#include "logging/FormatBuffer.h"
-#include "logging/FormatState.h"
 #include "format/LogFormat.h"
 #include "platform/File.h"
 #include "platform/FileError.h"
@@ -25,6 +24,7 @@
 #include "platform/PathName.h"
 #include "platform/StandardStreams.h"
 #include "format/FormOfFile.h"
+#include "recording/ZeroTail.h"
 
 namespace logconvert {
 namespace {
@@ -115,16 +115,16 @@ void RefuseTextContents(const std::string& input, std::span<const std::uint8_t> 
   }
 }
 
-// The logger's file, rebuilt: the header line, then every buffer through
-// one FormatState, exactly as the buffers arrived while recording. `ahead`:
-// the input's first bytes, already read. Returns the bytes of a word cut
-// off at the end, which are left out: a power cut can stop a file in the
-// middle of a word, and the words before it are still the recording.
+// The logger's file, rebuilt: the header line, then every buffer as the
+// buffers arrived while recording, the zero tail left out. `ahead`: the
+// input's first bytes, already read. A power cut can stop a file in the
+// middle of a word, or leave zero words at its end; the words before are
+// still the recording. Returns what was left out at the end.
 template <typename Sink>
-std::size_t Convert(platform::ReadableFile& in, std::span<const std::uint8_t> ahead,
-                    std::optional<std::uint64_t> limit, const Options& options, Progress& progress, Sink&& write) {
+LeftOut Convert(platform::ReadableFile& in, std::span<const std::uint8_t> ahead,
+                std::optional<std::uint64_t> limit, const Options& options, Progress& progress, Sink&& write) {
   write(Bytes(format::HeaderLine(options.Format)));
-  logging::FormatState state;
+  RawConversion conversion(options.Format, options.BufferSize, [&](std::span<const std::uint8_t> block) { write(block); });
   std::vector<std::uint8_t> buffer(options.BufferSize);
   std::uint64_t done = 0;
   // What was read ahead first, then the rest; each buffer filled as far as
@@ -142,18 +142,20 @@ std::size_t Convert(platform::ReadableFile& in, std::span<const std::uint8_t> ah
     const std::size_t got = fill(std::span(buffer).first(want));
     // Only the last read can end inside a word: a short read is the end.
     const std::size_t whole = got / 4 * 4;
-    if (whole > 0) {
-      write(logging::FormatBuffer(state, options.Format, std::span(buffer).first(whole)));
-      done += whole;
-      progress.Update(done);
+    conversion.Buffer(std::span(buffer).first(whole));
+    done += whole;
+    progress.Update(done);
+    if (got < buffer.size()) {  // the last, possibly partial, buffer
+      const std::span<const std::uint8_t> cut = std::span(buffer).subspan(whole, got - whole);
+      conversion.End(recording::TrailingZeroBytes(cut, 1) < cut.size());
+      return LeftOut{cut.size(), conversion.ZeroTailBytes()};
     }
-    if (got < buffer.size()) return got - whole;  // the last, possibly partial, buffer
   }
 }
 
 }  // namespace
 
-std::size_t Run(const Options& options) {
+LeftOut Run(const Options& options) {
   RefuseTextName(options.Input);
   const std::unique_ptr<platform::ReadableFile> in = OpenInput(options.Input);
   const FileFacts input = FactsOf(options.Input);
@@ -186,7 +188,7 @@ std::size_t Run(const Options& options) {
                                      : options.Output;
   CheckOutputPath(outputName, input, options.Force);
   const std::unique_ptr<platform::OutputTarget> out = platform::FileSystemInUse().CreateOutput(outputName, options.Force);
-  std::size_t cut = 0;
+  LeftOut cut;
   {
     Progress progress(limit.value_or(0), showProgress);
     cut = Convert(*in, start, limit, options, progress, [&](std::span<const std::uint8_t> bytes) { out->Write(bytes); });

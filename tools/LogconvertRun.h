@@ -1,16 +1,26 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "LogconvertOptions.h"
 
 namespace logconvert {
 
-// Converts options.Input as `options` asks. Returns how many bytes at the
-// end, part of a word cut off there, were left out (0 to 3); the words
-// before them are converted and the output written all the same. Throws
-// RunError, platform::FileError (reading the input, writing the output)
-// and UsageError.
-std::size_t Run(const Options& options);
+// What a conversion left out at the end of its input; the words before
+// are converted and the output written all the same.
+struct LeftOut {
+  // Part of a word cut off at the end (0 to 3 bytes).
+  std::size_t CutBytes = 0;
+  // The zero words before it, what a power cut can leave (recording::ZeroTail).
+  std::uint64_t ZeroTailBytes = 0;
+
+  bool Any() const { return CutBytes > 0 || ZeroTailBytes > 0; }
+};
+
+// Converts options.Input as `options` asks. Throws RunError,
+// platform::FileError (reading the input, writing the output) and
+// UsageError.
+LeftOut Run(const Options& options);
 
 }  // namespace logconvert

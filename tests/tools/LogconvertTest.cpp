@@ -264,6 +264,84 @@ TEST_F(logconvert, ConvertsTheWholeWordsBeforeAWordCutOffAtTheEnd) {
   }
 }
 
+TEST_F(logconvert, ConvertsTheWordsBeforeAZeroTailAndSaysWhatWasLeftOut) {
+  // A power cut can leave zero words where the file's size reached the disk
+  // and its data did not: as --check does, they are no data unless
+  // something else follows them. The words before are converted, the
+  // output written as for a cut word, and the status is the check's.
+  const std::size_t buffer = kDefaultBufferSize;
+  const auto data = BoardData(2 * buffer / 4 + 123, 41);
+  const auto more = BoardData(500, 42);
+  const auto zeros = [](std::size_t n) { return std::vector<std::uint8_t>(n, 0); };
+  const auto joined = [](std::initializer_list<std::vector<std::uint8_t>> parts) {
+    std::vector<std::uint8_t> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  const std::string tail = "the last 4096 bytes, 1024 zero words at the end (what a power cut can leave), were left out";
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> input;
+    std::vector<std::uint8_t> converted;  // the words converted, in the buffers recorded
+    std::string says;                     // on standard error, after the name; empty: nothing
+    std::vector<std::string> args;
+    std::uint8_t format;
+    std::size_t bufferSize;
+  } cases[] = {
+      {"a zero tail inside the last buffer", joined({data, zeros(4096)}), data, tail, {"-f", "single"},
+       lfSingleSample, buffer},
+      {"one zero word", joined({data, zeros(4)}), data,
+       "the last 4 bytes, 1 zero word at the end (what a power cut can leave), were left out", {"-f", "all"},
+       lfAllChannels, buffer},
+      {"a zero tail over whole buffers, from a buffer's start",
+       joined({std::vector<std::uint8_t>(data.begin(), data.begin() + buffer), zeros(3 * buffer + 8)}),
+       std::vector<std::uint8_t>(data.begin(), data.begin() + buffer),
+       "the last " + std::to_string(3 * buffer + 8) + " bytes, " + std::to_string((3 * buffer + 8) / 4) +
+           " zero words at the end (what a power cut can leave), were left out",
+       {"-f", "clear"}, lfClearAll, buffer},
+      {"a zero tail, then part of a zero word", joined({data, zeros(4098)}), data,
+       "the last 4098 bytes, 1024 zero words at the end (what a power cut can leave) and part of a word cut off "
+       "after them, were left out",
+       {"-f", "single"}, lfSingleSample, buffer},
+      {"nothing but zeros", zeros(2 * buffer + 16), {},
+       "the last " + std::to_string(2 * buffer + 16) + " bytes, " + std::to_string((2 * buffer + 16) / 4) +
+           " zero words at the end (what a power cut can leave), were left out",
+       {"-f", "all"}, lfAllChannels, buffer},
+      // Zeros that something else follows are data, converted in the
+      // buffers they came in: small ones, so All Channels rows break at
+      // buffer ends among them.
+      {"zeros, then part of a word not zero", joined({data, zeros(4096), {0x01, 0x02, 0x03}}),
+       joined({data, zeros(4096)}), "the last 3 bytes, part of a word cut off at the end, were left out",
+       {"-f", "all", "-b", "40"}, lfAllChannels, 40},
+      {"zeros over buffers, then data", joined({data, zeros(3 * 40 + 12), more}), joined({data, zeros(3 * 40 + 12), more}),
+       "", {"-f", "all", "-b", "40"}, lfAllChannels, 40},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string expected = LiveLog(c.format, c.converted, c.bufferSize);
+    const std::string message = c.says.empty() ? "" : "logconvert: \"zt Raw.bin\": " + c.says + "\n";
+    for (const bool toStandardOutput : {false, true}) {
+      const std::string output = "out" + std::to_string(++n);
+      SCOPED_TRACE(toStandardOutput ? "standard output" : output);
+      WriteFile("zt Raw.bin", c.input);
+      const Outcome r = Run(Args({"-o", toStandardOutput ? "-" : output, "zt Raw.bin"}, c.args));
+      EXPECT_EQ(r.ExitCode, c.says.empty() ? 0 : 3);
+      EXPECT_EQ(r.Err, message);
+      if (toStandardOutput) {
+        EXPECT_TRUE(SameBytes(r.Out, expected));
+        EXPECT_EQ(Entries(), std::set<std::string>{"zt Raw.bin"});
+      } else {
+        EXPECT_EQ(r.Out, "");
+        // Committed under its name, no temporary file left beside it.
+        EXPECT_TRUE(SameBytes(ReadFile(output), expected));
+        EXPECT_EQ(Entries(), (std::set<std::string>{"zt Raw.bin", output}));
+        fs::remove(PathOf(output));
+      }
+    }
+  }
+}
+
 TEST_F(logconvert, HelpAndVersionGoToStandardOutput) {
   const struct {
     const char* arg;

@@ -72,16 +72,20 @@ TEST_F(logconvert, TheCheckAndTheConversionTakeWhatAPowerCutLeaves) {
         EXPECT_EQ(report["words"].Number(), static_cast<double>(WholeWords(format, kept)));
         if (format != format::lfRaw) continue;
 
-        // The conversion: every whole word, the cut one left out and said.
+        // The conversion: every whole word before a zero tail; the tail and
+        // a cut word left out and said. Zeros before part of a word that is
+        // not zeros are data.
         const std::size_t whole = kept.size() / 4 * 4;
+        const bool cutIsZeros = kept.find_first_not_of('\0', whole) == std::string::npos;
+        const std::size_t words = cutIsZeros ? WholeWords(format, kept) : whole / 4;
         logging::FormatState state;
         std::string expected(format::HeaderLine(format::lfSingleSample));
         const auto block = logging::FormatBuffer(
             state, format::lfSingleSample,
-            std::span(reinterpret_cast<const std::uint8_t*>(kept.data()), whole));
+            std::span(reinterpret_cast<const std::uint8_t*>(kept.data()), 4 * words));
         expected.append(reinterpret_cast<const char*>(block.data()), block.size());
         const Outcome converted = Run({"-f", "single", "-o", "-", record.Path});
-        EXPECT_EQ(converted.ExitCode, whole == kept.size() ? 0 : 3) << converted.Err;
+        EXPECT_EQ(converted.ExitCode, 4 * words == kept.size() ? 0 : 3) << converted.Err;
         EXPECT_TRUE(SameBytes(converted.Out, expected));
       }
     }
