@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "OpenInput.h"
 #include "ReadFull.h"
 #include "ToolError.h"
 #include "platform/File.h"
@@ -18,6 +17,7 @@
 #include "recording/TextLineSplitter.h"
 #include "recording/ZeroTail.h"
 #include "TextLineCheck.h"
+#include "WatchedInput.h"
 
 namespace logconvert {
 namespace {
@@ -100,18 +100,20 @@ void CheckText(platform::ReadableFile& in, std::vector<std::uint8_t>& piece, std
 }  // namespace
 
 CheckResult CheckRecording(const std::string& input) {
-  const std::unique_ptr<platform::ReadableFile> in = OpenInput(input);
+  WatchedInput in(input);
   CheckResult result;
   result.File = input;
   result.Rate = recording::RateFromFileName(platform::FileNamePart(input));
   std::vector<std::uint8_t> piece(kPieceBytes);
-  const std::size_t got = ReadFull(*in, piece);
+  const std::size_t got = ReadFull(in, piece);
   SettleForm(result, AsText(std::span(piece).first(got)));
   if (result.IsText()) {
-    CheckText(*in, piece, got, result);
+    CheckText(in, piece, got, result);
   } else {
-    CheckRaw(*in, piece, got, result);
+    CheckRaw(in, piece, got, result);
   }
+  // A file that changed while it was read holds no one recording to report on.
+  in.CheckUnchanged();
   return result;
 }
 

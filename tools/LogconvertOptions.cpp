@@ -190,7 +190,7 @@ that is not a regular file (a device, a FIFO) is written in place, without
 --force. A word cut off at the end of INPUT, and zero words at its end
 (what a power cut can leave), are left out, with a message.
 Exit status: 0 done (--check: the file is sound), 1 a file could not be
-read or written, 2 wrong arguments (a text log to convert among them),
+read or written, or INPUT changed while it was read, 2 wrong arguments (a text log to convert among them),
 3 --check found damage or nothing recorded, or a word cut off or zero
 words at the end were left out.
 )";

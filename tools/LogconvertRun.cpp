@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "OpenInput.h"
 #include "RawConversion.h"
 #include "ReadFull.h"
 #include "ToolError.h"
+#include "WatchedInput.h"
 #include "format/LogFormat.h"
 #include "platform/File.h"
 #include "platform/FileError.h"
@@ -157,20 +157,16 @@ LeftOut Convert(platform::ReadableFile& in, std::span<const std::uint8_t> ahead,
 
 LeftOut Run(const Options& options) {
   RefuseTextName(options.Input);
-  const std::unique_ptr<platform::ReadableFile> in = OpenInput(options.Input);
-  const FileFacts input = FactsOf(options.Input);
-  if (input.Kind == FileKind::Missing) {
-    throw RunError("cannot open " + Quoted(options.Input) + ": " + platform::SystemReason(input.Error));
-  }
-  // A disk file is converted as far as it reaches now, even if a recording
-  // is still appending to it; other inputs are read to their end.
-  std::optional<std::uint64_t> limit;
-  if (input.Kind == FileKind::Disk) limit = in->Size();
+  WatchedInput in(options.Input);
+  const FileFacts input = in.Facts();
+  // A disk file is converted as far as it reached when opened, and must not
+  // change meanwhile (CheckUnchanged); other inputs are read to their end.
+  const std::optional<std::uint64_t> limit = in.SizeAtOpen();
   // Looked at before any output exists, so a refusal leaves none.
   std::vector<std::uint8_t> start(kHeaderProbeBytes);
   std::size_t probe = start.size();
   if (limit && *limit < probe) probe = static_cast<std::size_t>(*limit);
-  start.resize(ReadFull(*in, std::span(start).first(probe)));
+  start.resize(ReadFull(in, std::span(start).first(probe)));
   RefuseTextContents(options.Input, start);
   const bool toStdout = options.Output == kStandardStream;
   const bool showProgress = limit && *limit >= kProgressMinBytes && platform::StandardErrorIsTerminal() &&
@@ -179,8 +175,10 @@ LeftOut Run(const Options& options) {
   if (toStdout) {
     if (platform::StandardOutputFacts().IsSameFile(input)) throw RunError("standard output is the input file");
     Progress progress(limit.value_or(0), showProgress);
-    return Convert(*in, start, limit, options, progress,
-                   [&](std::span<const std::uint8_t> bytes) { platform::WriteStandardOutput(bytes); });
+    const LeftOut left = Convert(in, start, limit, options, progress,
+                                 [&](std::span<const std::uint8_t> bytes) { platform::WriteStandardOutput(bytes); });
+    in.CheckUnchanged();
+    return left;
   }
 
   const std::string outputName = options.Output.empty()
@@ -191,8 +189,11 @@ LeftOut Run(const Options& options) {
   LeftOut cut;
   {
     Progress progress(limit.value_or(0), showProgress);
-    cut = Convert(*in, start, limit, options, progress, [&](std::span<const std::uint8_t> bytes) { out->Write(bytes); });
+    cut = Convert(in, start, limit, options, progress, [&](std::span<const std::uint8_t> bytes) { out->Write(bytes); });
   }
+  // Before the output takes its name: from a file that changed it is no
+  // conversion of any one recording.
+  in.CheckUnchanged();
   out->Commit();
   return cut;
 }

@@ -8,6 +8,8 @@
 
 namespace platform {
 
+struct FileFacts;
+
 // An open file, written sequentially. One owner: moves, never copies.
 // The destructor closes best-effort; Close() reports errors.
 class File {
@@ -60,6 +62,10 @@ class File {
 
   // Size of the open file in bytes. Throws FileError.
   std::uint64_t Size() const;
+
+  // What the open file is (its kind and identity), whatever its name leads
+  // to now. Throws FileError.
+  FileFacts Facts() const;
 
   // Whether the open file has lost its name: deleted, or its folder
   // removed, so what is written to it can no longer be found. Throws

@@ -33,6 +33,7 @@ class SystemReadable final : public ReadableFile {
   const std::string& Path() const noexcept override { return file_.Path(); }
   std::size_t Read(std::span<std::uint8_t> into) override { return file_.Read(into); }
   std::uint64_t Size() const override { return file_.Size(); }
+  FileFacts Facts() const override { return file_.Facts(); }
 
  private:
   File file_;

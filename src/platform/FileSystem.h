@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "platform/FileFacts.h"
+
 namespace platform {
 
 // A file being appended to, as the log writer uses it. One owner; Append,
@@ -51,6 +53,11 @@ class ReadableFile {
   virtual std::size_t Read(std::span<std::uint8_t> into) = 0;
   // The file's size now. Throws FileError.
   virtual std::uint64_t Size() const = 0;
+  // What the open file is (its kind and identity), whatever its path leads
+  // to now, so that a reader can tell another file put in its place. A
+  // wrapper that does not pass it on gives what its path leads to now.
+  // Throws FileError.
+  virtual FileFacts Facts() const { return FactsOf(Path()); }
 };
 
 // A result file that takes its name only once it is complete (OutputFile).

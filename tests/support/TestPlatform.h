@@ -19,4 +19,9 @@ inline constexpr const char* kMappedFilesStayWhole =
 // the writer must notice.
 inline constexpr bool kOpenLogFilesCanBeDeleted = !LOGGER_TESTS_ON_WINDOWS;
 
+// Windows refuses to delete a file, or to put another in its place, while
+// it is open to read without delete sharing, as logconvert opens its input;
+// POSIX lets both happen, and the reader must notice.
+inline constexpr bool kOpenInputsCanBeReplaced = !LOGGER_TESTS_ON_WINDOWS;
+
 }  // namespace testing_support

@@ -3,6 +3,8 @@
 #include <cerrno>
 
 #include "StatFacts.h"
+#include "platform/File.h"
+#include "platform/FileError.h"
 #include "platform/FileFacts.h"
 
 namespace platform {
@@ -14,6 +16,12 @@ FileFacts FactsOf(const std::string& path) {
     facts.Error = static_cast<std::uint32_t>(errno);
     return facts;
   }
+  return posix::StatFacts(st);
+}
+
+FileFacts File::Facts() const {
+  struct stat st {};
+  if (::fstat(static_cast<int>(handle_), &st) != 0) throw IoError(static_cast<std::uint32_t>(errno), "reading", path_);
   return posix::StatFacts(st);
 }
 

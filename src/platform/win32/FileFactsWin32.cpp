@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include "HandleFacts.h"
+#include "platform/File.h"
+#include "platform/FileError.h"
 #include "platform/FileFacts.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
@@ -41,6 +43,12 @@ FileFacts FactsOf(const std::string& path) {
     return facts;
   }
   return win32::FactsOfHandle(handle.Get());
+}
+
+FileFacts File::Facts() const {
+  FileFacts facts = win32::FactsOfHandle(reinterpret_cast<HANDLE>(handle_));
+  if (facts.Kind == FileKind::Missing) throw IoError(facts.Error, "reading", path_);
+  return facts;
 }
 
 bool NameTaken(const std::string& path) {

@@ -1,0 +1,58 @@
+#include "WatchedInput.h"
+
+#include <string>
+
+#include "OpenInput.h"
+#include "ToolError.h"
+
+namespace logconvert {
+namespace {
+
+using platform::FileFacts;
+using platform::FileKind;
+
+// What became of the file at `name` against the one opened, in words; empty
+// when it is still that file.
+std::string NameChange(const std::string& name, const FileFacts& opened) {
+  const FileFacts named = platform::FactsOf(name);
+  if (named.Kind == FileKind::Missing) return "its name no longer leads to it (deleted or renamed)";
+  if (!named.IsSameFile(opened)) return "another file took its name";
+  return {};
+}
+
+[[noreturn]] void Changed(const std::string& name, const char* when, const std::string& what) {
+  throw RunError(Quoted(name) + " changed while it was " + when + ": " + what);
+}
+
+}  // namespace
+
+WatchedInput::WatchedInput(const std::string& name) : name_(name), file_(OpenInput(name)) {
+  opened_ = file_->Facts();
+  if (opened_.Kind != FileKind::Disk) return;
+  // The name looked at after the file was opened: another file put in its
+  // place in between would be read under a name that is no longer its own.
+  if (const std::string change = NameChange(name_, opened_); !change.empty()) Changed(name_, "opened", change);
+  size_ = file_->Size();
+}
+
+std::size_t WatchedInput::Read(std::span<std::uint8_t> into) {
+  const std::size_t got = file_->Read(into);
+  read_ += got;
+  return got;
+}
+
+void WatchedInput::CheckUnchanged() const {
+  if (!size_) return;
+  if (!file_->Facts().IsSameFile(opened_)) Changed(name_, "read", "another file took its place");
+  if (const std::string change = NameChange(name_, opened_); !change.empty()) Changed(name_, "read", change);
+  const std::uint64_t now = file_->Size();
+  const std::string then = std::to_string(*size_);
+  if (now < *size_) Changed(name_, "read", "it shrank from " + then + " to " + std::to_string(now) + " bytes");
+  if (now > *size_) Changed(name_, "read", "it grew from " + then + " to " + std::to_string(now) + " bytes");
+  // Its size as it was, but not what was read: cut short and grown again.
+  if (read_ != *size_) {
+    Changed(name_, "read", "reading it gave " + std::to_string(read_) + " bytes, where it held " + then + " when opened");
+  }
+}
+
+}  // namespace logconvert
