@@ -1,5 +1,7 @@
 #include "ui/common/NotificationHandlers.h"
 
+#include <algorithm>
+
 #include "logging/Notifications.h"
 
 namespace ui {
@@ -7,12 +9,13 @@ namespace {
 
 constexpr std::intptr_t kHaltDepth = 256;
 
-void WMQueueDepth(NotificationTarget& window, std::intptr_t count) {
-  // The label first, so it shows the count that halted the run.
-  window.ShowDepth(DepthLabelText(count));
+void WMQueueDepth(NotificationTarget& window, std::intptr_t latest, std::intptr_t highest) {
+  // The label first, so it shows the backlog as it stands when the run is
+  // halted (for one depth, the count that halted it).
+  window.ShowDepth(DepthLabelText(latest));
   // Stop is enabled exactly while a run goes and no Stop has begun, so a
   // backlog reported during the halt starts no second one.
-  if (count >= kHaltDepth && window.StopEnabled()) {
+  if (highest >= kHaltDepth && window.StopEnabled()) {
     window.AppendLog("Logging too backed up, risk of memory overflow. Halting.");
     window.AppendLog("May need to use a smaller log format(raw is smallest), or log to a faster drive.");
     window.PressStop();
@@ -48,10 +51,14 @@ void HandleNotification(NotificationTarget& window, std::uint32_t msg, std::intp
     case logging::WM_LOGTEXT:
       if (text) window.AppendLog(*text);
       break;
-    case logging::WM_QUEUEDEPTH: WMQueueDepth(window, lParam); break;
+    case logging::WM_QUEUEDEPTH: WMQueueDepth(window, lParam, lParam); break;
     case logging::WM_WRITEFAILED: WMWriteFailed(window); break;
     default: break;
   }
+}
+
+void HandleQueueDepths(NotificationTarget& window, std::intptr_t latest, std::intptr_t highest) {
+  WMQueueDepth(window, latest, std::max(latest, highest));
 }
 
 }  // namespace ui

@@ -47,4 +47,9 @@ std::unique_ptr<std::string> AdoptNotificationText(const platform::Message& mess
 void HandleNotification(NotificationTarget& window, std::uint32_t msg, std::intptr_t lParam,
                         std::unique_ptr<std::string> text);
 
+// Handles a run of WM_QUEUEDEPTH taken together: shows `latest`, and halts
+// a run as a depth of `highest` (the highest of the run) would, so that no
+// depth of 256 or more goes unexamined. One depth is a run of its own.
+void HandleQueueDepths(NotificationTarget& window, std::intptr_t latest, std::intptr_t highest);
+
 }  // namespace ui

@@ -1,35 +1,34 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/Mutex.h"
 #include "platform/Window.h"
 #include "ui/common/BoardList.h"
 #include "ui/common/ChannelRule.h"
 #include "ui/common/NotificationHandlers.h"
+#include "ui/common/NotificationMailbox.h"
 
 namespace testing_support {
 
 // The logger window as the shared window logic (src/ui/common) sees it,
 // with plain fields for controls: the notification target, the board list
 // and the channel fields. It also takes posted notifications as both
-// windows do: a registered handle whose Deliver drops what is not a
-// notification and adopts a posted text at once, and ProcessMessages
-// handles what was queued, one at a time, oldest first, also nested inside
-// a Stop. Window thread only, but for Deliver.
+// windows do: a registered handle whose Deliver puts them in a
+// ui::NotificationMailbox, and ProcessMessages drains it, also nested
+// inside a Stop. The mailbox's wake-ups are only counted: nothing but
+// ProcessMessages drains here. Window thread only, but for Deliver.
 class FakeView final : public platform::MessageSink,
                        public ui::NotificationTarget,
                        public ui::BoardListView,
                        public ui::ChannelFields {
  public:
   FakeView();
-  // Refuses posts from here on; texts still queued are freed with the queue.
+  // Refuses posts from here on; texts still waiting are freed with the
+  // mailbox.
   ~FakeView();
   FakeView(const FakeView&) = delete;
   FakeView& operator=(const FakeView&) = delete;
@@ -53,9 +52,15 @@ class FakeView final : public platform::MessageSink,
   // SetChannelText calls.
   int ChannelTextSets = 0;
 
+  // The mailbox's wake-ups asked for, and whether the next ones are
+  // accepted (false: refused, as by a full queue). Any thread.
+  std::atomic<int> WakeUps{0};
+  std::atomic<bool> AcceptWakeUps{true};
+
   platform::WindowHandle Handle() const noexcept { return handle_; }
   // Handles every notification queued so far and those queued meanwhile.
-  void ProcessMessages();
+  void ProcessMessages() { mailbox_.Drain(*this); }
+  ui::NotificationMailbox& Mailbox() noexcept { return mailbox_; }
 
   // platform::MessageSink
   void Deliver(const platform::Message& message) override;
@@ -77,15 +82,10 @@ class FakeView final : public platform::MessageSink,
   void SetChannelText(const std::string& text) override;
 
  private:
-  struct Queued {
-    std::uint32_t Msg = 0;
-    std::intptr_t LParam = 0;
-    std::unique_ptr<std::string> Text;
-  };
-  std::optional<Queued> TakeOldest();
-
-  platform::Mutex mutex_;
-  std::deque<Queued> queued_ GUARDED_BY(mutex_);
+  ui::NotificationMailbox mailbox_{[this] {
+    ++WakeUps;
+    return AcceptWakeUps.load();
+  }};
   platform::WindowHandle handle_;
 };
 
