@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -702,6 +703,30 @@ TEST_F(MainWindowRun, AFullDiskHaltsTheRunAndKeepsWholeLines) {
   std::vector<fs::path> files{fs::directory_iterator(dir_), fs::directory_iterator()};
   ASSERT_EQ(files.size(), 1u);
   EXPECT_GT(WholeLines(files[0]), 1u);
+}
+
+// At the highest rate the board can be set to the writer reports its queue
+// hundreds of thousands of times a second. The operator's Escape, queued as
+// a key press is, still reaches the window: the run stops, and the window
+// is left idle with a complete file.
+TEST_F(MainWindowRun, EscapeStopsARunAtTheHighestRate) {
+  TMainForm form;
+  form.show();
+  Select(form.LogFormatRadios, format::lfRaw);
+  form.HzEdit->setText(QStringLiteral("3e15"));
+  form.GoButton->click();
+  ASSERT_EQ(form.Commands().State(), control::RunState::Running);
+  ASSERT_TRUE(Until([] { return sim::WordsDelivered() >= 64 * 7680; }));
+  QCoreApplication::postEvent(form.ChEdit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  QCoreApplication::postEvent(form.ChEdit, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+  ASSERT_TRUE(Until([&] { return form.Commands().State() == control::RunState::Idle; }));
+  EXPECT_FALSE(sim::DmaStarted(0));
+  // The run's last notifications come in by the window's own loop.
+  ASSERT_TRUE(Until([&] { return Contains(form.LogMemo, QStringLiteral("Worker thread exiting")); }));
+  EXPECT_EQ(form.DepthLabel->text(), QString());
+  EXPECT_TRUE(form.GoButton->isEnabled());
+  EXPECT_FALSE(Contains(form.LogMemo, QString::fromStdString(kHaltLine1)));  // stopped by the operator, not the halt
+  ExpectCompleteRawFile(OnlyLogFile("3E15 Hz @ 1", format::lfRaw), 8);
 }
 
 // The settings' checks are the commands' (tests/control/RunCommandsTest.cpp).

@@ -15,13 +15,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextCursor>
+#include <QTimer>
 
+#include <memory>
 #include <utility>
 
 #include "ui/common/ErrorBoxRules.h"
 #include "ui/qt/ErrorBox.h"
+#include "ui/qt/MailboxWakeUp.h"
 #include "ui/qt/MainIcon.h"
-#include "ui/qt/PostedMessage.h"
 #include "ui/qt/SideAnchors.h"
 #include "ui_MainUnit.h"
 
@@ -92,6 +94,12 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   connect(StopButton, &QPushButton::clicked, this, [this] { Guarded([this] { StopButtonClick(); }); });
   connect(DifferentialCheck, &QCheckBox::toggled, this, [this] { Guarded([this] { DifferentialCheckClick(); }); });
 
+  drainTimer_ = new QTimer(this);
+  connect(drainTimer_, &QTimer::timeout, this, [this] {
+    Guarded([this] { SetDrainPeriod(mailbox_.DrainTick(*this)); });
+  });
+  drainTimer_->start(ui::kDrainIdlePeriod);
+
   handle_ = platform::RegisterWindow(*this);
   FormCreate();
   // The first control of the tab order has the focus when the window opens.
@@ -101,8 +109,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
 TMainForm::~TMainForm() {
   // A run still going posts to this window: end it while the window can
   // still take its notifications, then make the handle refuse posts before
-  // any part of the window goes. Events still queued are deleted with the
-  // window, their texts with them.
+  // any part of the window goes. Wake-ups still queued are deleted with
+  // the window, and the texts still in the mailbox with it.
   Guarded([this] { commands_.Shutdown(); });
   platform::UnregisterWindow(handle_);
 }
@@ -134,19 +142,20 @@ bool TMainForm::StopEnabled() { return StopButton->isEnabled(); }
 
 void TMainForm::PressStop() { StopButton->click(); }
 
-void TMainForm::Deliver(const platform::Message& message) {
-  if (!ui::IsNotification(message.Msg)) return;
-  // The text becomes the event's at once, so it is freed even if the event
-  // is never handled.
-  auto event = std::make_unique<TPostedMessage>(message.Msg, message.LParam, ui::AdoptNotificationText(message));
-  QCoreApplication::postEvent(this, event.release());  // Qt owns it now
+void TMainForm::Deliver(const platform::Message& message) { mailbox_.Deliver(message); }
+
+bool TMainForm::PostWakeUp() {
+  QCoreApplication::postEvent(this, std::make_unique<TMailboxWakeUp>().release());  // Qt owns it now
+  return true;  // Qt's queue refuses no event
+}
+
+void TMainForm::SetDrainPeriod(std::chrono::milliseconds period) {
+  if (drainTimer_->intervalAsDuration() != period) drainTimer_->start(period);
 }
 
 bool TMainForm::event(QEvent* event) {
-  if (event->type() != TPostedMessage::EventType()) return QWidget::event(event);
-  auto& message = static_cast<TPostedMessage&>(*event);
-  // The text is freed on return; the run log keeps its own copy.
-  Guarded([this, &message] { ui::HandleNotification(*this, message.Msg, message.LParam, std::move(message.Text)); });
+  if (event->type() != TMailboxWakeUp::EventType()) return QWidget::event(event);
+  Guarded([this] { SetDrainPeriod(mailbox_.WokenUp(*this)); });
   return true;
 }
 
@@ -207,7 +216,12 @@ void TMainForm::AppendLog(const std::string& line) {
   LogMemo->setTextCursor(end);
 }
 
-void TMainForm::ProcessMessages() { QCoreApplication::processEvents(); }
+void TMainForm::ProcessMessages() {
+  QCoreApplication::processEvents();
+  // Whatever the pace: a Stop waiting for its run takes its notifications
+  // here, and the window shows all that was posted before this returned.
+  Guarded([this] { mailbox_.Drain(*this); });
+}
 
 std::int32_t TMainForm::DeviceIndex() { return DeviceCombo->currentIndex(); }
 

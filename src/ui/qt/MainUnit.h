@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "ui/common/BoardList.h"
 #include "ui/common/ChannelRule.h"
 #include "ui/common/NotificationHandlers.h"
+#include "ui/common/NotificationMailbox.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -21,11 +23,13 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 // The program's one window: the settings of a run, Go and Stop, the run log
 // and the writer's backlog. The layout lives in MainUnit.ui. It receives the
-// worker threads' notifications through its registered window handle and
-// handles them on its own thread.
+// worker threads' notifications through its registered window handle into
+// its mailbox and handles them on its own thread: on the mailbox's wake-up,
+// from its drain timer, and in ProcessMessages.
 //
 // Everything but Deliver() runs on the window's thread.
 class TMainForm : public QWidget,
@@ -80,7 +84,8 @@ class TMainForm : public QWidget,
   std::string RateText() override;
   std::int32_t LogFormatIndex() override;
 
-  // platform::MessageSink: runs on the posting thread and only queues.
+  // platform::MessageSink: runs on the posting thread and only puts the
+  // message in the mailbox.
   void Deliver(const platform::Message& message) override;
 
   const control::RunCommands& Commands() const noexcept { return commands_; }
@@ -100,6 +105,10 @@ class TMainForm : public QWidget,
  private:
   void FormCreate();
   void DifferentialCheckClick();
+  // The mailbox's wake-up: posting thread.
+  bool PostWakeUp();
+  // Has the drain timer tick every `period` from now on, unless it does.
+  void SetDrainPeriod(std::chrono::milliseconds period);
 
   // ui::NotificationTarget
   void ShowDepth(const std::string& text) override;
@@ -124,6 +133,12 @@ class TMainForm : public QWidget,
   // Whether the run log has a line, possibly an empty one: an empty
   // document cannot tell.
   bool logHasLines_ = false;
+  // Drains the mailbox at its pace (see ui::NotificationMailbox); owned by
+  // the form.
+  QTimer* drainTimer_ = nullptr;
+  // Outlives the handle's registration, so no Deliver reaches it once gone;
+  // frees the texts still in it.
+  ui::NotificationMailbox mailbox_{[this] { return PostWakeUp(); }};
   control::RunCommands commands_{*this};
   platform::WindowHandle handle_ = platform::kNoWindow;
 };

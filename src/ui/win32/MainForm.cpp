@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "logging/Notifications.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/WindowDpi.h"
 #include "ui/common/ErrorBoxRules.h"
@@ -23,6 +22,9 @@ constexpr UINT kDpiChanged = 0x02E0;
 constexpr int kFontHeight = 11;  // pixels at 96 dpi
 // The height of a closed drop-down list beyond its item height: its frame.
 constexpr int kComboFrame = 6;
+// The mailbox's wake-up, posted to the dialog; it carries nothing.
+constexpr UINT kMailboxWakeUp = WM_APP + 1;
+constexpr UINT_PTR kDrainTimer = 1;
 
 // A board list entry is in the system's 8-bit code page.
 std::wstring FromSystemCodePage(const std::string& text) {
@@ -69,17 +71,12 @@ TMainForm::TMainForm(HINSTANCE instance) : instance_(instance) {
 TMainForm::~TMainForm() {
   // A run still going posts to this window: end it while the window can
   // still take its notifications; then the handle refuses posts before the
-  // window goes, and the texts still queued for it are freed (OnDestroy).
+  // window goes, and the texts still in the mailbox are freed (OnDestroy).
   ui::RunGuarded([this] { commands_.Shutdown(); }, [this](const std::string& text) { ShowErrorBox(hwnd_, text); });
   Destroy();
 }
 
 INT_PTR CALLBACK TMainForm::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  // A posted text belongs to the window from here on, whatever follows.
-  std::unique_ptr<std::string> text;
-  if (msg == logging::WM_LOGTEXT) {
-    text = logging::AdoptLogText(platform::Message{msg, static_cast<std::uintptr_t>(wParam), lParam});
-  }
   if (msg == WM_INITDIALOG) SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
   auto* form = reinterpret_cast<TMainForm*>(GetWindowLongPtrW(hwnd, DWLP_USER));
   if (form == nullptr) return FALSE;
@@ -87,20 +84,22 @@ INT_PTR CALLBACK TMainForm::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
   // Nothing may leave a dialog procedure into the system: an exception
   // ends the handler and is shown in the error box; the window carries on.
   INT_PTR result = FALSE;
-  ui::RunGuarded([&] { result = form->OnMessage(msg, wParam, lParam, std::move(text)); },
+  ui::RunGuarded([&] { result = form->OnMessage(msg, wParam, lParam); },
                  [form](const std::string& message) { form->ShowError(message); });
   return result;
 }
 
-INT_PTR TMainForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, std::unique_ptr<std::string> text) {
+INT_PTR TMainForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_INITDIALOG:
       return TRUE;  // the focus goes to the first control of the tab order
-    case logging::WM_LOGTEXT:
-    case logging::WM_QUEUEDEPTH:
-    case logging::WM_WRITEFAILED:
+    case kMailboxWakeUp:
       SetResult(0);
-      ui::HandleNotification(*this, msg, lParam, std::move(text));
+      SetDrainPeriod(mailbox_.WokenUp(*this));
+      return TRUE;
+    case WM_TIMER:
+      if (wParam != kDrainTimer) return FALSE;
+      SetDrainPeriod(mailbox_.DrainTick(*this));
       return TRUE;
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam));
@@ -171,6 +170,7 @@ void TMainForm::OnInitDialog(HWND hwnd) {
   ApplyFont(dpi_);
   ui::win32::SizeToLayout(hwnd, dpi_);
   ui::win32::PlaceControls(hwnd, dpi_);
+  SetDrainPeriod(ui::kDrainIdlePeriod);
 }
 
 void TMainForm::OnCommand(int id, int code) {
@@ -210,13 +210,10 @@ void TMainForm::Destroy() {
 }
 
 void TMainForm::OnDestroy() {
-  // No post reaches the window from here on; the texts already queued for
-  // it are freed, as the window would after showing them.
+  // No post reaches the window from here on; what is still in the mailbox
+  // has no window to be shown in, and its texts are freed now.
   platform::UnregisterWindow(handle_);
-  MSG queued;
-  while (PeekMessageW(&queued, hwnd_, logging::WM_LOGTEXT, logging::WM_LOGTEXT, PM_REMOVE)) {
-    (void)logging::AdoptLogText(platform::Message{queued.message, queued.wParam, queued.lParam});
-  }
+  mailbox_.Discard();
   SetWindowLongPtrW(hwnd_, DWLP_USER, 0);
   hwnd_ = nullptr;
   for (HWND* control : {&GroupBox1, &RangeRadios, &LogMemo, &DeviceCombo, &DifferentialCheck, &LogFormatRadios,
@@ -280,11 +277,20 @@ void TMainForm::PressStop() {
   ui::RunGuarded([this] { StopButtonClick(); }, [this](const std::string& text) { ShowError(text); });
 }
 
-void TMainForm::Deliver(const platform::Message& message) {
-  if (!ui::IsNotification(message.Msg)) return;
-  // The text is freed here if the post fails, by the window otherwise.
-  std::unique_ptr<std::string> text = ui::AdoptNotificationText(message);
-  if (PostMessageW(hwnd_, message.Msg, 0, message.LParam)) (void)text.release();
+void TMainForm::Deliver(const platform::Message& message) { mailbox_.Deliver(message); }
+
+bool TMainForm::PostWakeUp() {
+  // Refused when the thread's queue is full: the mailbox keeps what waits
+  // and tries again.
+  return PostMessageW(hwnd_, kMailboxWakeUp, 0, 0) != FALSE;
+}
+
+void TMainForm::SetDrainPeriod(std::chrono::milliseconds period) {
+  if (period == drainPeriod_ || hwnd_ == nullptr) return;
+  // The same timer again: only its period changes. A timer's message is
+  // made when the queue is otherwise empty, so it never crowds out input.
+  SetTimer(hwnd_, kDrainTimer, static_cast<UINT>(period.count()), nullptr);
+  drainPeriod_ = period;
 }
 
 void TMainForm::Close() {
@@ -347,6 +353,9 @@ void TMainForm::ProcessMessages() {
     }
     Dispatch(msg);
   }
+  // Whatever the pace: a Stop waiting for its run takes its notifications
+  // here, and the window shows all that was posted before this returned.
+  ui::RunGuarded([this] { mailbox_.Drain(*this); }, [this](const std::string& text) { ShowError(text); });
 }
 
 std::int32_t TMainForm::DeviceIndex() { return static_cast<std::int32_t>(SendMessageW(DeviceCombo, CB_GETCURSEL, 0, 0)); }

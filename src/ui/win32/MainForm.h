@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,12 +11,14 @@
 #include "ui/common/BoardList.h"
 #include "ui/common/ChannelRule.h"
 #include "ui/common/NotificationHandlers.h"
+#include "ui/common/NotificationMailbox.h"
 #include "ui/win32/SystemHeaders.h"
 
 // The program's one window on Windows: a dialog made from the resource
 // IDD_MAINFORM (MainForm.rc), with the same controls, texts, initial values
-// and handlers as the Qt window. The worker threads' notifications reach it
-// as the posted window messages of logging/Notifications.h.
+// and handlers as the Qt window. The worker threads' notifications wait in
+// its mailbox (ui::NotificationMailbox), which it drains on its wake-up
+// message, from its drain timer and in ProcessMessages.
 //
 // Everything but Deliver() runs on the window's thread.
 class TMainForm : public control::RunWindow,
@@ -70,7 +73,8 @@ class TMainForm : public control::RunWindow,
   std::string RateText() override;
   std::int32_t LogFormatIndex() override;
 
-  // platform::MessageSink: runs on the posting thread and only posts.
+  // platform::MessageSink: runs on the posting thread and only puts the
+  // message in the mailbox.
   void Deliver(const platform::Message& message) override;
 
   const control::RunCommands& Commands() const noexcept { return commands_; }
@@ -100,7 +104,7 @@ class TMainForm : public control::RunWindow,
   using IconHandle = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
 
   static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  INT_PTR OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, std::unique_ptr<std::string> text);
+  INT_PTR OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   void OnInitDialog(HWND hwnd);
   void OnCommand(int id, int code);
   void OnClose();
@@ -115,6 +119,10 @@ class TMainForm : public control::RunWindow,
   // Refuses posts from now on and destroys the dialog.
   void Destroy();
   void SetResult(LRESULT result);
+  // The mailbox's wake-up: posting thread.
+  bool PostWakeUp();
+  // Has the drain timer tick every `period` from now on, unless it does.
+  void SetDrainPeriod(std::chrono::milliseconds period);
 
   // ui::NotificationTarget
   void ShowDepth(const std::string& text) override;
@@ -138,6 +146,10 @@ class TMainForm : public control::RunWindow,
   // Whether the run log has a line, possibly an empty one: an empty text
   // cannot tell.
   bool logHasLines_ = false;
+  std::chrono::milliseconds drainPeriod_{0};
+  // Outlives the handle's registration, so no Deliver reaches it once gone;
+  // frees the texts still in it.
+  ui::NotificationMailbox mailbox_{[this] { return PostWakeUp(); }};
   control::RunCommands commands_{*this};
   platform::WindowHandle handle_ = platform::kNoWindow;
 };

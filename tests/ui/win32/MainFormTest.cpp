@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -556,6 +558,62 @@ TEST_F(MainFormRun, ACloseDuringAStopLetsItFinishThenCloses) {
   ASSERT_TRUE(Until(form, [&] { return !form.IsOpen(); }));
   EXPECT_EQ(form.Commands().State(), control::RunState::Idle);
   ExpectCompleteRawFile(OnlyLogFile("100000 Hz @ 1", format::lfRaw), 8);
+}
+
+// One pass of the program's message loop with the operator's keys
+// (`input`) given as the system gives input: only once no posted message
+// waits. (So it is under Wine: a key sent with SendInput comes after every
+// message posted before it. SendInput itself is not used, as the desktop's
+// foreground is shared with the tests running beside this one.) Each posted
+// message costs the window a millisecond, as a redraw can on a real
+// display; a window that took a posted message for every notification then
+// never saw its queue empty, and the key never came. At most a batch, so
+// that a flood cannot hold the caller's deadline off.
+void PumpAsTheSystemDoes(TMainForm& form, std::deque<MSG>& input) {
+  MSG msg;
+  for (int i = 0; i < 1000; ++i) {
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_SENDMESSAGE | PM_QS_POSTMESSAGE)) {
+      form.Dispatch(msg);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } else if (!input.empty()) {
+      form.Dispatch(input.front());
+      input.pop_front();
+    } else if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      form.Dispatch(msg);  // paint and the like
+    } else {
+      return;
+    }
+  }
+}
+
+// At the highest rate the board can be set to the writer reports its queue
+// hundreds of thousands of times a second. The operator's Escape, given as
+// input is, still reaches the window: the run stops, and the window is left
+// idle with a complete file.
+TEST_F(MainFormRun, EscapeStopsARunAtTheHighestRate) {
+  TMainForm form(GetModuleHandleW(nullptr));
+  ShowWindow(form.Hwnd(), SW_SHOW);
+  Select(form, IDC_LOGFORMATITEM0, format::lfRaw);
+  SetText(form.HzEdit, "3e15");
+  Click(form.GoButton);
+  ASSERT_EQ(form.Commands().State(), control::RunState::Running);
+  std::deque<MSG> input;
+  const auto pump = [&] { PumpAsTheSystemDoes(form, input); };
+  ASSERT_TRUE(testing_support::PollUntil([] { return sim::WordsDelivered() >= 64 * 7680; },
+                                         testing_support::kHangDeadline, pump));
+  SetFocus(form.ChEdit);
+  input.push_back(MSG{form.ChEdit, WM_KEYDOWN, VK_ESCAPE, 1, 0, {}});
+  input.push_back(MSG{form.ChEdit, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0000001), 0, {}});
+  ASSERT_TRUE(testing_support::PollUntil([&] { return form.Commands().State() == control::RunState::Idle; },
+                                         testing_support::kHangDeadline, pump));
+  EXPECT_FALSE(sim::DmaStarted(0));
+  // The run's last notifications come in by the window's own loop.
+  ASSERT_TRUE(testing_support::PollUntil([&] { return Text(form.LogMemo).find("Worker thread exiting") != std::string::npos; },
+                                         testing_support::kHangDeadline, pump));
+  EXPECT_EQ(Text(form.DepthLabel), "");
+  EXPECT_TRUE(Enabled(form.GoButton));
+  EXPECT_EQ(Text(form.LogMemo).find(kHaltLine1), std::string::npos);  // stopped by the operator, not the halt
+  ExpectCompleteRawFile(OnlyLogFile("3E15 Hz @ 1", format::lfRaw), 8);
 }
 
 // The settings' checks are the commands' (tests/control/RunCommandsTest.cpp).

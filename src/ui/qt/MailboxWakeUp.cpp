@@ -1,6 +1,6 @@
-#include "ui/qt/PostedMessage.h"
+#include "ui/qt/MailboxWakeUp.h"
 
-QEvent::Type TPostedMessage::EventType() {
+QEvent::Type TMailboxWakeUp::EventType() {
   static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
   return type;
 }
