@@ -37,6 +37,7 @@ class FaultFileSystem::FaultReadable final : public platform::ReadableFile {
 
   const std::string& Path() const noexcept override { return real_->Path(); }
   std::uint64_t Size() const override { return real_->Size(); }
+  platform::FileFacts Facts() const override { return real_->Facts(); }
   std::size_t Read(std::span<std::uint8_t> into) override {
     {
       platform::MutexLock lock(owner_.mutex_);
