@@ -7,7 +7,7 @@
 namespace ui {
 namespace {
 
-constexpr std::intptr_t kHaltDepth = 256;
+constexpr auto kHaltDepth = static_cast<std::intptr_t>(logging::kHaltBacklog);
 
 void WMQueueDepth(NotificationTarget& window, std::intptr_t latest, std::intptr_t highest) {
   // The label first, so it shows the backlog as it stands when the run is
