@@ -77,7 +77,7 @@ TEST_F(logconvert, TheCheckAndTheConversionTakeWhatAPowerCutLeaves) {
         // not zeros are data.
         const std::size_t whole = kept.size() / 4 * 4;
         const bool cutIsZeros = kept.find_first_not_of('\0', whole) == std::string::npos;
-        const std::size_t words = cutIsZeros ? WholeWords(format, kept) : whole / 4;
+        const auto words = static_cast<std::size_t>(cutIsZeros ? WholeWords(format, kept) : whole / 4);
         logging::FormatState state;
         std::string expected(format::HeaderLine(format::lfSingleSample));
         const auto block = logging::FormatBuffer(

@@ -89,7 +89,7 @@ TEST_P(ChangedForm, ALargeFileCutShortCountsTheSamplesItShows) {
   if (!testing_support::kMappedFilesCanBeCutOrReplaced) GTEST_SKIP() << testing_support::kMappedFilesStayWhole;
   // Twice what is indexed at once, by the bytes per word of a few.
   const std::size_t perWord = LogBytes(GetParam(), ScanWords(1000), 4096).size() / 1000;
-  const std::string bytes = LogBytes(GetParam(), ScanWords(2 * Recording::kInlineGrowthBytes / perWord + 1000), 4096);
+  const std::string bytes = LogBytes(GetParam(), ScanWords(static_cast<std::size_t>(2 * Recording::kInlineGrowthBytes / perWord + 1000)), 4096);
   ASSERT_GT(bytes.size(), 2 * Recording::kInlineGrowthBytes);
   // More than is indexed at once remains.
   const std::uint64_t cut = bytes.size() * 3 / 4 + 1;
