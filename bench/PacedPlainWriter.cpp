@@ -10,7 +10,7 @@
 #include "BenchSupport.h"
 #include "logging/FormatBuffer.h"
 #include "platform/Thread.h"
-#include "platform/File.h"
+#include "platform/Env.h"
 #include "platform/FileError.h"
 
 namespace bench {
@@ -59,14 +59,14 @@ class CountQueue {
 
 PacedRunResult RunPacedPlainWriter(std::uint8_t format, double wordsPerSecond, double seconds, std::size_t limit) {
   CountQueue queue;
-  platform::File file = platform::File::CreateNew("plain paced write");
+  const auto file = platform::DefaultEnv().CreateNew("plain paced write");
   bool writeFailed = false;
   std::thread writer([&] {
     logging::FormatState state;
     while (queue.Take()) {
       if (writeFailed) continue;
       try {
-        file.Write(logging::FormatBuffer(state, format, RealisticBuffer()));
+        file->Append(logging::FormatBuffer(state, format, RealisticBuffer()));
       } catch (const platform::FileError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         writeFailed = true;
@@ -88,7 +88,7 @@ PacedRunResult RunPacedPlainWriter(std::uint8_t format, double wordsPerSecond, d
   platform::SetCurrentThreadPriority(platform::ThreadPriority::Normal);
   queue.Close();
   writer.join();
-  file.Close();
+  file->Close();
   result.Held = result.MaxDepth < limit && !writeFailed;
   return result;
 }

@@ -35,7 +35,7 @@
 #include "logging/LogThread.h"
 #include "support/NotificationQueue.h"
 #include "platform/Buffer.h"
-#include "platform/File.h"
+#include "platform/Env.h"
 #include "sim/SimControl.h"
 
 namespace {
@@ -94,7 +94,7 @@ void BM_Writer(benchmark::State& state, const FormatRow& row) {
       std::memcpy(buffers.back().Data.get(), source.data(), source.size());
     }
     auto writer = std::make_unique<logging::TLogThread>(
-        logging::TRunSettings{0, static_cast<std::uint32_t>(source.size()), row.LogFormat, 0});
+        logging::TRunSettings{0, static_cast<std::uint32_t>(source.size()), row.LogFormat, 0}, platform::DefaultEnv());
     writer->hDepthWnd = window.Handle();
     writer->OpenFN("writer bench");
     state.ResumeTiming();
@@ -127,8 +127,9 @@ void BM_Transfer(benchmark::State& state, const FormatRow& row) {
     acquisition::SendDMACommand(0, acquisition::kDmaStart);
     PIO_Out32(0, acquisition::REG_RUN_ENABLE, acquisition::RUN_ENABLE_START);
     PIO_Out32(0, acquisition::REG_ACQ_CONTROL, kEightChannels | acquisition::ACQ_START_BITS);
-    acquisition::TDataThread thread(logging::TRunSettings{
-        0, static_cast<std::uint32_t>(bench::kBufferBytes), row.LogFormat, kEightChannels});
+    acquisition::TDataThread thread(
+        logging::TRunSettings{0, static_cast<std::uint32_t>(bench::kBufferBytes), row.LogFormat, kEightChannels},
+        platform::DefaultEnv());
     thread.hDataWnd = window.Handle();
     thread.FNSuffix = "transfer bench";
 
@@ -165,10 +166,10 @@ void BM_PlainWrite(benchmark::State& state, const FormatRow& row) {
   const auto blocks = Blocks(row);
   for (auto _ : state) {
     state.PauseTiming();
-    platform::File file = platform::File::CreateNew("plain write");
+    const auto file = platform::DefaultEnv().CreateNew("plain write");
     state.ResumeTiming();
-    for (const auto& block : blocks) file.Write(block);
-    file.Close();
+    for (const auto& block : blocks) file->Append(block);
+    file->Close();
     state.PauseTiming();
     RemoveFiles();
     state.ResumeTiming();

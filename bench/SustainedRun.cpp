@@ -37,15 +37,14 @@
 
 #include "BenchSupport.h"
 #include "PacedPlainWriter.h"
-#include "UnsyncedFileSystem.h"
+#include "UnsyncedEnv.h"
 #include "StallProbe.h"
 #include "control/RunCommands.h"
 #include "logging/FormatBuffer.h"
 #include "format/LogFormat.h"
 #include "support/FakeWindow.h"
 #include "logging/Notifications.h"
-#include "platform/File.h"
-#include "platform/FileSystem.h"
+#include "platform/Env.h"
 #include "platform/TextConversions.h"
 #include "sim/SimControl.h"
 
@@ -93,7 +92,7 @@ std::uint64_t PeakRssKiB() {
 
 // One run at `rate` for `seconds`, ended early when the backlog reaches
 // `limit` (the window's halt rule uses 256).
-RunResult Run(std::uint8_t format, double rate, double seconds, std::intptr_t limit,
+RunResult Run(std::uint8_t format, double rate, double seconds, std::intptr_t limit, platform::Env& env,
               const std::function<void()>& prepareBoard = [] {}) {
   sim::Reset();
   sim::SetRecording(false);
@@ -104,7 +103,7 @@ RunResult Run(std::uint8_t format, double rate, double seconds, std::intptr_t li
   window.Rate = platform::DoubleToText(rate, platform::UserDecimalSeparator());
   RunResult result;
   {
-    control::RunCommands commands(window);
+    control::RunCommands commands(window, env);
     commands.GoButtonClick();
     const auto start = Clock::now();
     const auto end = start + std::chrono::duration<double>(seconds);
@@ -143,13 +142,13 @@ double PlainWriteRate(std::uint8_t format, double seconds) {
   const std::vector<std::uint8_t> bytes(block.begin(), block.end());
   std::uint64_t words = 0;
   {
-    platform::File file = platform::File::CreateNew("plain write");
+    const auto file = platform::DefaultEnv().CreateNew("plain write");
     const auto start = Clock::now();
     while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
-      file.Write(bytes);
+      file->Append(bytes);
       words += bench::kBufferWords;
     }
-    file.Close();
+    file->Close();
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     RemoveFiles();
     return static_cast<double>(words) / elapsed;
@@ -229,8 +228,9 @@ int MaxRate(double seconds) {
     const double formatRate = f.Code == format::lfRaw ? 0.0 : FormatRate(f.Code);
     const double bound = ThroughputBound(formatRate, f.Code, seconds);
     Attempts logger;
-    const double held =
-        HighestHeldBy(logger, bound, [&](double rate) { return Run(f.Code, rate, seconds, kBacklogLimit).Held; });
+    const double held = HighestHeldBy(logger, bound, [&](double rate) {
+      return Run(f.Code, rate, seconds, kBacklogLimit, platform::DefaultEnv()).Held;
+    });
     Attempts plain;
     const double plainHeld = HighestHeldBy(plain, bound, [&](double rate) {
       return bench::RunPacedPlainWriter(f.Code, rate, seconds, kBacklogLimit).Held;
@@ -259,10 +259,10 @@ double PlainWriteAndSyncSeconds(std::uint64_t bytes) {
   const auto buffer = bench::RealisticBuffer();
   const auto start = Clock::now();
   {
-    platform::File file = platform::File::CreateNew("plain synced write");
-    for (std::uint64_t done = 0; done < bytes; done += buffer.size()) file.Write(buffer);
-    file.Sync();
-    file.Close();
+    const auto file = platform::DefaultEnv().CreateNew("plain synced write");
+    for (std::uint64_t done = 0; done < bytes; done += buffer.size()) file->Append(buffer);
+    file->Sync();
+    file->Close();
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   RemoveFiles();
@@ -270,13 +270,7 @@ double PlainWriteAndSyncSeconds(std::uint64_t bytes) {
 }
 
 int SyncCost(double seconds, const std::string& only) {
-  bench::UnsyncedFileSystem noSyncs;
-  const auto withoutSyncs = [&](const std::function<bool()>& run) {
-    platform::FileSystem* before = platform::UseFileSystem(&noSyncs);
-    const bool held = run();
-    platform::UseFileSystem(before);
-    return held;
-  };
+  bench::UnsyncedEnv noSyncs;
   std::printf("Highest paced rate held for %.0f s with the backlog under %ld buffers, with the sync policy and\n"
               "without it (no sync, no early writeback), in one run\n",
               seconds, static_cast<long>(kBacklogLimit));
@@ -286,11 +280,12 @@ int SyncCost(double seconds, const std::string& only) {
     if (!only.empty() && FormatCode(only) != f.Code) continue;
     const double bound = ThroughputBound(f.Code == format::lfRaw ? 0.0 : FormatRate(f.Code), f.Code, seconds);
     Attempts synced;
-    const double held =
-        HighestHeldBy(synced, bound, [&](double rate) { return Run(f.Code, rate, seconds, kBacklogLimit).Held; });
+    const double held = HighestHeldBy(synced, bound, [&](double rate) {
+      return Run(f.Code, rate, seconds, kBacklogLimit, platform::DefaultEnv()).Held;
+    });
     Attempts unsynced;
     const double heldUnsynced = HighestHeldBy(unsynced, bound, [&](double rate) {
-      return withoutSyncs([&] { return Run(f.Code, rate, seconds, kBacklogLimit).Held; });
+      return Run(f.Code, rate, seconds, kBacklogLimit, noSyncs).Held;
     });
     const bool pass = held >= 0.95 * heldUnsynced;
     allPass = allPass && pass;
@@ -303,13 +298,9 @@ int SyncCost(double seconds, const std::string& only) {
   std::printf("\nRaw at %.0f words/s (%.0f MB/s) for %.0f s, halted at a backlog of %ld buffers\n", kRawRate,
               kRawRate * 4 / 1e6, seconds, static_cast<long>(kHalt));
   std::printf("%-10s %12s %10s %12s\n", "policy", "peak backlog", "words/s", "held");
-  RunResult withPolicy = Run(format::lfRaw, kRawRate, seconds, kHalt);
+  RunResult withPolicy = Run(format::lfRaw, kRawRate, seconds, kHalt, platform::DefaultEnv());
   RemoveFiles();
-  RunResult withoutPolicy;
-  withoutSyncs([&] {
-    withoutPolicy = Run(format::lfRaw, kRawRate, seconds, kHalt);
-    return true;
-  });
+  const RunResult withoutPolicy = Run(format::lfRaw, kRawRate, seconds, kHalt, noSyncs);
   RemoveFiles();
   const std::pair<const char*, const RunResult*> rows[] = {{"synced", &withPolicy}, {"unsynced", &withoutPolicy}};
   for (const auto& [name, r] : rows) {
@@ -355,7 +346,7 @@ int Soak(double seconds, std::uint8_t format, double rate) {
     return 1;
   }
   bench::StallProbe probe;
-  const RunResult r = Run(format, rate, seconds, kHalt, [&] {
+  const RunResult r = Run(format, rate, seconds, kHalt, platform::DefaultEnv(), [&] {
     if (format != format::lfRaw) return;
     // Markers at fixed stream positions, enough for the whole run.
     const auto markers = static_cast<std::uint64_t>(rate * seconds * 1.1) / kMarkerSpacing + 1;

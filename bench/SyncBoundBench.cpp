@@ -15,7 +15,7 @@
 #include "format/LogFormat.h"
 #include "logging/LogSync.h"
 #include "logging/LogThread.h"
-#include "support/FaultFileSystem.h"
+#include "support/FaultEnv.h"
 #include "support/NotificationQueue.h"
 #include "support/PacedRecording.h"
 #include "support/ScratchDirectory.h"
@@ -23,7 +23,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Files = std::vector<testing_support::FaultFileSystem::FileRecord>;
+using Files = std::vector<testing_support::FaultEnv::FileRecord>;
 using testing_support::paced_recording::kBufferBytes;
 using testing_support::paced_recording::ScanBuffer;
 
@@ -35,7 +35,7 @@ void BM_BlockDurableAfterHandOver(benchmark::State& state) {
   for (auto _ : state) {
     const testing_support::ScratchDirectory scratch;
     // Passes every write and sync through; it only tells when each sync is done.
-    testing_support::FaultFileSystem disk;
+    testing_support::FaultEnv disk;
     testing_support::NotificationQueue window;
     logging::TLogThread writer(logging::TRunSettings{0, kBufferBytes, format::lfRaw, 0}, disk,
                                logging::TSyncThread::kSyncInterval);

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "platform/PageCache.h"
+#include "PageCache.h"
 #include "viewer/common/Decimation.h"
 #include "viewer/common/Recording.h"
 
@@ -81,7 +81,7 @@ LargeRawFiles& Files() {
 // figures are cold.
 bool g_cold = true;
 
-void Cool(const std::string& path) { g_cold = platform::DropCachedPages(path) && g_cold; }
+void Cool(const std::string& path) { g_cold = bench::DropCachedPages(path) && g_cold; }
 
 using Clock = std::chrono::steady_clock;
 

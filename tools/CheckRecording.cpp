@@ -7,9 +7,7 @@
 
 #include "ReadFull.h"
 #include "ToolError.h"
-#include "platform/File.h"
-#include "platform/FileSystem.h"
-#include "platform/FileFacts.h"
+#include "platform/Env.h"
 #include "platform/PathName.h"
 #include "format/FormOfFile.h"
 #include "recording/FileNameRate.h"
@@ -99,8 +97,8 @@ void CheckText(platform::ReadableFile& in, std::vector<std::uint8_t>& piece, std
 
 }  // namespace
 
-CheckResult CheckRecording(const std::string& input) {
-  WatchedInput in(input);
+CheckResult CheckRecording(const std::string& input, platform::Env& env) {
+  WatchedInput in(env, input);
   CheckResult result;
   result.File = input;
   result.Rate = recording::RateFromFileName(platform::FileNamePart(input));

@@ -10,7 +10,6 @@
 
 #include "CheckRecording.h"
 #include "CheckReport.h"
-#include "FileErrorText.h"
 #include "LogconvertOptions.h"
 #include "LogconvertRun.h"
 #include "ToolError.h"
@@ -40,8 +39,8 @@ int Print(std::string_view text) {
 }
 
 // The report on standard output; the status says whether it is sound.
-int Check(const Options& options) {
-  const CheckResult result = CheckRecording(options.Input);
+int Check(const Options& options, platform::Env& env) {
+  const CheckResult result = CheckRecording(options.Input, env);
   const std::string report = options.Json ? CheckReportJson(result) : CheckReportText(result);
   platform::WriteStandardOutput({reinterpret_cast<const std::uint8_t*>(report.data()), report.size()});
   return result.Sound() ? 0 : kExitDamaged;
@@ -67,22 +66,25 @@ int Converted(const Options& options, const LeftOut& left) {
 
 }  // namespace
 
-int Main(std::span<const std::string_view> args) {
+int Main(std::span<const std::string_view> args, platform::Env& env) {
   try {
     const Options options = ParseOptions(args);
     switch (options.What) {
       case Options::Action::Help: return Print(UsageText());
       case Options::Action::Version: return Print("logconvert " LOGCONVERT_VERSION "\n");
-      case Options::Action::Check: return Check(options);
+      case Options::Action::Check: return Check(options, env);
       case Options::Action::Convert: break;
     }
-    return Converted(options, Run(options));
+    return Converted(options, Run(options, env));
   } catch (const UsageError& e) {
     return Report(e.what(), kExitUsage);
   } catch (const platform::FileError& e) {
-    // Reading, writing or putting a file in place: worded here, as the
-    // tool words its own messages.
-    return Report(FileErrorText(e).c_str(), kExitFileError);
+    // Reading, writing or putting a file in place, in the platform's words;
+    // a taken name is the one the tool has advice for.
+    if (e.Failure() == platform::FileFailure::NameTaken) {
+      return Report((std::string(e.what()) + "; use --force to replace it").c_str(), kExitFileError);
+    }
+    return Report(e.what(), kExitFileError);
   } catch (const std::bad_alloc&) {
     return Report("out of memory", kExitFileError);
   } catch (const std::exception& e) {

@@ -3,14 +3,17 @@
 #include <span>
 #include <string_view>
 
+#include "platform/Env.h"
+
 namespace logconvert {
 
 // The whole program for the arguments after its name (UTF-8): help,
-// version, a conversion or a check, errors reported on standard error.
+// version, a conversion or a check of files on `env`, errors reported on
+// standard error.
 // Returns the exit status: 0 done (a check: sound), 1 a file could not be
 // read or written, 2 wrong arguments, 3 a check found damage or found
 // nothing recorded, or a conversion left out a word cut off at the end.
 // main() (main.cpp) gets the arguments to it from the platform.
-int Main(std::span<const std::string_view> args);
+int Main(std::span<const std::string_view> args, platform::Env& env);
 
 }  // namespace logconvert

@@ -17,10 +17,8 @@
 #include "ToolError.h"
 #include "WatchedInput.h"
 #include "format/LogFormat.h"
-#include "platform/File.h"
+#include "platform/Env.h"
 #include "platform/FileError.h"
-#include "platform/FileSystem.h"
-#include "platform/FileFacts.h"
 #include "platform/PathName.h"
 #include "platform/StandardStreams.h"
 #include "format/FormOfFile.h"
@@ -87,7 +85,7 @@ void CheckOutputPath(const std::string& path, const FileFacts& input, bool force
   // needs no --force.
   if (output.Kind == FileKind::Other) return;
   if (!force && platform::NameTaken(path)) {
-    throw RunError(Quoted(path) + " already exists; use --force to replace it");
+    throw platform::FailureError(platform::FileFailure::NameTaken, 0, path);
   }
 }
 
@@ -155,9 +153,9 @@ LeftOut Convert(platform::ReadableFile& in, std::span<const std::uint8_t> ahead,
 
 }  // namespace
 
-LeftOut Run(const Options& options) {
+LeftOut Run(const Options& options, platform::Env& env) {
   RefuseTextName(options.Input);
-  WatchedInput in(options.Input);
+  WatchedInput in(env, options.Input);
   const FileFacts input = in.Facts();
   // A disk file is converted as far as it reached when opened, and must not
   // change meanwhile (CheckUnchanged); other inputs are read to their end.
@@ -185,7 +183,7 @@ LeftOut Run(const Options& options) {
                                      ? DerivedOutputName(options.Input, options.Format)
                                      : options.Output;
   CheckOutputPath(outputName, input, options.Force);
-  const std::unique_ptr<platform::OutputTarget> out = platform::FileSystemInUse().CreateOutput(outputName, options.Force);
+  const std::unique_ptr<platform::OutputFile> out = env.CreateOutput(outputName, options.Force);
   LeftOut cut;
   {
     Progress progress(limit.value_or(0), showProgress);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "LogconvertOptions.h"
+#include "platform/Env.h"
 
 namespace logconvert {
 
@@ -18,9 +19,9 @@ struct LeftOut {
   bool Any() const { return CutBytes > 0 || ZeroTailBytes > 0; }
 };
 
-// Converts options.Input as `options` asks. Throws RunError,
+// Converts options.Input as `options` asks, reading and writing on `env`. Throws RunError,
 // platform::FileError (reading the input, writing the output) and
 // UsageError.
-LeftOut Run(const Options& options);
+LeftOut Run(const Options& options, platform::Env& env);
 
 }  // namespace logconvert

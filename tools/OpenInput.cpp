@@ -2,20 +2,20 @@
 
 #include "ToolError.h"
 #include "platform/FileError.h"
-#include "platform/FileFacts.h"
+#include "platform/Env.h"
 
 namespace logconvert {
 
-std::unique_ptr<platform::ReadableFile> OpenInput(const std::string& name) {
+std::unique_ptr<platform::ReadableFile> OpenInput(platform::Env& env, const std::string& name) {
   try {
-    return platform::FileSystemInUse().OpenRead(name);
-  } catch (const platform::FileError& e) {
+    return env.OpenRead(name);
+  } catch (const platform::FileError&) {
     // Windows refuses to open a folder as a file with "access denied": say
     // what it is, in Linux's words.
     if (platform::FactsOf(name).Kind == platform::FileKind::Directory) {
       throw RunError("cannot open " + Quoted(name) + ": Is a directory");
     }
-    throw RunError("cannot open " + Quoted(name) + ": " + platform::SystemReason(e.Code()));
+    throw;
   }
 }
 

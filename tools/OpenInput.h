@@ -3,11 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/FileSystem.h"
+#include "platform/Env.h"
 
 namespace logconvert {
 
-// Opens the recording to read, or throws RunError in the tool's words.
-std::unique_ptr<platform::ReadableFile> OpenInput(const std::string& name);
+// Opens the recording to read on `env`. Throws platform::FileError, or
+// RunError for a folder.
+std::unique_ptr<platform::ReadableFile> OpenInput(platform::Env& env, const std::string& name);
 
 }  // namespace logconvert

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/FileSystem.h"
+#include "platform/Env.h"
 
 namespace logconvert {
 

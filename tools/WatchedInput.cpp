@@ -26,7 +26,8 @@ std::string NameChange(const std::string& name, const FileFacts& opened) {
 
 }  // namespace
 
-WatchedInput::WatchedInput(const std::string& name) : name_(name), file_(OpenInput(name)) {
+WatchedInput::WatchedInput(platform::Env& env, const std::string& name)
+    : name_(name), file_(OpenInput(env, name)) {
   opened_ = file_->Facts();
   if (opened_.Kind != FileKind::Disk) return;
   // The name looked at after the file was opened: another file put in its

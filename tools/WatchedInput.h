@@ -7,8 +7,7 @@
 #include <span>
 #include <string>
 
-#include "platform/FileFacts.h"
-#include "platform/FileSystem.h"
+#include "platform/Env.h"
 
 namespace logconvert {
 
@@ -19,10 +18,10 @@ namespace logconvert {
 // FIFO, a device) are streams, read to their end. One owner.
 class WatchedInput final : public platform::ReadableFile {
  public:
-  // Opens `name`. Throws RunError in the tool's words (the name cannot be
-  // opened, or another file took it while it was opened) and
+  // Opens `name` on `env`. Throws RunError in the tool's words (a folder,
+  // or another file took the name while it was opened) and
   // platform::FileError.
-  explicit WatchedInput(const std::string& name);
+  WatchedInput(platform::Env& env, const std::string& name);
 
   const std::string& Path() const noexcept override { return file_->Path(); }
   std::size_t Read(std::span<std::uint8_t> into) override;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "LogconvertMain.h"
+#include "platform/Env.h"
 #include "platform/ProgramArguments.h"
 #include "platform/StandardStreams.h"
 
@@ -11,5 +12,5 @@ int main(int argc, char** argv) {
   platform::MakeStandardOutputBinary();
   const std::vector<std::string> utf8 = platform::ProgramArguments(argc, argv);
   const std::vector<std::string_view> args(utf8.begin(), utf8.end());
-  return logconvert::Main(args);
+  return logconvert::Main(args, platform::DefaultEnv());
 }

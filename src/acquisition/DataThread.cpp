@@ -41,7 +41,8 @@ class SetOnExit {
 
 }  // namespace
 
-TDataThread::TDataThread(const logging::TRunSettings& settings) : Settings(settings) {}
+TDataThread::TDataThread(const logging::TRunSettings& settings, platform::Env& env)
+    : Settings(settings), FileEnv(env) {}
 
 TDataThread::~TDataThread() {
   TerminateAfterBoardStop();
@@ -179,7 +180,7 @@ void TDataThread::Execute() {
   DMARequestPtr inHand;
 
   try {
-    LogThread = std::make_unique<logging::TLogThread>(Settings);
+    LogThread = std::make_unique<logging::TLogThread>(Settings, FileEnv);
     LogThread->hDepthWnd = hDataWnd;
     LogThread->OpenFN(FNSuffix);
     LogThread->Start();

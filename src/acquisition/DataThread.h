@@ -10,6 +10,7 @@
 #include "acquisition/DMARequest.h"
 #include "logging/RunSettings.h"
 #include "platform/AsyncIo.h"
+#include "platform/Env.h"
 #include "platform/Event.h"
 #include "platform/Mutex.h"
 #include "platform/Overlapped.h"
@@ -34,8 +35,9 @@ class TDataThread : public platform::TThread {
   static constexpr int kRequestsInFlight = 4;
 
   // Created suspended, with an unsignalled done event. Keeps its own copy
-  // of the run settings.
-  explicit TDataThread(const logging::TRunSettings& settings);
+  // of the run settings; the writer creates its file on `env`, which must
+  // outlive the thread.
+  TDataThread(const logging::TRunSettings& settings, platform::Env& env);
   // Ends the thread if it still runs (cancelling requests that may never
   // complete, such as those of a board whose stop failed) and waits for it.
   ~TDataThread() override;
@@ -83,6 +85,7 @@ class TDataThread : public platform::TThread {
   void Retire(platform::DeviceHandle device, DMARequestPtr request);
 
   const logging::TRunSettings Settings;
+  platform::Env& FileEnv;
   platform::Event hDoneEvent{platform::Event::Mode::ManualReset};
   std::unique_ptr<logging::TLogThread> LogThread;
 

@@ -42,7 +42,7 @@ std::uint8_t ReadLogFormat(RunWindow& window) {
 
 }  // namespace
 
-RunCommands::RunCommands(RunWindow& window) : window_(window) {}
+RunCommands::RunCommands(RunWindow& window, platform::Env& env) : window_(window), env_(env) {}
 
 RunCommands::~RunCommands() { Shutdown(); }
 
@@ -92,7 +92,7 @@ void RunCommands::GoButtonClick() {
 
   // The thread takes its own copy of the settings: a later Go never
   // reaches it.
-  DataThread = std::make_unique<acquisition::TDataThread>(runSettings_);
+  DataThread = std::make_unique<acquisition::TDataThread>(runSettings_, env_);
   DataThread->hDataWnd = window_.Handle();
   DataThread->FNSuffix = platform::DoubleToText(rateHz, decimalSeparator) + " Hz @ " +
                          std::to_string(rangeIndex) + (differential ? "D" : "");

@@ -6,6 +6,7 @@
 
 #include "control/RunWindow.h"
 #include "logging/RunSettings.h"
+#include "platform/Env.h"
 
 namespace acquisition {
 class TDataThread;
@@ -26,7 +27,9 @@ enum class RunState { Idle, Preparing, Running, Stopping, Stranded };
 // thread of the current run and the run's settings. Window thread only.
 class RunCommands {
  public:
-  explicit RunCommands(RunWindow& window);
+  // Each run's log file is created on `env`; `window` and `env` must
+  // outlive the commands.
+  RunCommands(RunWindow& window, platform::Env& env);
   // Ends whatever is left, as Shutdown() does.
   ~RunCommands();
   RunCommands(const RunCommands&) = delete;
@@ -59,6 +62,7 @@ class RunCommands {
 
  private:
   RunWindow& window_;
+  platform::Env& env_;
   logging::TRunSettings runSettings_;
   std::unique_ptr<acquisition::TDataThread> DataThread;
   RunState state_ = RunState::Idle;

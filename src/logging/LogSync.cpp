@@ -25,10 +25,10 @@ std::string Megabytes(std::uint64_t bytes) { return Tenths(static_cast<double>(b
 
 }  // namespace
 
-TSyncThread::TSyncThread(platform::WritableFile& file, platform::FileSystem& fileSystem,
+TSyncThread::TSyncThread(platform::WritableFile& file, platform::Env& env,
                          platform::WindowHandle window, std::chrono::milliseconds interval,
                          std::chrono::milliseconds bound)
-    : file_(file), fileSystem_(fileSystem), window_(window), interval_(interval), bound_(bound) {}
+    : file_(file), env_(env), window_(window), interval_(interval), bound_(bound) {}
 
 TSyncThread::~TSyncThread() { Stop(); }
 
@@ -124,7 +124,7 @@ TSyncThread::Step TSyncThread::NextStep() {
 
 void TSyncThread::Execute() {
   try {
-    fileSystem_.SyncFolderOf(file_.Path());
+    env_.SyncFolderOf(file_.Path());
   } catch (const platform::FileError& e) {
     Report(e.what());
     return;

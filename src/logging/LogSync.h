@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/FileSystem.h"
+#include "platform/Env.h"
 #include "platform/Mutex.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
@@ -49,9 +49,9 @@ class TSyncThread : public platform::TThread {
   // to it (where the disk needs stable pages) for as long as the disk takes.
   static constexpr std::uint64_t kWritebackChunk = std::uint64_t{4} << 20;
 
-  // `file` must outlive this object. `interval` and `bound` are
+  // `file` and `env` must outlive this object. `interval` and `bound` are
   // kSyncInterval and kMaxUnsyncedTime but in tests.
-  TSyncThread(platform::WritableFile& file, platform::FileSystem& fileSystem, platform::WindowHandle window,
+  TSyncThread(platform::WritableFile& file, platform::Env& env, platform::WindowHandle window,
               std::chrono::milliseconds interval = kSyncInterval,
               std::chrono::milliseconds bound = kMaxUnsyncedTime);
   ~TSyncThread() override;
@@ -99,7 +99,7 @@ class TSyncThread : public platform::TThread {
   void Stop();
 
   platform::WritableFile& file_;
-  platform::FileSystem& fileSystem_;
+  platform::Env& env_;
   const platform::WindowHandle window_;
   const std::chrono::milliseconds interval_;
   const std::chrono::milliseconds bound_;

@@ -13,9 +13,9 @@
 
 namespace logging {
 
-TLogThread::TLogThread(const TRunSettings& settings, platform::FileSystem& fileSystem,
+TLogThread::TLogThread(const TRunSettings& settings, platform::Env& env,
                        std::chrono::milliseconds syncInterval, std::chrono::milliseconds unsyncedBound)
-    : Settings(settings), FileSys(fileSystem), SyncInterval(syncInterval), UnsyncedBound(unsyncedBound) {}
+    : Settings(settings), FileEnv(env), SyncInterval(syncInterval), UnsyncedBound(unsyncedBound) {}
 
 TLogThread::~TLogThread() {
   // The extra count meets the empty queue once every buffer is written,
@@ -36,10 +36,10 @@ TLogThread::~TLogThread() {
 }
 
 void TLogThread::OpenFN(std::string_view Suffix) {
-  OpenLogFile(LogFil, Suffix, Settings.LogFormat, platform::Now(), FileSys);
+  OpenLogFile(LogFil, Suffix, Settings.LogFormat, platform::Now(), FileEnv);
   if (!LogFil) return;
   LogLength = format::HeaderLine(Settings.LogFormat).size();
-  Syncer = std::make_unique<TSyncThread>(*LogFil, FileSys, hDepthWnd, SyncInterval, UnsyncedBound);
+  Syncer = std::make_unique<TSyncThread>(*LogFil, FileEnv, hDepthWnd, SyncInterval, UnsyncedBound);
   Syncer->Appended(LogLength);
   Syncer->Start();
 }

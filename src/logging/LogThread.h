@@ -8,7 +8,7 @@
 #include "logging/RunSettings.h"
 #include "logging/SampleBuffer.h"
 #include "logging/LogSync.h"
-#include "platform/FileSystem.h"
+#include "platform/Env.h"
 #include "platform/Mutex.h"
 #include "platform/Semaphore.h"
 #include "platform/Thread.h"
@@ -40,11 +40,11 @@ class TLogThread : public platform::TThread {
 
   // Created suspended with an empty queue and no file. Keeps its own copy
   // of the run settings (LogFormat and DMADataSize are read from it). The
-  // file is created on `fileSystem`, which must outlive the writer, synced
+  // file is created on `env`, which must outlive the writer, synced
   // every `syncInterval` and kept durable within `unsyncedBound` (both
   // shorter only in tests).
   explicit TLogThread(const TRunSettings& settings,
-                      platform::FileSystem& fileSystem = platform::FileSystemInUse(),
+                      platform::Env& env,
                       std::chrono::milliseconds syncInterval = TSyncThread::kSyncInterval,
                       std::chrono::milliseconds unsyncedBound = TSyncThread::kMaxUnsyncedTime);
   // Drains the queue into the file, ends the thread, syncs the whole file
@@ -80,7 +80,7 @@ class TLogThread : public platform::TThread {
   // One count per queued buffer, plus the one the destructor adds.
   platform::Semaphore hItemSem{0, kMaxQueueCount};
   std::deque<SampleBuffer> Items GUARDED_BY(hItemMutex);
-  platform::FileSystem& FileSys;
+  platform::Env& FileEnv;
   const std::chrono::milliseconds SyncInterval;
   const std::chrono::milliseconds UnsyncedBound;
   bool DiskBlamed = false;  // the halt backlog was put down to the disk; owner's thread

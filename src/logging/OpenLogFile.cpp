@@ -3,7 +3,7 @@
 #include <span>
 
 #include "format/LogFormat.h"
-#include "platform/File.h"
+#include "platform/Env.h"
 #include "platform/FileError.h"
 
 namespace logging {
@@ -50,11 +50,11 @@ std::string LogFileName(const platform::LocalTime& time, std::string_view suffix
 }
 
 void OpenLogFile(std::unique_ptr<platform::WritableFile>& logFil, std::string_view suffix, std::uint8_t logFormat,
-                 const platform::LocalTime& time, platform::FileSystem& fileSystem) {
+                 const platform::LocalTime& time, platform::Env& env) {
   logFil.reset();
   if (logFormat == format::lfNone) return;
   for (unsigned copy = 1; copy <= kMaxCopies && !logFil; ++copy) {
-    logFil = fileSystem.CreateNew(LogFileName(time, suffix, logFormat, copy));
+    logFil = env.CreateNew(LogFileName(time, suffix, logFormat, copy));
   }
   if (!logFil) {
     const std::string path = platform::FullPath(LogFileName(time, suffix, logFormat));

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/FileSystem.h"
+#include "platform/Env.h"
 #include "platform/LocalTime.h"
 
 namespace logging {
@@ -15,7 +15,7 @@ namespace logging {
 std::string LogFileName(const platform::LocalTime& time, std::string_view suffix,
                         std::uint8_t logFormat, unsigned copy = 1);
 
-// Creates the run's log file in the current directory on `fileSystem` and
+// Creates the run's log file in the current directory on `env` and
 // writes the format's header line. `logFil` is left empty for lfNone (no file at all).
 // A name already taken is never replaced: the next free " (2)", " (3)", ...
 // is claimed atomically. The file stays open for writing only and locked
@@ -23,6 +23,6 @@ std::string LogFileName(const platform::LocalTime& time, std::string_view suffix
 // Throws platform::FileError naming the full path and the reason; if the
 // header cannot be written, `logFil` keeps the open file.
 void OpenLogFile(std::unique_ptr<platform::WritableFile>& logFil, std::string_view suffix, std::uint8_t logFormat,
-                 const platform::LocalTime& time, platform::FileSystem& fileSystem = platform::FileSystemInUse());
+                 const platform::LocalTime& time, platform::Env& env);
 
 }  // namespace logging

@@ -11,25 +11,20 @@ FileError CreateError(std::uint32_t code, const std::string& path) {
   return FileError(code, "Cannot create file \"" + path + "\". " + SystemReason(code));
 }
 
-FileError OpenError(std::uint32_t code, const std::string& path) {
-  return FileError(code, "Cannot open file \"" + path + "\". " + SystemReason(code));
-}
-
 FileError FailureError(FileFailure failure, std::uint32_t code, const std::string& path) {
-  const std::string quoted = "\"" + path + "\"";
+  const std::string name = "\"" + path + "\"";
+  const auto because = [&] { return ": " + SystemReason(code); };
   std::string message;
   switch (failure) {
-    case FileFailure::Open: message = "Cannot open file " + quoted + ". " + SystemReason(code); break;
-    case FileFailure::Create:
-    case FileFailure::NameTaken: message = "Cannot create file " + quoted + ". " + SystemReason(code); break;
-    case FileFailure::CreateTemporary:
-      message = "Cannot create a temporary file beside " + quoted + ". " + SystemReason(code);
-      break;
-    case FileFailure::Write: message = IoError(code, "writing", path).what(); break;
-    case FileFailure::Replace: message = "Cannot replace file " + quoted + ". " + SystemReason(code); break;
-    case FileFailure::Socket: message = "Cannot write to " + quoted + ": it is a socket."; break;
-    case FileFailure::Changed: message = quoted + " changed while it was being opened."; break;
-    case FileFailure::Other: message = quoted + ": " + SystemReason(code); break;
+    case FileFailure::Open: message = "cannot open " + name + because(); break;
+    case FileFailure::Create: message = "cannot create " + name + because(); break;
+    case FileFailure::CreateTemporary: message = "cannot create a temporary file beside " + name + because(); break;
+    case FileFailure::Write: message = "error writing " + name + because(); break;
+    case FileFailure::Replace: message = "cannot replace " + name + because(); break;
+    case FileFailure::NameTaken: message = name + " already exists"; break;
+    case FileFailure::Socket: message = "cannot write " + name + ": it is a socket"; break;
+    case FileFailure::Changed: message = name + " changed while it was being opened"; break;
+    case FileFailure::Other: message = name + because(); break;
   }
   return FileError(code, message, failure, path);
 }

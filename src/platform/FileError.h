@@ -8,8 +8,8 @@
 
 namespace platform {
 
-// What a failed operation was doing, for a program that words its own
-// messages (the message says it in the platform's words).
+// What a failed operation on a result file was doing, for a program that
+// adds its own advice to one (logconvert's --force to a taken name).
 enum class FileFailure {
   Other,            // the message says it all
   Open,             // opening something that exists
@@ -51,11 +51,10 @@ FileError IoError(std::uint32_t code, std::string_view verb, const std::string& 
 // "Cannot create file \"<path>\". <reason>"
 FileError CreateError(std::uint32_t code, const std::string& path);
 
-// "Cannot open file \"<path>\". <reason>"
-FileError OpenError(std::uint32_t code, const std::string& path);
-
 // `failure` of `path` (as the caller named it), with the system's `code`
-// (0 for Socket and Changed, which have none).
+// (0 for Socket and Changed, which have none), worded as logconvert tells
+// it: "cannot open \"<path>\": <reason>", "error writing \"<path>\": <reason>",
+// "\"<path>\" already exists", ... without a final period.
 FileError FailureError(FileFailure failure, std::uint32_t code, const std::string& path);
 
 // The system's codes for a full disk, a device's failed write and a file

@@ -5,17 +5,9 @@
 #include <span>
 #include <string>
 
+#include "platform/Env.h"
+
 namespace platform {
-
-// Which file a path leads to: the volume (device) it is on and its number
-// there. A file renamed over the path, or deleted and made anew, has
-// another identity; one truncated or rewritten in place keeps its own.
-struct FileIdentity {
-  std::uint64_t Volume = 0;
-  std::uint64_t Index = 0;
-
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
 
 // The identity of the file at `path` now, or nothing when no file is there.
 // Throws FileError when the path cannot be looked up for another reason.

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/FileFacts.h"
+#include "platform/Env.h"
 
 namespace platform {
 

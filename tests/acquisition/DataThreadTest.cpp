@@ -14,7 +14,7 @@
 #include "format/LogFormat.h"
 #include "support/NotificationQueue.h"
 #include "logging/Notifications.h"
-#include "platform/File.h"
+#include "platform/Env.h"
 #include "platform/FileError.h"
 #include "sim/SimControl.h"
 #include "support/PollUntil.h"
@@ -40,7 +40,8 @@ class DataThreadTest : public ::testing::Test {
   }
 
   TDataThread& MakeThread(std::uint8_t format, bool withWindow = true) {
-    thread_ = std::make_unique<TDataThread>(logging::TRunSettings{0, kBufferBytes, format, kEightChannels});
+    thread_ = std::make_unique<TDataThread>(logging::TRunSettings{0, kBufferBytes, format, kEightChannels},
+                                            platform::DefaultEnv());
     if (withWindow) thread_->hDataWnd = window_.Handle();
     thread_->FNSuffix = "1000 Hz @ 1";
     return *thread_;
@@ -208,7 +209,7 @@ TEST_F(DataThreadTest, LogFileThatCannotBeCreatedEndsTheRunWithAClearLine) {
   std::uint32_t missingFolderCode = 0;
   std::string missingFolderReason;
   try {
-    (void)platform::File::CreateNew("no such dir/probe");
+    (void)platform::DefaultEnv().CreateNew("no such dir/probe");
   } catch (const platform::FileError& e) {
     missingFolderCode = e.Code();
     const std::string message = e.what();

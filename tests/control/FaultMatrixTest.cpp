@@ -23,7 +23,7 @@
 #include "support/FakeWindow.h"
 #include "support/ScratchDirectory.h"
 #include "platform/FileError.h"
-#include "support/FaultFileSystem.h"
+#include "support/FaultEnv.h"
 #include "support/PollUntil.h"
 
 namespace control {
@@ -33,8 +33,7 @@ using testing_support::FakeWindow;
 
 namespace fs = std::filesystem;
 using testing_support::ScratchDirectory;
-using testing_support::FaultFileSystem;
-using testing_support::FileSystemInUse;
+using testing_support::FaultEnv;
 
 constexpr std::uint32_t kBufferBytes = 30720;
 
@@ -75,24 +74,24 @@ class FaultMatrixTest : public ::testing::Test {
 
   ScratchDirectory scratch_;
   FakeWindow window_;
-  RunCommands commands_{window_};
+  RunCommands commands_{window_, platform::DefaultEnv()};
 };
 
 TEST_F(FaultMatrixTest, TheDiskFillingMidRunIsReportedAndKeepsWhatWasWritten) {
-  FaultFileSystem disk;
+  FaultEnv disk;
   disk.FailWriteAt(256 * 1024, platform::DiskFullCode());
-  const FileSystemInUse inUse(disk);
+  RunCommands commands(window_, disk);
   window_.Format = format::lfRaw;
   window_.Rate = "2000000";
-  commands_.GoButtonClick();
+  commands.GoButtonClick();
   ASSERT_TRUE(Until([&] { return LogLineStartingWith("Error 28 writing ") != nullptr; }));
   const std::string& error = *LogLineStartingWith("Error 28 writing ");
   EXPECT_NE(error.find(scratch_.Path().string()), std::string::npos) << error;
   EXPECT_TRUE(error.ends_with(" Raw.bin: No space left on device.")) << error;
   // The window is asked to halt the run (it presses Stop; this window only counts).
   ASSERT_TRUE(Until([&] { return window_.WriteFailures > 0; }));
-  commands_.StopButtonClick();
-  EXPECT_EQ(commands_.State(), RunState::Idle);
+  commands.StopButtonClick();
+  EXPECT_EQ(commands.State(), RunState::Idle);
   window_.ProcessMessages();
   EXPECT_EQ(window_.WriteFailures, 1);
   EXPECT_EQ(window_.LastDepth, 0);  // buffers kept being taken after the failure
@@ -108,19 +107,19 @@ TEST_F(FaultMatrixTest, TheDiskFillingMidRunIsReportedAndKeepsWhatWasWritten) {
 // which is put down to the disk. What reached the writer is all in the file
 // and durable once the run has stopped.
 TEST_F(FaultMatrixTest, ADiskTooSlowToKeepTheDataDurableIsToldAndTheRunHalted) {
-  FaultFileSystem disk;
+  FaultEnv disk;
   disk.HoldSyncs();
-  const FileSystemInUse inUse(disk);
+  RunCommands commands(window_, disk);
   window_.Format = format::lfRaw;
   window_.Rate = "2000000";
-  commands_.GoButtonClick();
+  commands.GoButtonClick();
   ASSERT_TRUE(Until([&] { return LogLineStartingWith("The disk is not keeping up: ") != nullptr; }));
   ASSERT_TRUE(Until([&] { return window_.LastDepth >= 256; }));
   EXPECT_TRUE(LogHas("The disk could not keep the log file durable as fast as the run wrote it."));
   // The window's halt presses Stop; this one only counts, so the test does.
   disk.ReleaseSyncs();
-  commands_.StopButtonClick();
-  EXPECT_EQ(commands_.State(), RunState::Idle);
+  commands.StopButtonClick();
+  EXPECT_EQ(commands.State(), RunState::Idle);
   window_.ProcessMessages();
   EXPECT_EQ(window_.WriteFailures, 0);
   const auto record = disk.Files().at(0);
@@ -154,16 +153,16 @@ TEST_F(FaultMatrixTest, ALogFileDeletedDuringTheRunIsToldAndTheRunHalted) {
 }
 
 TEST_F(FaultMatrixTest, AWorkingDirectoryThatCannotBeWrittenEndsTheRunWithItsReason) {
-  FaultFileSystem readOnly;
+  FaultEnv readOnly;
   readOnly.RefuseCreate(platform::ReadOnlyCode());
-  const FileSystemInUse inUse(readOnly);
-  commands_.GoButtonClick();
+  RunCommands commands(window_, readOnly);
+  commands.GoButtonClick();
   ASSERT_TRUE(Until([&] { return LogHas("Worker thread exiting with 30."); }));
   const std::string* error = LogLineStartingWith("Cannot create file \"" + scratch_.Path().string());
   ASSERT_NE(error, nullptr);
   EXPECT_TRUE(error->ends_with(" All.csv\". Read-only file system")) << *error;
-  commands_.StopButtonClick();
-  EXPECT_EQ(commands_.State(), RunState::Idle);
+  commands.StopButtonClick();
+  EXPECT_EQ(commands.State(), RunState::Idle);
 }
 
 TEST_F(FaultMatrixTest, ANameAlreadyTakenIsLeftAloneAndTheRunTakesTheNextOne) {
@@ -262,7 +261,7 @@ std::uint64_t AddressSpaceInUse() {
   FakeWindow window;
   window.Format = format::lfRaw;
   {
-    RunCommands commands(window);
+    RunCommands commands(window, platform::DefaultEnv());
     commands.GoButtonClick();
     const auto ended = [&] {
       return std::find(window.Log.begin(), window.Log.end(), "Worker thread exiting with 8.") != window.Log.end();

@@ -64,7 +64,7 @@ class RunCommandsTest : public ::testing::Test {
 
   testing_support::ScratchDirectory scratch_;
   FakeWindow window_;
-  RunCommands commands_{window_};
+  RunCommands commands_{window_, platform::DefaultEnv()};
 };
 
 TEST_F(RunCommandsTest, StartAndStopCallTheBoardInOrder) {

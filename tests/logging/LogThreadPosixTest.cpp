@@ -43,7 +43,7 @@ using namespace test_buffers;
   std::string whole(format::HeaderLine(format));
   bool full = false;
   {
-    TLogThread writer(TRunSettings{0, kBufferBytes, format, 0});
+    TLogThread writer(TRunSettings{0, kBufferBytes, format, 0}, platform::DefaultEnv());
     writer.hDepthWnd = window.Handle();
     writer.OpenFN("limit");
     writer.Start();

@@ -31,7 +31,7 @@ class LogThreadTest : public ::testing::Test {
  protected:
 
   std::unique_ptr<TLogThread> MakeWriter(std::uint8_t format) {
-    auto writer = std::make_unique<TLogThread>(TRunSettings{0, kBufferBytes, format, 0});
+    auto writer = std::make_unique<TLogThread>(TRunSettings{0, kBufferBytes, format, 0}, platform::DefaultEnv());
     writer->hDepthWnd = window_.Handle();
     writer->OpenFN("1 Hz @ 1");
     return writer;

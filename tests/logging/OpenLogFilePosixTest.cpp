@@ -35,7 +35,7 @@ class OpenLogFilePosixTest : public ::testing::Test {
 
 TEST_F(OpenLogFilePosixTest, HoldsAnExclusiveLockThatReadersIgnore) {
   std::unique_ptr<platform::WritableFile> logFil;
-  OpenLogFile(logFil, "1 Hz @ 1", format::lfClearAll, kTime);
+  OpenLogFile(logFil, "1 Hz @ 1", format::lfClearAll, kTime, platform::DefaultEnv());
   const std::string name = LogFileName(kTime, "1 Hz @ 1", format::lfClearAll);
 
   const int other = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -53,7 +53,7 @@ TEST_F(OpenLogFilePosixTest, HoldsAnExclusiveLockThatReadersIgnore) {
 TEST_F(OpenLogFilePosixTest, FailureNamesTheFullPathAndTheReason) {
   std::unique_ptr<platform::WritableFile> logFil;
   try {
-    OpenLogFile(logFil, "no such dir/x", format::lfRaw, kTime);
+    OpenLogFile(logFil, "no such dir/x", format::lfRaw, kTime, platform::DefaultEnv());
     FAIL() << "expected a file error";
   } catch (const platform::FileError& e) {
     const std::string expectedPath = (dir_ / "20240102_030405 no such dir/x Raw.bin").string();

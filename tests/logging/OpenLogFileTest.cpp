@@ -63,7 +63,7 @@ class OpenLogFileTest : public ::testing::Test {
 TEST_F(OpenLogFileTest, CreatesTheFileWithItsHeaderAndNoneCreatesNothing) {
   for (const std::uint8_t format : {format::lfRaw, format::lfSingleSample, format::lfAllChannels, format::lfClearAll, std::uint8_t{5}}) {
     std::unique_ptr<platform::WritableFile> logFil;
-    OpenLogFile(logFil, "100 Hz @ 0", format, kTime);
+    OpenLogFile(logFil, "100 Hz @ 0", format, kTime, platform::DefaultEnv());
     ASSERT_TRUE(logFil);
     const std::string name = LogFileName(kTime, "100 Hz @ 0", format);
     EXPECT_EQ(logFil->Path(), (dir_ / name).string());
@@ -73,22 +73,22 @@ TEST_F(OpenLogFileTest, CreatesTheFileWithItsHeaderAndNoneCreatesNothing) {
   EXPECT_EQ(FileCount(), 5u);
 
   std::unique_ptr<platform::WritableFile> none;
-  OpenLogFile(none, "100 Hz @ 0", format::lfNone, kTime);
+  OpenLogFile(none, "100 Hz @ 0", format::lfNone, kTime, platform::DefaultEnv());
   EXPECT_FALSE(none);
   EXPECT_EQ(FileCount(), 5u);
 }
 
 TEST_F(OpenLogFileTest, SameSecondSameSettingsNeverReplacesAnEarlierFile) {
   std::unique_ptr<platform::WritableFile> first;
-  OpenLogFile(first, "1 Hz @ 1", format::lfAllChannels, kTime);
+  OpenLogFile(first, "1 Hz @ 1", format::lfAllChannels, kTime, platform::DefaultEnv());
   const std::uint8_t row[] = {'0', ',', '1', '\r', '\n'};
   first->Append(row);
   first->Close();
 
   std::unique_ptr<platform::WritableFile> second;
   std::unique_ptr<platform::WritableFile> third;
-  OpenLogFile(second, "1 Hz @ 1", format::lfAllChannels, kTime);
-  OpenLogFile(third, "1 Hz @ 1", format::lfAllChannels, kTime);
+  OpenLogFile(second, "1 Hz @ 1", format::lfAllChannels, kTime, platform::DefaultEnv());
+  OpenLogFile(third, "1 Hz @ 1", format::lfAllChannels, kTime, platform::DefaultEnv());
   EXPECT_EQ(second->Path(), (dir_ / "20240102_030405 1 Hz @ 1 (2) All.csv").string());
   EXPECT_EQ(third->Path(), (dir_ / "20240102_030405 1 Hz @ 1 (3) All.csv").string());
   EXPECT_EQ(Contents("20240102_030405 1 Hz @ 1 All.csv"), std::string(format::HeaderLine(format::lfAllChannels)) + "0,1\r\n");

@@ -13,7 +13,7 @@
 #include "logging/Notifications.h"
 #include "platform/Buffer.h"
 #include "platform/FileError.h"
-#include "support/FaultFileSystem.h"
+#include "support/FaultEnv.h"
 #include "support/NotificationQueue.h"
 #include "support/PacedRecording.h"
 #include "support/PollUntil.h"
@@ -23,8 +23,8 @@ namespace logging {
 namespace {
 
 using testing_support::CutTail;
-using testing_support::FaultFileSystem;
-using Files = std::vector<FaultFileSystem::FileRecord>;
+using testing_support::FaultEnv;
+using Files = std::vector<FaultEnv::FileRecord>;
 
 using namespace testing_support::paced_recording;
 
@@ -66,7 +66,7 @@ class PowerCutTest : public ::testing::Test {
 
   testing_support::ScratchDirectory scratch_;
   testing_support::NotificationQueue window_;
-  std::unique_ptr<FaultFileSystem> fs_ = std::make_unique<FaultFileSystem>();
+  std::unique_ptr<FaultEnv> fs_ = std::make_unique<FaultEnv>();
 };
 
 // Every cut leaves a prefix of what the run wrote; what a cut during the run
@@ -83,7 +83,7 @@ TEST_F(PowerCutTest, WhatACutLeavesIsAPrefixShortOfAtMostTheBlockInFlight) {
       for (const CutTail tail : {CutTail::Drop, CutTail::KeepSome, CutTail::ZeroFill}) {
         SCOPED_TRACE(std::string(kFormatNames[format]) + ", cut " + Name(at) + ", " + Name(tail));
         testing_support::ScratchDirectory::RemoveFiles();
-        fs_ = std::make_unique<FaultFileSystem>();
+        fs_ = std::make_unique<FaultEnv>();
         switch (at) {
           case CutAt::MidBuffer: fs_->CutPowerAtByte(before + (run.BlockEnds[kCutBuffer] - before) / 2 + 1); break;
           case CutAt::DuringSync: fs_->CutPowerDuringSync(cutBufferSync); break;

@@ -23,7 +23,7 @@
 #include "logging/LogThread.h"
 #include "logging/Notifications.h"
 #include "platform/Buffer.h"
-#include "platform/File.h"
+#include "platform/Env.h"
 #include "platform/FileError.h"
 #include "support/NotificationQueue.h"
 #include "support/ScratchDirectory.h"
@@ -92,7 +92,7 @@ TEST_P(NoLockSupportTest, TheRunIsRecordedWithoutTheLock) {
   NotificationQueue window;
   std::string expected(format::HeaderLine(format::lfSingleSample));
   {
-    TLogThread writer(TRunSettings{0, kBufferBytes, format::lfSingleSample, 0});
+    TLogThread writer(TRunSettings{0, kBufferBytes, format::lfSingleSample, 0}, platform::DefaultEnv());
     writer.hDepthWnd = window.Handle();
     ASSERT_NO_THROW(writer.OpenFN("1 Hz @ 1"));
     ASSERT_GT(calls.load(), 0) << "the stand-in flock was not called";
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(LockRefused, NoLockSupportTest,
 TEST_F(LockRefusedTest, ALockHeldElsewhereStillFails) {
   refuseWith = EWOULDBLOCK;
   try {
-    platform::File file = platform::File::CreateNew("held.bin");
+    const auto file = platform::DefaultEnv().CreateNew("held.bin");
     FAIL() << "expected a file error";
   } catch (const platform::FileError& e) {
     EXPECT_EQ(e.Code(), static_cast<std::uint32_t>(EWOULDBLOCK));
@@ -132,14 +132,14 @@ TEST_F(LockRefusedTest, ALockHeldElsewhereStillFails) {
 
 // With nothing refused the stand-in forwards, and the file is locked.
 TEST_F(LockRefusedTest, UnrefusedTheFileIsLocked) {
-  platform::File file = platform::File::CreateNew("locked.bin");
+  const auto file = platform::DefaultEnv().CreateNew("locked.bin");
   ASSERT_TRUE(file);
   EXPECT_GT(calls.load(), 0);
   const int other = ::open("locked.bin", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(other, 0);
   EXPECT_EQ(::flock(other, LOCK_SH | LOCK_NB), -1);
   EXPECT_EQ(errno, EWOULDBLOCK);
-  file.Close();
+  file->Close();
   EXPECT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
   ::close(other);
 }

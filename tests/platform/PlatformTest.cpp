@@ -11,7 +11,7 @@
 #include "logging/Notifications.h"
 #include "platform/Buffer.h"
 #include "platform/Event.h"
-#include "platform/FileSystem.h"
+#include "platform/Env.h"
 #include "platform/Semaphore.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
@@ -165,7 +165,7 @@ TEST(WritableFile, DeletingItOrItsFolderIsRefusedOrTold) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     fs::create_directory("folder");
-    std::unique_ptr<WritableFile> file = SystemFileSystem().CreateNew("folder/log.bin");
+    std::unique_ptr<WritableFile> file = DefaultEnv().CreateNew("folder/log.bin");
     ASSERT_NE(file, nullptr);
     const std::uint8_t bytes[] = {1, 2, 3, 4};
     file->Append(bytes);

@@ -11,7 +11,7 @@
 
 namespace testing_support::paced_recording {
 
-using Files = std::vector<FaultFileSystem::FileRecord>;
+using Files = std::vector<FaultEnv::FileRecord>;
 
 logging::SampleBuffer ScanBuffer(std::uint32_t index) {
   logging::SampleBuffer buffer{platform::BufferPtr(platform::AllocBuffer(kBufferBytes)), kBufferBytes};
@@ -39,23 +39,23 @@ unsigned SyncOfBuffer(std::uint8_t format, std::uint32_t index) {
   return index + (format::HeaderLine(format).empty() ? 1 : 2);
 }
 
-bool RecordPaced(FaultFileSystem& fileSystem, std::uint8_t format, std::uint32_t buffers,
+bool RecordPaced(FaultEnv& env, std::uint8_t format, std::uint32_t buffers,
                  platform::WindowHandle window, std::string& failure) {
   const WholeRun run = ExpectedRun(format, buffers);
-  auto writer = std::make_unique<logging::TLogThread>(logging::TRunSettings{0, kBufferBytes, format, 0}, fileSystem,
+  auto writer = std::make_unique<logging::TLogThread>(logging::TRunSettings{0, kBufferBytes, format, 0}, env,
                                                       std::chrono::milliseconds(0));
   writer->hDepthWnd = window;
   writer->OpenFN("100 Hz @ 1");
   writer->Start();
   const std::uint64_t header = format::HeaderLine(format).size();
-  if (!fileSystem.WaitUntil([&](const Files& f) { return f.size() == 1 && f[0].Synced == header; })) {
+  if (!env.WaitUntil([&](const Files& f) { return f.size() == 1 && f[0].Synced == header; })) {
     failure = "the header was never synced";
     return false;
   }
   for (std::uint32_t b = 0; b < buffers; ++b) {
     writer->PutItem(ScanBuffer(b));
     const std::uint64_t end = run.BlockEnds[b];
-    if (!fileSystem.WaitUntil([&](const Files& f) { return f[0].Synced == end; })) {
+    if (!env.WaitUntil([&](const Files& f) { return f[0].Synced == end; })) {
       failure = "buffer " + std::to_string(b) + " was never synced";
       return false;
     }

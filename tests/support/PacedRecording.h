@@ -6,11 +6,11 @@
 
 #include "logging/SampleBuffer.h"
 #include "platform/Window.h"
-#include "support/FaultFileSystem.h"
+#include "support/FaultEnv.h"
 
 namespace testing_support {
 
-// Recordings made through the real log writer over a FaultFileSystem, for
+// Recordings made through the real log writer over a FaultEnv, for
 // the tests of what a power cut leaves and of the readers that must take it.
 namespace paced_recording {
 
@@ -28,12 +28,12 @@ struct WholeRun {
 WholeRun ExpectedRun(std::uint8_t format, std::uint32_t buffers);
 
 // Records `buffers` buffers in the current directory through the writer
-// over `fileSystem`, handing each over once the one before is on the disk,
+// over `env`, handing each over once the one before is on the disk,
 // so that every buffer has a sync of its own: the header's first (where
 // there is one), then one per buffer. Ends the run (the writer destroyed)
 // before it returns; the power may have been cut on the way. False, with a
 // note in `failure`, when a sync never came.
-bool RecordPaced(FaultFileSystem& fileSystem, std::uint8_t format, std::uint32_t buffers,
+bool RecordPaced(FaultEnv& env, std::uint8_t format, std::uint32_t buffers,
                  platform::WindowHandle window, std::string& failure);
 
 // The sync that covers buffer `index` of a paced run.

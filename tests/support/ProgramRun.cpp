@@ -2,13 +2,13 @@
 
 #include <utility>
 
-#include "platform/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 namespace testing_support {
 
 ProgramOutcome RunProgram(const std::vector<std::string>& args, const std::string& directory,
                           std::chrono::milliseconds guard) {
-  platform::ChildProcess::Outcome r = platform::ChildProcess(args, {}, {}, directory).Wait(guard);
+  testing_support::ChildProcess::Outcome r = testing_support::ChildProcess(args, {}, {}, directory).Wait(guard);
   ProgramOutcome outcome;
   outcome.HangGuard = r.HangGuard;
   outcome.ExitCode = r.Exited ? r.ExitCode : -1;

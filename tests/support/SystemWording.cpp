@@ -1,6 +1,6 @@
 #include "support/SystemWording.h"
 
-#include "platform/File.h"
+#include "platform/Env.h"
 #include "platform/FileError.h"
 
 namespace testing_support {

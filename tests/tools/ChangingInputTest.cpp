@@ -16,15 +16,14 @@
 #include "LogconvertOptions.h"
 #include "LogconvertRun.h"
 #include "ToolError.h"
-#include "support/ChangingFileSystem.h"
-#include "support/FaultFileSystem.h"
+#include "support/ChangingEnv.h"
+#include "support/FaultEnv.h"
 #include "support/TestPlatform.h"
 
 namespace logconvert_testing {
 namespace {
 
-using testing_support::ChangingFileSystem;
-using testing_support::FileSystemInUse;
+using testing_support::ChangingEnv;
 
 TEST_F(logconvert, AnInputThatChangesWhileItIsReadIsToldAndLeavesNoOutput) {
   // More than the check's first read of a megabyte, and many buffers of a
@@ -69,24 +68,23 @@ TEST_F(logconvert, AnInputThatChangesWhileItIsReadIsToldAndLeavesNoOutput) {
       WriteFile("in Raw.bin", data);
       const std::set<std::string> before = Entries();
       bool refused = false;
-      ChangingFileSystem disk([&] {
+      ChangingEnv disk([&] {
         try {
           c.change();
         } catch (const fs::filesystem_error&) {
           refused = true;
         }
       });
-      const FileSystemInUse inUse(disk);
       const std::string told = "\"" + input + "\" " + c.says;
       try {
         if (check) {
-          (void)::logconvert::CheckRecording(input);
+          (void)::logconvert::CheckRecording(input, disk);
         } else {
           ::logconvert::Options options;
           options.Input = input;
           options.Output = Utf8Name(PathOf("out.csv"));
           options.Format = lfAllChannels;
-          (void)::logconvert::Run(options);
+          (void)::logconvert::Run(options, disk);
         }
         EXPECT_TRUE(refused) << "the change was not told";
       } catch (const ::logconvert::RunError& e) {

@@ -6,18 +6,16 @@
 #include <string>
 
 #include "CheckRecording.h"
-#include "FileErrorText.h"
 #include "LogconvertFixture.h"
 #include "LogconvertOptions.h"
 #include "LogconvertRun.h"
 #include "platform/FileError.h"
-#include "support/FaultFileSystem.h"
+#include "support/FaultEnv.h"
 
 namespace logconvert_testing {
 namespace {
 
-using testing_support::FaultFileSystem;
-using testing_support::FileSystemInUse;
+using testing_support::FaultEnv;
 
 TEST_F(logconvert, AFailedReadOrWriteLeavesNoOutputAndIsToldInTheToolsWords) {
   const auto data = BoardData(100000, 7);  // 400 KB of Raw, a few buffers' worth
@@ -39,26 +37,25 @@ TEST_F(logconvert, AFailedReadOrWriteLeavesNoOutputAndIsToldInTheToolsWords) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    FaultFileSystem disk;
+    FaultEnv disk;
     if (c.failRead) {
       disk.FailReadAt(300000, c.code);
     } else {
       disk.FailWriteAt(1 << 20, c.code);
     }
-    const FileSystemInUse inUse(disk);
     ::logconvert::Options options;
     options.Input = input;
     options.Output = output;
     options.Format = format::lfSingleSample;
     try {
-      ::logconvert::Run(options);
+      ::logconvert::Run(options, disk);
       ADD_FAILURE() << "the conversion did not fail";
     } catch (const platform::FileError& e) {
-      EXPECT_EQ(::logconvert::FileErrorText(e), c.says);
+      EXPECT_EQ(e.what(), c.says);
     }
     EXPECT_EQ(Entries(), before) << "an output or a temporary file was left";
     if (c.failRead) {
-      EXPECT_THROW(::logconvert::CheckRecording(input), platform::FileError);
+      EXPECT_THROW(::logconvert::CheckRecording(input, disk), platform::FileError);
     }
   }
 }

@@ -12,7 +12,7 @@
 #include "logging/FormatBuffer.h"
 #include "logging/FormatState.h"
 #include "format/LogFormat.h"
-#include "support/FaultFileSystem.h"
+#include "support/FaultEnv.h"
 #include "support/NotificationQueue.h"
 #include "support/PacedRecording.h"
 #include "support/ScratchDirectory.h"
@@ -22,7 +22,7 @@ namespace {
 
 using namespace testing_support::paced_recording;
 using testing_support::CutTail;
-using testing_support::FaultFileSystem;
+using testing_support::FaultEnv;
 
 constexpr std::uint32_t kBuffers = 6;
 
@@ -55,7 +55,7 @@ TEST_F(logconvert, TheCheckAndTheConversionTakeWhatAPowerCutLeaves) {
                      ", seed " + std::to_string(seed));
         testing_support::ScratchDirectory scratch;
         testing_support::NotificationQueue window;
-        FaultFileSystem fileSystem;
+        FaultEnv fileSystem;
         // Part-way through the fourth buffer's block.
         fileSystem.CutPowerAtByte(run.BlockEnds[2] + (run.BlockEnds[3] - run.BlockEnds[2]) * seed / 4 + 1);
         std::string failure;

@@ -40,7 +40,7 @@
 #include "sim/SimControl.h"
 #include "support/ScratchDirectory.h"
 #include "platform/FileError.h"
-#include "support/FaultFileSystem.h"
+#include "support/FaultEnv.h"
 #include "ui/qt/Application.h"
 
 // Readable QString values in failure messages.
@@ -61,6 +61,7 @@ constexpr int kHangGuardMs = 60'000;
 // box. Whole runs use TMainForm itself.
 class TTestForm : public TMainForm {
  public:
+  TTestForm() : TMainForm(platform::DefaultEnv()) {}
   int GoClicks = 0;
   int StopClicks = 0;
   std::vector<QString> Errors;
@@ -562,7 +563,7 @@ class MainWindowRun : public MainWindowTest {
 };
 
 TEST_F(MainWindowRun, GoThenStopWritesTheLogFile) {
-  TMainForm form;
+  TMainForm form(platform::DefaultEnv());
   form.show();
   Select(form.LogFormatRadios, format::lfRaw);
   form.GoButton->click();
@@ -593,7 +594,7 @@ TEST_F(MainWindowRun, GoThenStopWritesTheLogFile) {
 }
 
 TEST_F(MainWindowRun, ClosingDuringARunLeavesACompleteFile) {
-  auto form = std::make_unique<TMainForm>();
+  auto form = std::make_unique<TMainForm>(platform::DefaultEnv());
   form->show();
   Select(form->LogFormatRadios, format::lfRaw);
   form->DifferentialCheck->click();  // 8 channels become 4
@@ -610,7 +611,7 @@ TEST_F(MainWindowRun, ClosingDuringARunLeavesACompleteFile) {
 TEST_F(MainWindowRun, BacklogOf256HaltsTheRun) {
   // An unpaced board outruns the writer at once.
   sim::SetPaced(false);
-  TMainForm form;
+  TMainForm form(platform::DefaultEnv());
   Select(form.LogFormatRadios, format::lfClearAll);
   form.GoButton->click();
   ASSERT_EQ(form.Commands().State(), control::RunState::Running);
@@ -680,10 +681,9 @@ TEST_F(MainWindowRun, ACloseDuringAStopLetsItFinishThenCloses) {
 // A disk that fills up halts the run: the writer's error, the halt line,
 // Stop pressed; the file ends with the last whole line written.
 TEST_F(MainWindowRun, AFullDiskHaltsTheRunAndKeepsWholeLines) {
-  testing_support::FaultFileSystem disk;
+  testing_support::FaultEnv disk;
   disk.FailWriteAt(2 << 20, platform::DiskFullCode());  // about three Clear All blocks
-  const testing_support::FileSystemInUse inUse(disk);
-  TMainForm form;
+  TMainForm form(disk);
   Select(form.LogFormatRadios, format::lfClearAll);
   form.HzEdit->setText(QStringLiteral("200000"));  // a pace the writer holds: no backlog halt first
   form.GoButton->click();
@@ -711,7 +711,7 @@ TEST_F(MainWindowRun, AFullDiskHaltsTheRunAndKeepsWholeLines) {
 // backlog halt should the disk have fallen behind first), and the window is
 // left idle with a complete file.
 TEST_F(MainWindowRun, EscapeStopsARunAtTheHighestRate) {
-  TMainForm form;
+  TMainForm form(platform::DefaultEnv());
   form.show();
   Select(form.LogFormatRadios, format::lfRaw);
   form.HzEdit->setText(QStringLiteral("3e15"));

@@ -46,7 +46,7 @@ QRadioButton* FormatButton(TMainForm& form, int format) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ConfigureApplication();
-  TMainForm form;
+  TMainForm form(platform::DefaultEnv());
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, &form, [&watch] {
     if (sim::WordsDelivered() < kRunningWords) return;

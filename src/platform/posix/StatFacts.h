@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/FileFacts.h"
+#include "platform/Env.h"
 
 namespace platform::posix {
 
@@ -12,8 +12,8 @@ namespace platform::posix {
 inline FileFacts StatFacts(const struct stat& st) noexcept {
   FileFacts facts;
   facts.Kind = S_ISREG(st.st_mode) ? FileKind::Disk : S_ISDIR(st.st_mode) ? FileKind::Directory : FileKind::Other;
-  facts.Volume = static_cast<std::uint64_t>(st.st_dev);
-  facts.Index = static_cast<std::uint64_t>(st.st_ino);
+  facts.Identity.Volume = static_cast<std::uint64_t>(st.st_dev);
+  facts.Identity.Index = static_cast<std::uint64_t>(st.st_ino);
   return facts;
 }
 

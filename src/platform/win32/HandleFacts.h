@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/FileFacts.h"
+#include "platform/Env.h"
 
 namespace platform::win32 {
 

@@ -64,7 +64,7 @@ void TMainForm::Guarded(Handler&& handler) {
   ui::RunGuarded(std::forward<Handler>(handler), [this](const std::string& text) { ShowError(FromProgramText(text)); });
 }
 
-TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
+TMainForm::TMainForm(platform::Env& env, QWidget* parent) : QWidget(parent), commands_(*this, env) {
   Ui::TMainForm ui;
   ui.setupUi(this);
   ControlPanel = ui.ControlPanel;

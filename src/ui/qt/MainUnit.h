@@ -42,8 +42,9 @@ class TMainForm : public QWidget,
 
  public:
   // Builds the controls, registers the window handle and fills the board
-  // list (FormCreate), all before the window is first shown.
-  explicit TMainForm(QWidget* parent = nullptr);
+  // list (FormCreate), all before the window is first shown. Each run's log
+  // file is created on `env`, which must outlive the window.
+  explicit TMainForm(platform::Env& env, QWidget* parent = nullptr);
   // Ends a run that is still going, then unregisters the handle, so no
   // worker thread outlives the window or posts to it once it is gone.
   ~TMainForm() override;
@@ -139,6 +140,6 @@ class TMainForm : public QWidget,
   // Outlives the handle's registration, so no Deliver reaches it once gone;
   // frees the texts still in it.
   ui::NotificationMailbox mailbox_{[this] { return PostWakeUp(); }};
-  control::RunCommands commands_{*this};
+  control::RunCommands commands_;
   platform::WindowHandle handle_ = platform::kNoWindow;
 };

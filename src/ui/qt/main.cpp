@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "platform/Env.h"
 #include "ui/qt/Application.h"
 #include "ui/qt/MainUnit.h"
 
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
   try {
     QApplication app(argc, argv);
     ConfigureApplication();
-    TMainForm MainForm;
+    TMainForm MainForm(platform::DefaultEnv());
     return RunMainWindow(MainForm);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "logger: %s\n", e.what());

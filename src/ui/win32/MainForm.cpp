@@ -52,7 +52,7 @@ std::int32_t CheckedItem(HWND dialog, int firstItem, int items) {
 
 }  // namespace
 
-TMainForm::TMainForm(HINSTANCE instance) : instance_(instance) {
+TMainForm::TMainForm(HINSTANCE instance, platform::Env& env) : instance_(instance), commands_(*this, env) {
   const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   if (CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_MAINFORM), nullptr, &DialogProc,

@@ -29,8 +29,9 @@ class TMainForm : public control::RunWindow,
  public:
   // Makes the dialog (hidden) from the resources of `instance`, registers
   // its window handle and fills the board list (FormCreate). Throws
-  // std::runtime_error when the system cannot make the dialog.
-  explicit TMainForm(HINSTANCE instance);
+  // std::runtime_error when the system cannot make the dialog. Each run's
+  // log file is created on `env`, which must outlive the window.
+  TMainForm(HINSTANCE instance, platform::Env& env);
   // Ends a run that is still going, then destroys the window if it is
   // still open (see Close()).
   virtual ~TMainForm();
@@ -150,7 +151,7 @@ class TMainForm : public control::RunWindow,
   // Outlives the handle's registration, so no Deliver reaches it once gone;
   // frees the texts still in it.
   ui::NotificationMailbox mailbox_{[this] { return PostWakeUp(); }};
-  control::RunCommands commands_{*this};
+  control::RunCommands commands_;
   platform::WindowHandle handle_ = platform::kNoWindow;
 };
 

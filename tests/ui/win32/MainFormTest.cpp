@@ -41,7 +41,7 @@ const std::string kWriteFailedLine = "Log file could not be written. Halting.";
 // box. Whole runs use TMainForm itself.
 class TTestForm : public TMainForm {
  public:
-  TTestForm() : TMainForm(GetModuleHandleW(nullptr)) {}
+  TTestForm() : TMainForm(GetModuleHandleW(nullptr), platform::DefaultEnv()) {}
 
   int GoClicks = 0;
   int StopClicks = 0;
@@ -475,7 +475,7 @@ class MainFormRun : public MainFormTest {
 };
 
 TEST_F(MainFormRun, GoThenStopWritesTheLogFile) {
-  TMainForm form(GetModuleHandleW(nullptr));
+  TMainForm form(GetModuleHandleW(nullptr), platform::DefaultEnv());
   Select(form, IDC_LOGFORMATITEM0, format::lfRaw);
   Click(form.GoButton);
   ASSERT_EQ(form.Commands().State(), control::RunState::Running);
@@ -500,7 +500,7 @@ TEST_F(MainFormRun, GoThenStopWritesTheLogFile) {
 
 TEST_F(MainFormRun, BacklogOf256HaltsTheRun) {
   sim::SetPaced(false);  // an unpaced board outruns the writer at once
-  TMainForm form(GetModuleHandleW(nullptr));
+  TMainForm form(GetModuleHandleW(nullptr), platform::DefaultEnv());
   Select(form, IDC_LOGFORMATITEM0, format::lfClearAll);
   Click(form.GoButton);
   ASSERT_EQ(form.Commands().State(), control::RunState::Running);
@@ -523,7 +523,7 @@ TEST_F(MainFormRun, ClosingOrEndingTheSessionDuringARunLeavesACompleteFile) {
     SCOPED_TRACE(how == WM_CLOSE ? "WM_CLOSE" : "WM_QUERYENDSESSION");
     sim::Reset();
     testing_support::ScratchDirectory::RemoveFiles();
-    TMainForm form(GetModuleHandleW(nullptr));
+    TMainForm form(GetModuleHandleW(nullptr), platform::DefaultEnv());
     Select(form, IDC_LOGFORMATITEM0, format::lfRaw);
     Click(form.DifferentialCheck);  // 8 channels become 4
     Click(form.GoButton);
@@ -592,7 +592,7 @@ void PumpAsTheSystemDoes(TMainForm& form, std::deque<MSG>& input) {
 // should the disk have fallen behind first), and the window is left idle
 // with a complete file.
 TEST_F(MainFormRun, EscapeStopsARunAtTheHighestRate) {
-  TMainForm form(GetModuleHandleW(nullptr));
+  TMainForm form(GetModuleHandleW(nullptr), platform::DefaultEnv());
   ShowWindow(form.Hwnd(), SW_SHOW);
   Select(form, IDC_LOGFORMATITEM0, format::lfRaw);
   SetText(form.HzEdit, "3e15");

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ChildProcess.h"
+#include "support/ChildProcess.h"
 #include "platform/win32/WindowDpi.h"
 #include "support/PollUntil.h"
 #include "support/ScratchDirectory.h"
@@ -81,7 +81,7 @@ bool Says(const viewer::win32::ViewerWindow& window, std::uint64_t samples) {
 TEST(LoggerAndViewer, TheViewerFollowsTheLoggersFileAndShowsItWholeAfterStop) {
   testing_support::ScratchDirectory scratch;
   // Found beside this program, with the simulated board's library.
-  platform::ChildProcess logger({"logger.exe"}, {}, {}, scratch.Path().string());
+  testing_support::ChildProcess logger({"logger.exe"}, {}, {}, scratch.Path().string());
   HWND form = nullptr;
   ASSERT_TRUE(PollUntil([&] { return (form = FormOf(logger.Pid())) != nullptr; })) << "no logger window";
 
@@ -137,7 +137,7 @@ TEST(LoggerAndViewer, TheViewerFollowsTheLoggersFileAndShowsItWholeAfterStop) {
   EXPECT_EQ(fs::file_size(*file), size) << "the file changed after the run had ended";
 
   ::PostMessageW(form, WM_CLOSE, 0, 0);
-  const platform::ChildProcess::Outcome ended = logger.Wait(testing_support::kHangDeadline);
+  const testing_support::ChildProcess::Outcome ended = logger.Wait(testing_support::kHangDeadline);
   EXPECT_FALSE(ended.HangGuard) << "the logger did not end after its window was closed";
 }
 

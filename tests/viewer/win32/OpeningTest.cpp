@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/File.h"
+#include "platform/Env.h"
 #include "viewer/win32/ViewerMenu.h"
 #include "ViewerWindowFixture.h"
 
@@ -93,10 +93,10 @@ TEST_F(ViewerWindowTest, FollowsAFileTheLoggersWriterHoldsOpen) {
   const auto bytes = [&](std::size_t from, std::size_t count) {
     return std::span(reinterpret_cast<const std::uint8_t*>(all.data()) + from, count);
   };
-  platform::File writer = platform::File::CreateNew(LogName(format::lfRaw));
-  writer.Write(bytes(0, 4 * 500));
+  const auto writer = platform::DefaultEnv().CreateNew(LogName(format::lfRaw));
+  writer->Append(bytes(0, 4 * 500));
   ASSERT_TRUE(window.OpenFile(PathOf(LogName(format::lfRaw)))) << window.StatusText();
-  writer.Write(bytes(4 * 500, all.size() - 4 * 500));
+  writer->Append(bytes(4 * 500, all.size() - 4 * 500));
   window.Poll();
   EXPECT_EQ(window.Plot().Last(), 2000u);
   EXPECT_TRUE(Contains(window.StatusText(), "2000 samples")) << window.StatusText();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileSystem.h"
+#include "platform/Env.h"
 #include "platform/Mutex.h"
 #include "support/PollUntil.h"
 
@@ -21,9 +21,9 @@ namespace testing_support {
 // data did not).
 enum class CutTail { Drop, KeepSome, ZeroFill };
 
-// A file system for tests, in the spirit of a fault-injecting storage layer:
-// files are created on the system's file system, and every append and sync
-// goes through here, where it can be failed, and where a power cut can be
+// An environment for tests, in the spirit of a fault-injecting storage
+// layer: files are created through the system's (platform::DefaultEnv), and
+// every append and sync goes through here, where it can be failed, and where a power cut can be
 // simulated. After the cut nothing more reaches the disk (appends and
 // syncs still answer success: the machine is gone, and what the program
 // does next is never seen); ApplyCut then leaves each file as the disk
@@ -31,7 +31,7 @@ enum class CutTail { Drop, KeepSome, ZeroFill };
 // what the CutTail says. A file whose folder entry was never synced is gone
 // altogether. Files are read, and result files written, through the
 // system's as well, where a read or a write can be failed. Thread-safe.
-class FaultFileSystem final : public platform::FileSystem {
+class FaultEnv final : public platform::Env {
  public:
   // What happened to one file, by the order of creation.
   struct FileRecord {
@@ -42,9 +42,9 @@ class FaultFileSystem final : public platform::FileSystem {
     bool FolderSynced = false;
   };
 
-  FaultFileSystem() = default;
-  FaultFileSystem(const FaultFileSystem&) = delete;
-  FaultFileSystem& operator=(const FaultFileSystem&) = delete;
+  FaultEnv() = default;
+  FaultEnv(const FaultEnv&) = delete;
+  FaultEnv& operator=(const FaultEnv&) = delete;
 
   // --- faults, set before the files are used
   // Creating a file fails with `code` (a folder that cannot be written).
@@ -85,11 +85,11 @@ class FaultFileSystem final : public platform::FileSystem {
   // closed. `seed` picks the lengths KeepSome and ZeroFill keep.
   void ApplyCut(CutTail tail, std::uint32_t seed);
 
-  // platform::FileSystem
+  // platform::Env
   std::unique_ptr<platform::WritableFile> CreateNew(const std::string& name) override;
   void SyncFolderOf(const std::string& path) override;
   std::unique_ptr<platform::ReadableFile> OpenRead(const std::string& name) override;
-  std::unique_ptr<platform::OutputTarget> CreateOutput(const std::string& path, bool replace) override;
+  std::unique_ptr<platform::OutputFile> CreateOutput(const std::string& path, bool replace) override;
 
  private:
   class FaultFile;
@@ -121,18 +121,6 @@ class FaultFileSystem final : public platform::FileSystem {
   std::optional<std::uint64_t> cutAtByte_ GUARDED_BY(mutex_);
   unsigned cutDuringSync_ GUARDED_BY(mutex_) = 0;
   unsigned cutAfterSync_ GUARDED_BY(mutex_) = 0;
-};
-
-// Puts a file system under every log file created while it lives.
-class FileSystemInUse {
- public:
-  explicit FileSystemInUse(platform::FileSystem& fileSystem) : before_(platform::UseFileSystem(&fileSystem)) {}
-  ~FileSystemInUse() { platform::UseFileSystem(before_); }
-  FileSystemInUse(const FileSystemInUse&) = delete;
-  FileSystemInUse& operator=(const FileSystemInUse&) = delete;
-
- private:
-  platform::FileSystem* before_;
 };
 
 }  // namespace testing_support

@@ -3,26 +3,26 @@
 #include <memory>
 #include <string>
 
-#include "platform/FileSystem.h"
+#include "platform/Env.h"
 
 namespace bench {
 
-// The system's file system with the writer's durability taken away: syncs
+// The system's environment with the writer's durability taken away: syncs
 // and early writeback do nothing, so a run measured on it shows what the
 // sync policy costs.
-class UnsyncedFileSystem final : public platform::FileSystem {
+class UnsyncedEnv final : public platform::Env {
  public:
   std::unique_ptr<platform::WritableFile> CreateNew(const std::string& name) override {
-    auto file = platform::SystemFileSystem().CreateNew(name);
+    auto file = platform::DefaultEnv().CreateNew(name);
     if (!file) return nullptr;
     return std::make_unique<Unsynced>(std::move(file));
   }
   void SyncFolderOf(const std::string&) override {}
   std::unique_ptr<platform::ReadableFile> OpenRead(const std::string& name) override {
-    return platform::SystemFileSystem().OpenRead(name);
+    return platform::DefaultEnv().OpenRead(name);
   }
-  std::unique_ptr<platform::OutputTarget> CreateOutput(const std::string& path, bool replace) override {
-    return platform::SystemFileSystem().CreateOutput(path, replace);
+  std::unique_ptr<platform::OutputFile> CreateOutput(const std::string& path, bool replace) override {
+    return platform::DefaultEnv().CreateOutput(path, replace);
   }
 
  private:

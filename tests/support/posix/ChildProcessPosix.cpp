@@ -1,4 +1,4 @@
-#include "platform/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,7 +15,9 @@
 
 extern char** environ;
 
-namespace platform {
+namespace testing_support {
+
+namespace posix = platform::posix;
 namespace {
 
 // `environment` ahead of this program's own entries of other names.
@@ -172,4 +174,4 @@ bool ChildProcess::WaitForOutput(const std::string& text, std::chrono::milliseco
 }
 ChildProcess::Outcome ChildProcess::Wait(std::chrono::milliseconds guard) { return impl_->Wait(guard); }
 
-}  // namespace platform
+}  // namespace testing_support

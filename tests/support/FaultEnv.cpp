@@ -1,19 +1,19 @@
-#include "support/FaultFileSystem.h"
+#include "support/FaultEnv.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <random>
 #include <utility>
 
-#include "platform/File.h"
+#include "platform/Env.h"
 #include "platform/FileError.h"
 
 namespace testing_support {
 
-// A file of the system's, whose appends and syncs the file system sees first.
-class FaultFileSystem::FaultFile final : public platform::WritableFile {
+// A file of the system's, whose appends and syncs the environment sees first.
+class FaultEnv::FaultFile final : public platform::WritableFile {
  public:
-  FaultFile(FaultFileSystem& owner, std::size_t index, std::unique_ptr<platform::WritableFile> real)
+  FaultFile(FaultEnv& owner, std::size_t index, std::unique_ptr<platform::WritableFile> real)
       : owner_(owner), index_(index), real_(std::move(real)) {}
 
   const std::string& Path() const noexcept override { return real_->Path(); }
@@ -24,15 +24,15 @@ class FaultFileSystem::FaultFile final : public platform::WritableFile {
   void Close() override { real_->Close(); }
 
  private:
-  FaultFileSystem& owner_;
+  FaultEnv& owner_;
   const std::size_t index_;
   std::unique_ptr<platform::WritableFile> real_;
 };
 
 // A file of the system's being read, which fails where the fault says.
-class FaultFileSystem::FaultReadable final : public platform::ReadableFile {
+class FaultEnv::FaultReadable final : public platform::ReadableFile {
  public:
-  FaultReadable(FaultFileSystem& owner, std::unique_ptr<platform::ReadableFile> real)
+  FaultReadable(FaultEnv& owner, std::unique_ptr<platform::ReadableFile> real)
       : owner_(owner), real_(std::move(real)) {}
 
   const std::string& Path() const noexcept override { return real_->Path(); }
@@ -52,15 +52,15 @@ class FaultFileSystem::FaultReadable final : public platform::ReadableFile {
   }
 
  private:
-  FaultFileSystem& owner_;
+  FaultEnv& owner_;
   std::unique_ptr<platform::ReadableFile> real_;
   std::uint64_t read_ = 0;
 };
 
 // A result file of the system's, whose writes can fail as a full disk's.
-class FaultFileSystem::FaultOutput final : public platform::OutputTarget {
+class FaultEnv::FaultOutput final : public platform::OutputFile {
  public:
-  FaultOutput(FaultFileSystem& owner, std::unique_ptr<platform::OutputTarget> real)
+  FaultOutput(FaultEnv& owner, std::unique_ptr<platform::OutputFile> real)
       : owner_(owner), real_(std::move(real)) {}
 
   const std::string& Path() const noexcept override { return real_->Path(); }
@@ -78,82 +78,82 @@ class FaultFileSystem::FaultOutput final : public platform::OutputTarget {
   void Commit() override { real_->Commit(); }
 
  private:
-  FaultFileSystem& owner_;
-  std::unique_ptr<platform::OutputTarget> real_;
+  FaultEnv& owner_;
+  std::unique_ptr<platform::OutputFile> real_;
   std::uint64_t written_ = 0;
 };
 
-void FaultFileSystem::RefuseCreate(std::uint32_t code) {
+void FaultEnv::RefuseCreate(std::uint32_t code) {
   platform::MutexLock lock(mutex_);
   refuseCreate_ = code;
 }
 
-void FaultFileSystem::FailWriteAt(std::uint64_t byte, std::uint32_t code) {
+void FaultEnv::FailWriteAt(std::uint64_t byte, std::uint32_t code) {
   platform::MutexLock lock(mutex_);
   failWriteAt_ = byte;
   failWriteCode_ = code;
 }
 
-void FaultFileSystem::FailReadAt(std::uint64_t byte, std::uint32_t code) {
+void FaultEnv::FailReadAt(std::uint64_t byte, std::uint32_t code) {
   platform::MutexLock lock(mutex_);
   failReadAt_ = byte;
   failReadCode_ = code;
 }
 
-void FaultFileSystem::RefuseSync(unsigned nth, std::uint32_t code) {
+void FaultEnv::RefuseSync(unsigned nth, std::uint32_t code) {
   platform::MutexLock lock(mutex_);
   refuseSync_ = nth;
   refuseSyncCode_ = code;
 }
 
-void FaultFileSystem::SlowSyncs(std::chrono::milliseconds each) {
+void FaultEnv::SlowSyncs(std::chrono::milliseconds each) {
   platform::MutexLock lock(mutex_);
   syncTime_ = each;
 }
 
-void FaultFileSystem::HoldSyncs() {
+void FaultEnv::HoldSyncs() {
   platform::MutexLock lock(mutex_);
   syncsHeld_ = true;
 }
 
-void FaultFileSystem::ReleaseSyncs() {
+void FaultEnv::ReleaseSyncs() {
   platform::MutexLock lock(mutex_);
   syncsHeld_ = false;
   changed_.SignalAll();
 }
 
-void FaultFileSystem::CutPowerAtByte(std::uint64_t byte) {
+void FaultEnv::CutPowerAtByte(std::uint64_t byte) {
   platform::MutexLock lock(mutex_);
   cutAtByte_ = byte;
 }
 
-void FaultFileSystem::CutPowerDuringSync(unsigned nth) {
+void FaultEnv::CutPowerDuringSync(unsigned nth) {
   platform::MutexLock lock(mutex_);
   cutDuringSync_ = nth;
 }
 
-void FaultFileSystem::CutPowerAfterSync(unsigned nth) {
+void FaultEnv::CutPowerAfterSync(unsigned nth) {
   platform::MutexLock lock(mutex_);
   cutAfterSync_ = nth;
 }
 
-void FaultFileSystem::CutPowerNow() {
+void FaultEnv::CutPowerNow() {
   platform::MutexLock lock(mutex_);
   powerCut_ = true;
   changed_.SignalAll();
 }
 
-bool FaultFileSystem::PowerCut() const {
+bool FaultEnv::PowerCut() const {
   platform::MutexLock lock(mutex_);
   return powerCut_;
 }
 
-std::vector<FaultFileSystem::FileRecord> FaultFileSystem::Files() const {
+std::vector<FaultEnv::FileRecord> FaultEnv::Files() const {
   platform::MutexLock lock(mutex_);
   return files_;
 }
 
-bool FaultFileSystem::WaitUntil(const std::function<bool(const std::vector<FileRecord>&)>& done,
+bool FaultEnv::WaitUntil(const std::function<bool(const std::vector<FileRecord>&)>& done,
                                 std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   platform::MutexLock lock(mutex_);
@@ -163,16 +163,16 @@ bool FaultFileSystem::WaitUntil(const std::function<bool(const std::vector<FileR
   return true;
 }
 
-std::unique_ptr<platform::WritableFile> FaultFileSystem::CreateNew(const std::string& name) {
+std::unique_ptr<platform::WritableFile> FaultEnv::CreateNew(const std::string& name) {
   platform::MutexLock lock(mutex_);
   if (refuseCreate_) throw platform::CreateError(*refuseCreate_, platform::FullPath(name));
-  std::unique_ptr<platform::WritableFile> real = platform::SystemFileSystem().CreateNew(name);
+  std::unique_ptr<platform::WritableFile> real = platform::DefaultEnv().CreateNew(name);
   if (!real) return nullptr;
   files_.push_back(FileRecord{real->Path()});
   return std::make_unique<FaultFile>(*this, files_.size() - 1, std::move(real));
 }
 
-void FaultFileSystem::SyncFolderOf(const std::string& path) {
+void FaultEnv::SyncFolderOf(const std::string& path) {
   platform::MutexLock lock(mutex_);
   if (powerCut_) return;
   for (FileRecord& file : files_) {
@@ -181,19 +181,19 @@ void FaultFileSystem::SyncFolderOf(const std::string& path) {
   changed_.SignalAll();
 }
 
-std::unique_ptr<platform::ReadableFile> FaultFileSystem::OpenRead(const std::string& name) {
-  return std::make_unique<FaultReadable>(*this, platform::SystemFileSystem().OpenRead(name));
+std::unique_ptr<platform::ReadableFile> FaultEnv::OpenRead(const std::string& name) {
+  return std::make_unique<FaultReadable>(*this, platform::DefaultEnv().OpenRead(name));
 }
 
-std::unique_ptr<platform::OutputTarget> FaultFileSystem::CreateOutput(const std::string& path, bool replace) {
-  return std::make_unique<FaultOutput>(*this, platform::SystemFileSystem().CreateOutput(path, replace));
+std::unique_ptr<platform::OutputFile> FaultEnv::CreateOutput(const std::string& path, bool replace) {
+  return std::make_unique<FaultOutput>(*this, platform::DefaultEnv().CreateOutput(path, replace));
 }
 
-bool FaultFileSystem::WriteRefused(std::uint64_t offset, std::size_t length) const {
+bool FaultEnv::WriteRefused(std::uint64_t offset, std::size_t length) const {
   return failWriteAt_ && offset + length > *failWriteAt_;
 }
 
-void FaultFileSystem::Append(std::size_t index, platform::WritableFile& real, std::span<const std::uint8_t> bytes) {
+void FaultEnv::Append(std::size_t index, platform::WritableFile& real, std::span<const std::uint8_t> bytes) {
   platform::MutexLock lock(mutex_);
   if (powerCut_) return;
   FileRecord& file = files_[index];
@@ -210,7 +210,7 @@ void FaultFileSystem::Append(std::size_t index, platform::WritableFile& real, st
   changed_.SignalAll();
 }
 
-void FaultFileSystem::Sync(std::size_t index, const std::string& path) {
+void FaultEnv::Sync(std::size_t index, const std::string& path) {
   platform::MutexLock lock(mutex_);
   if (powerCut_) return;
   FileRecord& file = files_[index];
@@ -237,7 +237,7 @@ void FaultFileSystem::Sync(std::size_t index, const std::string& path) {
   changed_.SignalAll();
 }
 
-void FaultFileSystem::ApplyCut(CutTail tail, std::uint32_t seed) {
+void FaultEnv::ApplyCut(CutTail tail, std::uint32_t seed) {
   namespace fs = std::filesystem;
   std::mt19937 lengths(seed);
   platform::MutexLock lock(mutex_);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace platform {
+namespace bench {
 
 // Writes out the file's cached pages and asks the system to forget them,
 // so that the next read comes from the disk: a cold cache for one file,
@@ -10,4 +10,4 @@ namespace platform {
 // system offers no such request (Windows) or it failed.
 bool DropCachedPages(const std::string& path);
 
-}  // namespace platform
+}  // namespace bench

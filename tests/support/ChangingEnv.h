@@ -4,21 +4,21 @@
 #include <memory>
 #include <string>
 
-#include "platform/FileSystem.h"
+#include "platform/Env.h"
 
 namespace testing_support {
 
-// The system's file system, but a file opened to read is changed beneath
+// The system's environment, but a file opened to read is changed beneath
 // its reader once, at a chosen point: right after the reader's first read
 // has returned (its bytes already given), the test's `change` runs, so
 // that it falls between the open and the end of reading, every time. The
 // reader goes on reading the file as the change left it. For one reader at
 // a time, on one thread.
-class ChangingFileSystem final : public platform::FileSystem {
+class ChangingEnv final : public platform::Env {
  public:
-  explicit ChangingFileSystem(std::function<void()> change) : change_(std::move(change)) {}
-  ChangingFileSystem(const ChangingFileSystem&) = delete;
-  ChangingFileSystem& operator=(const ChangingFileSystem&) = delete;
+  explicit ChangingEnv(std::function<void()> change) : change_(std::move(change)) {}
+  ChangingEnv(const ChangingEnv&) = delete;
+  ChangingEnv& operator=(const ChangingEnv&) = delete;
 
   // Whether the change has run.
   bool Changed() const { return changed_; }
@@ -26,7 +26,7 @@ class ChangingFileSystem final : public platform::FileSystem {
   std::unique_ptr<platform::WritableFile> CreateNew(const std::string& name) override;
   void SyncFolderOf(const std::string& path) override;
   std::unique_ptr<platform::ReadableFile> OpenRead(const std::string& name) override;
-  std::unique_ptr<platform::OutputTarget> CreateOutput(const std::string& path, bool replace) override;
+  std::unique_ptr<platform::OutputFile> CreateOutput(const std::string& path, bool replace) override;
 
  private:
   class ChangingReadable;

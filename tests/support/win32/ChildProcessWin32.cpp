@@ -1,4 +1,4 @@
-#include "platform/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <windows.h>
 
@@ -14,7 +14,12 @@
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
 
-namespace platform {
+namespace testing_support {
+
+namespace win32 = platform::win32;
+using platform::CondVar;
+using platform::Mutex;
+using platform::MutexLock;
 namespace {
 
 // One argument as the C runtime's command-line parser (and
@@ -236,4 +241,4 @@ bool ChildProcess::WaitForOutput(const std::string& text, std::chrono::milliseco
 }
 ChildProcess::Outcome ChildProcess::Wait(std::chrono::milliseconds guard) { return impl_->Wait(guard); }
 
-}  // namespace platform
+}  // namespace testing_support

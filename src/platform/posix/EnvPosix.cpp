@@ -1,23 +1,125 @@
-#include "platform/OutputFile.h"
-
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
+#include "StatFacts.h"
+#include "platform/Env.h"
 #include "platform/FileError.h"
 #include "platform/posix/UniqueFd.h"
 #include "platform/posix/WriteAll.h"
 
 namespace platform {
 namespace {
+
+std::uint32_t Code(int err) { return static_cast<std::uint32_t>(err); }
+
+[[noreturn]] void FailIo(const char* verb, const std::string& path, int err) { throw IoError(Code(err), verb, path); }
+
+// The errors flock gives where the file system cannot lock at all, as
+// opposed to a lock held by someone else (EWOULDBLOCK).
+bool NoLockSupport(int err) {
+  switch (err) {
+    case ENOLCK:
+    case EOPNOTSUPP:
+    case EINVAL:
+      return true;
+    default:
+      return err == ENOTSUP;  // the same as EOPNOTSUPP on Linux, not everywhere
+  }
+}
+
+FileFacts FactsOfFd(int fd, const std::string& path) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) FailIo("reading", path, errno);
+  return posix::StatFacts(st);
+}
+
+// The log file.
+class LogFile final : public WritableFile {
+ public:
+  LogFile(posix::UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+
+  const std::string& Path() const noexcept override { return path_; }
+
+  void Append(std::span<const std::uint8_t> bytes) override {
+    const int fd = fd_.Get();
+    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    const posix::WriteAllResult result = posix::WriteAll(fd, bytes);
+    if (result.Error == 0) return;
+    // A full disk usually takes part of the block first: give it back.
+    if (result.Written > 0 && start >= 0 && ::ftruncate(fd, start) == 0) ::lseek(fd, start, SEEK_SET);
+    throw IoError(result.Error, "writing", path_);
+  }
+
+  void StartWriteback(std::uint64_t offset, std::uint64_t length) noexcept override {
+    // Only queues the pages for writing; the sync that follows waits for them.
+    (void)::sync_file_range(fd_.Get(), static_cast<off_t>(offset), static_cast<off_t>(length),
+                            SYNC_FILE_RANGE_WRITE);
+  }
+
+  void Sync() override {
+    for (;;) {
+      if (::fdatasync(fd_.Get()) == 0) return;
+      if (errno != EINTR) FailIo("syncing", path_, errno);
+    }
+  }
+
+  bool Deleted() const override {
+    struct stat st {};
+    if (::fstat(fd_.Get(), &st) != 0) FailIo("reading", path_, errno);
+    // Removing its folder (rm -r) unlinks the file first.
+    return st.st_nlink == 0;
+  }
+
+  void Close() override {
+    // close() releases the lock; a failure here can mean lost data (NFS, quota).
+    const int err = fd_.Close();
+    if (err != 0 && err != EINTR) FailIo("closing", path_, err);
+  }
+
+ private:
+  posix::UniqueFd fd_;
+  const std::string path_;
+};
+
+// A file read from its start.
+class InputFile final : public ReadableFile {
+ public:
+  InputFile(posix::UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+
+  const std::string& Path() const noexcept override { return path_; }
+
+  std::size_t Read(std::span<std::uint8_t> into) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_.Get(), into.data(), into.size());
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno == EINTR) continue;
+      FailIo("reading", path_, errno);
+    }
+  }
+
+  std::uint64_t Size() const override {
+    struct stat st {};
+    if (::fstat(fd_.Get(), &st) != 0) FailIo("reading", path_, errno);
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
+  FileFacts Facts() const override { return FactsOfFd(fd_.Get(), path_); }
+
+ private:
+  posix::UniqueFd fd_;
+  const std::string path_;
+};
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -120,21 +222,20 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-}  // namespace
-
-class OutputFile::Impl {
+// The result file.
+class SystemOutput final : public OutputFile {
  public:
-  Impl(std::string path, bool replace);
-  ~Impl();
-  Impl(const Impl&) = delete;
-  Impl& operator=(const Impl&) = delete;
+  SystemOutput(std::string path, bool replace);
+  ~SystemOutput() override;
+  SystemOutput(const SystemOutput&) = delete;
+  SystemOutput& operator=(const SystemOutput&) = delete;
 
-  const std::string& Path() const noexcept { return path_; }
-  void Write(std::span<const std::uint8_t> bytes) {
+  const std::string& Path() const noexcept override { return path_; }
+  void Write(std::span<const std::uint8_t> bytes) override {
     const posix::WriteAllResult result = posix::WriteAll(fd_.Get(), bytes);
     if (result.Error != 0) throw FailureError(FileFailure::Write, result.Error, path_);
   }
-  void Commit();
+  void Commit() override;
 
  private:
   void OpenInPlace();
@@ -151,14 +252,7 @@ class OutputFile::Impl {
   posix::UniqueFd fd_;
 };
 
-OutputFile::OutputFile(std::string path, bool replace)
-    : impl_(std::make_unique<Impl>(std::move(path), replace)) {}
-OutputFile::~OutputFile() = default;
-const std::string& OutputFile::Path() const noexcept { return impl_->Path(); }
-void OutputFile::Write(std::span<const std::uint8_t> bytes) { impl_->Write(bytes); }
-void OutputFile::Commit() { impl_->Commit(); }
-
-OutputFile::Impl::Impl(std::string path, bool replace) : path_(std::move(path)), replace_(replace) {
+SystemOutput::SystemOutput(std::string path, bool replace) : path_(std::move(path)), replace_(replace) {
   struct stat st {};
   if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     // Opening a socket fails with a reason that names none of this.
@@ -170,7 +264,7 @@ OutputFile::Impl::Impl(std::string path, bool replace) : path_(std::move(path)),
   }
 }
 
-void OutputFile::Impl::OpenInPlace() {
+void SystemOutput::OpenInPlace() {
   // No O_CREAT and no O_TRUNC: the thing is there already, and a device or
   // FIFO has nothing to truncate.
   fd_ = posix::UniqueFd(::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
@@ -183,7 +277,7 @@ void OutputFile::Impl::OpenInPlace() {
   inPlace_ = true;
 }
 
-void OutputFile::Impl::CreateTemporary() {
+void SystemOutput::CreateTemporary() {
   const std::string pattern = TempTemplate(target_);
   if (pattern.size() >= sizeof g_tempPath) Fail(FileFailure::Create, path_, ENAMETOOLONG);
   if (g_tempArmed) throw std::logic_error("a second OutputFile while one is open");
@@ -204,11 +298,11 @@ void OutputFile::Impl::CreateTemporary() {
   }
 }
 
-OutputFile::Impl::~Impl() {
+SystemOutput::~SystemOutput() {
   if (!committed_) Discard();
 }
 
-void OutputFile::Impl::Discard() noexcept {
+void SystemOutput::Discard() noexcept {
   fd_.Reset();
   if (tempPath_.empty()) return;
   const CleanupSignalsBlocked blocked;
@@ -217,7 +311,7 @@ void OutputFile::Impl::Discard() noexcept {
   tempPath_.clear();
 }
 
-void OutputFile::Impl::Commit() {
+void SystemOutput::Commit() {
   if (inPlace_) {
     // No fsync: a device or FIFO has no file data of its own to flush, and
     // some refuse the call.
@@ -240,7 +334,7 @@ void OutputFile::Impl::Commit() {
   committed_ = true;
 }
 
-void OutputFile::Impl::PlaceWithoutReplacing() {
+void SystemOutput::PlaceWithoutReplacing() {
   // The name was free when we started; a file that has appeared there since
   // must not be clobbered, so the move itself has to refuse a taken name.
   if (::renameat2(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) {
@@ -257,6 +351,87 @@ void OutputFile::Impl::PlaceWithoutReplacing() {
   }
   if (err == EEXIST) Fail(FileFailure::NameTaken, path_, err);
   Fail(FileFailure::Create, path_, err);
+}
+
+class SystemEnv final : public Env {
+ public:
+  std::unique_ptr<WritableFile> CreateNew(const std::string& name) override {
+    const std::string path = FullPath(name);
+    posix::UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd) {
+      if (errno == EEXIST) return nullptr;
+      throw CreateError(Code(errno), path);
+    }
+    // The file is new and ours, so the lock is only refused if somebody raced
+    // to lock it between create and lock: report that rather than share it.
+    // A file system without locks (some network and FUSE ones) is no reason
+    // to lose the run: the lock only informs cooperating programs.
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && !NoLockSupport(errno)) throw CreateError(Code(errno), path);
+    return std::make_unique<LogFile>(std::move(fd), path);
+  }
+
+  void SyncFolderOf(const std::string& path) override {
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    posix::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) FailIo("syncing", folder, errno);
+    int err = 0;
+    while (::fsync(fd.Get()) != 0) {
+      if (errno == EINTR) continue;
+      // Some file systems cannot sync a folder at all; their entries are
+      // as durable as they will get.
+      if (errno != EINVAL && errno != EROFS) err = errno;
+      break;
+    }
+    if (err != 0) FailIo("syncing", folder, err);
+  }
+
+  std::unique_ptr<ReadableFile> OpenRead(const std::string& name) override {
+    posix::UniqueFd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) throw FailureError(FileFailure::Open, Code(errno), name);
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) == 0 && S_ISDIR(st.st_mode)) throw FailureError(FileFailure::Open, Code(EISDIR), name);
+    return std::make_unique<InputFile>(std::move(fd), FullPath(name));
+  }
+
+  std::unique_ptr<OutputFile> CreateOutput(const std::string& path, bool replace) override {
+    return std::make_unique<SystemOutput>(path, replace);
+  }
+};
+
+}  // namespace
+
+Env& DefaultEnv() {
+  static SystemEnv env;
+  return env;
+}
+
+std::uint32_t FileExistsCode() noexcept { return EEXIST; }
+std::uint32_t NoSuchFileCode() noexcept { return ENOENT; }
+
+std::string FullPath(const std::string& name) {
+  if (!name.empty() && name.front() == '/') return name;
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return name;
+  std::string full = cwd;
+  if (full.back() != '/') full += '/';
+  return full + name;
+}
+
+FileFacts FactsOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    FileFacts facts;
+    facts.Error = static_cast<std::uint32_t>(errno);
+    return facts;
+  }
+  return posix::StatFacts(st);
+}
+
+bool NameTaken(const std::string& path) {
+  // lstat: a dangling symbolic link takes the name as well.
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
 }  // namespace platform

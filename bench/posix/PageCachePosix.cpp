@@ -1,18 +1,18 @@
-#include "platform/PageCache.h"
+#include "PageCache.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/posix/UniqueFd.h"
 
-namespace platform {
+namespace bench {
 
 bool DropCachedPages(const std::string& path) {
-  const posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const platform::posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) return false;
   // Dirty pages are not dropped: they must reach the disk first.
   if (::fdatasync(fd.Get()) != 0) return false;
   return ::posix_fadvise(fd.Get(), 0, 0, POSIX_FADV_DONTNEED) == 0;
 }
 
-}  // namespace platform
+}  // namespace bench

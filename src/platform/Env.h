@@ -1,0 +1,175 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace platform {
+
+// The program's one way to the operating system's files: the log file, a
+// file read from its start, logconvert's result file, and the folder entry
+// behind a file. Each program's main takes the system's (DefaultEnv) and
+// hands it down to whoever opens files; tests hand down one that fails a
+// write, refuses a sync or cuts the power (tests/support/FaultEnv.h).
+// posix/EnvPosix.cpp and win32/EnvWin32.cpp implement it over the system
+// calls. Every failure throws FileError.
+
+// Which file a path leads to: the volume (device) it is on and its number
+// there. A file renamed over the path, or deleted and made anew, has
+// another identity; one truncated or rewritten in place keeps its own.
+struct FileIdentity {
+  std::uint64_t Volume = 0;
+  std::uint64_t Index = 0;
+
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+enum class FileKind { Missing, Disk, Directory, Other };
+
+// What a name or an open file leads to, symbolic links followed. Disk: a
+// regular file; Other: a device, FIFO or socket (NUL, a console or a pipe
+// on Windows).
+struct FileFacts {
+  FileKind Kind = FileKind::Missing;
+  // Why a Missing one could not be looked at: the system's error code.
+  std::uint32_t Error = 0;
+  FileIdentity Identity;
+
+  bool IsSameFile(const FileFacts& other) const noexcept {
+    return Kind != FileKind::Missing && other.Kind != FileKind::Missing && Identity == other.Identity;
+  }
+};
+
+FileFacts FactsOf(const std::string& path);
+
+// Whether the name itself is taken, by anything: a dangling symbolic link too.
+bool NameTaken(const std::string& path);
+
+// `name` made absolute against the current directory (no normalisation).
+std::string FullPath(const std::string& name);
+
+// The system's code for "a file of that name exists".
+std::uint32_t FileExistsCode() noexcept;
+
+// The system's code for "no such file".
+std::uint32_t NoSuchFileCode() noexcept;
+
+// The log file, being appended to. One owner; Append, StartWriteback and
+// Close belong to the owner's thread, Sync may run on another thread beside
+// them (the writer's sync thread). Destroyed unclosed, it closes
+// best-effort.
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+
+  // The full path the file was created under.
+  virtual const std::string& Path() const noexcept = 0;
+
+  // Appends all of `bytes`. Throws FileError ("Error <code> writing <path>:
+  // <reason>."); the file is then cut back to where this append began, so
+  // it never ends in part of a block.
+  virtual void Append(std::span<const std::uint8_t> bytes) = 0;
+
+  // Asks the system to start writing bytes [offset, offset + length) to the
+  // disk now and returns without waiting for them, so that a later Sync has
+  // little left to do (Linux; Windows' lazy writer starts on its own within
+  // a second). A hint: failures are left to Sync to report.
+  virtual void StartWriteback(std::uint64_t offset, std::uint64_t length) noexcept = 0;
+
+  // Returns once every byte appended before the call, and the file size
+  // that holds them, is on the disk. Throws FileError ("Error <code>
+  // syncing <path>: <reason>."): what was appended may then be lost.
+  virtual void Sync() = 0;
+
+  // Whether the file has lost its name (deleted, or its folder removed):
+  // what it holds can no longer be found.
+  virtual bool Deleted() const = 0;
+
+  // Closes the file; throws FileError ("Error <code> closing <path>:
+  // <reason>.") when the system reports a failure.
+  virtual void Close() = 0;
+};
+
+// A file read from its start, as logconvert reads its input. One owner.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  // The full path the file was opened under.
+  virtual const std::string& Path() const noexcept = 0;
+  // Reads up to `into.size()` bytes; returns how many, 0 at the end of the
+  // file.
+  virtual std::size_t Read(std::span<std::uint8_t> into) = 0;
+  // The file's size now.
+  virtual std::uint64_t Size() const = 0;
+  // What the open file is (its kind and identity), whatever its path leads
+  // to now, so that a reader can tell another file put in its place.
+  virtual FileFacts Facts() const = 0;
+};
+
+// logconvert's result file, which takes its name only once it is complete.
+// A disk file (or a name not yet taken) gets the bytes in a temporary file
+// beside it, ".<name>.<random>", which takes the name only in Commit(), so
+// the name never holds a partial result. Destroying it uncommitted, or an
+// interrupt meanwhile (SIGINT, SIGTERM, SIGHUP; Ctrl+C or Ctrl+Break on
+// Windows), removes the temporary file. One at a time per process.
+//
+// An existing output that is not a disk file (a device, a FIFO; NUL on
+// Windows) is written in place, as a shell's redirection would: renaming
+// over it would put a plain file where the device was. Symbolic links are
+// followed: the file they lead to is the one replaced, and the links stay.
+//
+// Failures throw FileError with Path() the name as given and Failure()
+// what failed: Open (an existing device), Socket, Changed (a disk file put
+// there while it was opened), CreateTemporary, Create, Write, Replace, and
+// NameTaken when Commit() without `replace` finds the name taken.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  // The name as given.
+  virtual const std::string& Path() const noexcept = 0;
+  virtual void Write(std::span<const std::uint8_t> bytes) = 0;
+  // A disk file: flushes the data to disk and moves the file to its name.
+  // In place: closes it. The temporary file is still removed on destruction
+  // after a failure.
+  virtual void Commit() = 0;
+};
+
+// The files a program creates and reads. Thread-safe; whoever is handed one
+// keeps it alive while any file it made is open.
+class Env {
+ public:
+  virtual ~Env() = default;
+
+  // Creates `name` (relative to the current directory or absolute) only if
+  // no file of that name exists, for appending, and holds an exclusive
+  // advisory lock on it until closed, so cooperating programs can see it is
+  // being written; readers are never blocked (Windows: no other writer, and
+  // no deletion while it is open). Where the file system has no locks the
+  // file is returned unlocked. Returns null when the name is taken; throws
+  // FileError ("Cannot create file \"<path>\". <reason>") otherwise, a lock
+  // someone else took first included.
+  virtual std::unique_ptr<WritableFile> CreateNew(const std::string& name) = 0;
+
+  // Makes the entry of the file `path` in its folder durable, so that the
+  // file's name survives a power cut as well as its data (fsync of the
+  // folder on Linux; nothing on Windows, where NTFS journals the entry with
+  // the file's creation). Throws FileError ("Error <code> syncing <folder>:
+  // <reason>.").
+  virtual void SyncFolderOf(const std::string& path) = 0;
+
+  // Opens an existing file for reading. Throws FileError (FileFailure::Open
+  // with the name as given).
+  virtual std::unique_ptr<ReadableFile> OpenRead(const std::string& name) = 0;
+
+  // Starts a result file at `path`. With `replace`, Commit() replaces a disk
+  // file there; otherwise it fails if the name is taken by then. Opening a
+  // FIFO waits for a reader.
+  virtual std::unique_ptr<OutputFile> CreateOutput(const std::string& path, bool replace) = 0;
+};
+
+// The operating system's files. Lives as long as the program.
+Env& DefaultEnv();
+
+}  // namespace platform

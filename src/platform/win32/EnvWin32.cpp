@@ -1,0 +1,406 @@
+#include <windows.h>
+
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+#include "HandleFacts.h"
+#include "platform/Env.h"
+#include "platform/FileError.h"
+#include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WideText.h"
+#include "platform/win32/WriteAll.h"
+
+namespace platform {
+namespace {
+
+[[noreturn]] void FailIo(const char* verb, const std::string& path, std::uint32_t err) {
+  throw IoError(err, verb, path);
+}
+
+// The log file. Readers may open it while it is written; no other writer
+// may, and without delete sharing it cannot be deleted (or its folder
+// removed) while it is open, so a run never goes on into a file nobody can
+// find.
+class LogFile final : public WritableFile {
+ public:
+  LogFile(win32::UniqueHandle handle, std::string path) : handle_(std::move(handle)), path_(std::move(path)) {}
+
+  const std::string& Path() const noexcept override { return path_; }
+
+  void Append(std::span<const std::uint8_t> bytes) override {
+    const HANDLE handle = handle_.Get();
+    LARGE_INTEGER start{};
+    const bool known = ::SetFilePointerEx(handle, LARGE_INTEGER{}, &start, FILE_CURRENT) != FALSE;
+    const win32::WriteAllResult result = win32::WriteAll(handle, bytes);
+    if (result.Error == 0) return;
+    // A full disk usually takes part of the block first: give it back.
+    if (result.Written > 0 && known && ::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN)) ::SetEndOfFile(handle);
+    FailIo("writing", path_, result.Error);
+  }
+
+  // The lazy writer starts on its own within a second.
+  void StartWriteback(std::uint64_t, std::uint64_t) noexcept override {}
+
+  // FlushFileBuffers, which on this synchronous handle waits for any write
+  // in progress and holds up the next.
+  void Sync() override {
+    if (!::FlushFileBuffers(handle_.Get())) FailIo("syncing", path_, ::GetLastError());
+  }
+
+  bool Deleted() const override {
+    // The log file is opened without delete sharing, so this holds only for
+    // a file opened otherwise; asked all the same, as on POSIX.
+    FILE_STANDARD_INFO info{};
+    if (!::GetFileInformationByHandleEx(handle_.Get(), FileStandardInfo, &info, sizeof info)) {
+      FailIo("reading", path_, ::GetLastError());
+    }
+    return info.DeletePending != FALSE || info.NumberOfLinks == 0;
+  }
+
+  void Close() override {
+    if (const std::uint32_t err = handle_.Close(); err != 0) FailIo("closing", path_, err);
+  }
+
+ private:
+  win32::UniqueHandle handle_;
+  const std::string path_;
+};
+
+// A file read from its start.
+class InputFile final : public ReadableFile {
+ public:
+  InputFile(win32::UniqueHandle handle, std::string path) : handle_(std::move(handle)), path_(std::move(path)) {}
+
+  const std::string& Path() const noexcept override { return path_; }
+
+  std::size_t Read(std::span<std::uint8_t> into) override {
+    const DWORD chunk = into.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(into.size());
+    DWORD got = 0;
+    if (!::ReadFile(handle_.Get(), into.data(), chunk, &got, nullptr)) FailIo("reading", path_, ::GetLastError());
+    return got;
+  }
+
+  std::uint64_t Size() const override {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handle_.Get(), &size)) FailIo("reading", path_, ::GetLastError());
+    return static_cast<std::uint64_t>(size.QuadPart);
+  }
+
+  FileFacts Facts() const override {
+    FileFacts facts = win32::FactsOfHandle(handle_.Get());
+    if (facts.Kind == FileKind::Missing) FailIo("reading", path_, facts.Error);
+    return facts;
+  }
+
+ private:
+  win32::UniqueHandle handle_;
+  const std::string path_;
+};
+
+// The longest path the wide calls take.
+constexpr std::size_t kMaxPath = 32768;
+
+// The temporary file an interrupt has to remove. The console's control
+// handler runs on a thread of its own; the lock keeps it from seeing a
+// half-set name, or removing the file while Commit() moves it into place.
+SRWLOCK g_tempLock = SRWLOCK_INIT;
+wchar_t g_tempPath[kMaxPath];
+bool g_tempArmed = false;
+
+class TempLock {
+ public:
+  TempLock() { ::AcquireSRWLockExclusive(&g_tempLock); }
+  ~TempLock() { ::ReleaseSRWLockExclusive(&g_tempLock); }
+  TempLock(const TempLock&) = delete;
+  TempLock& operator=(const TempLock&) = delete;
+};
+
+// Ctrl+C, Ctrl+Break, the console closing: the file goes (the open handle
+// shares deletion, so it is removed as the process ends), then the next
+// handler, the system's, ends the process.
+BOOL WINAPI RemoveTempOnInterrupt(DWORD) {
+  const TempLock lock;
+  if (g_tempArmed) ::DeleteFileW(g_tempPath);
+  g_tempArmed = false;
+  return FALSE;
+}
+
+void InstallInterruptHandler() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  ::SetConsoleCtrlHandler(RemoveTempOnInterrupt, TRUE);
+}
+
+[[noreturn]] void Fail(FileFailure failure, const std::string& path, DWORD err) {
+  throw FailureError(failure, err, path);
+}
+
+// "dir\" for "dir\name" (either slash), "C:" for "C:name", "" for "name".
+std::wstring DirectoryOf(const std::wstring& path) {
+  const auto slash = path.find_last_of(L"\\/");
+  if (slash != std::wstring::npos) return path.substr(0, slash + 1);
+  if (path.size() >= 2 && path[1] == L':') return path.substr(0, 2);
+  return {};
+}
+
+// Six letters and digits, different for each call in this process and
+// unlikely to repeat across processes.
+std::wstring RandomSuffix() {
+  static std::uint64_t counter = 0;
+  std::uint64_t x = ::GetTickCount64() ^ (std::uint64_t{::GetCurrentProcessId()} << 32) ^
+                    (++counter * 0x9E3779B97F4A7C15ull);
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  constexpr wchar_t kChars[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+  std::wstring suffix;
+  for (int i = 0; i < 6; ++i, x /= 36) suffix += kChars[x % 36];
+  return suffix;
+}
+
+// The file `path` leads to once links are followed, when there is one:
+// that file is the one replaced, and a link stays a link.
+std::wstring FinalTarget(const std::string& path) {
+  const std::wstring wide = win32::Widen(path);
+  const win32::UniqueHandle handle(::CreateFileW(wide.c_str(), 0,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle) return wide;
+  std::wstring final(kMaxPath, L'\0');
+  const DWORD length = ::GetFinalPathNameByHandleW(handle.Get(), final.data(), static_cast<DWORD>(final.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length >= final.size()) return wide;
+  final.resize(length);
+  return final;
+}
+
+// The result file.
+class SystemOutput final : public OutputFile {
+ public:
+  SystemOutput(std::string path, bool replace);
+  ~SystemOutput() override {
+    if (!committed_) Discard();
+  }
+  SystemOutput(const SystemOutput&) = delete;
+  SystemOutput& operator=(const SystemOutput&) = delete;
+
+  const std::string& Path() const noexcept override { return path_; }
+  void Write(std::span<const std::uint8_t> bytes) override {
+    const win32::WriteAllResult result = win32::WriteAll(handle_.Get(), bytes);
+    if (result.Error != 0) throw FailureError(FileFailure::Write, result.Error, path_);
+  }
+  void Commit() override;
+
+ private:
+  void OpenInPlace();
+  void CreateTemporary();
+  void Discard() noexcept;
+
+  std::string path_;     // as named, for messages
+  std::wstring target_;  // where the file goes, links followed
+  std::wstring tempPath_;
+  bool replace_;
+  bool inPlace_ = false;
+  bool committed_ = false;
+  win32::UniqueHandle handle_;
+};
+
+SystemOutput::SystemOutput(std::string path, bool replace) : path_(std::move(path)), replace_(replace) {
+  if (FactsOf(path_).Kind == FileKind::Other) {
+    OpenInPlace();
+  } else {
+    target_ = FinalTarget(path_);
+    CreateTemporary();
+  }
+}
+
+void SystemOutput::OpenInPlace() {
+  // OPEN_EXISTING, nothing truncated: a device has nothing to truncate.
+  handle_ = win32::UniqueHandle(::CreateFileW(win32::Widen(path_).c_str(), GENERIC_WRITE,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle_) Fail(FileFailure::Open, path_, ::GetLastError());
+  // A disk file put there since the look: written in place it would keep
+  // its old tail behind the new bytes.
+  if (::GetFileType(handle_.Get()) == FILE_TYPE_DISK) {
+    throw FailureError(FileFailure::Changed, 0, path_);
+  }
+  inPlace_ = true;
+}
+
+void SystemOutput::CreateTemporary() {
+  // ".name.XXXXXX" in the same folder, so the final move stays on one volume.
+  const std::wstring dir = DirectoryOf(target_);
+  std::wstring base = target_.substr(dir.size());
+  if (base.size() > 200) base.resize(200);
+  if (g_tempArmed) throw std::logic_error("a second OutputFile while one is open");
+  InstallInterruptHandler();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring candidate = dir + L"." + base + L"." + RandomSuffix();
+    if (candidate.size() >= kMaxPath) Fail(FileFailure::Create, path_, ERROR_FILENAME_EXCED_RANGE);
+    DWORD err = 0;
+    {
+      const TempLock lock;
+      // Deletion shared: an interrupt removes the file while it is open.
+      handle_ = win32::UniqueHandle(::CreateFileW(candidate.c_str(), GENERIC_WRITE,
+                                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+      err = ::GetLastError();
+      if (handle_) {
+        std::memcpy(g_tempPath, candidate.c_str(), (candidate.size() + 1) * sizeof(wchar_t));
+        g_tempArmed = true;
+      }
+    }
+    if (handle_) {
+      tempPath_ = candidate;
+      return;
+    }
+    if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) {
+      Fail(FileFailure::CreateTemporary, path_, err);
+    }
+  }
+  Fail(FileFailure::CreateTemporary, path_, ERROR_FILE_EXISTS);
+}
+
+void SystemOutput::Discard() noexcept {
+  handle_.Reset();
+  if (tempPath_.empty()) return;
+  const TempLock lock;
+  ::DeleteFileW(tempPath_.c_str());
+  g_tempArmed = false;
+  tempPath_.clear();
+}
+
+void SystemOutput::Commit() {
+  if (inPlace_) {
+    // No flush: a device has no file data of its own, and some refuse it.
+    if (const DWORD err = handle_.Close(); err != 0) Fail(FileFailure::Write, path_, err);
+    committed_ = true;
+    return;
+  }
+  // Without the flush a crash soon after the move can leave an empty file
+  // under the final name.
+  if (!::FlushFileBuffers(handle_.Get())) Fail(FileFailure::Write, path_, ::GetLastError());
+  if (const DWORD err = handle_.Close(); err != 0) Fail(FileFailure::Write, path_, err);
+
+  // Without MOVEFILE_REPLACE_EXISTING the move itself refuses a taken name,
+  // so a file that has appeared there since the start is never clobbered.
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace_ ? MOVEFILE_REPLACE_EXISTING : 0);
+  DWORD err = 0;
+  {
+    const TempLock lock;
+    if (::MoveFileExW(tempPath_.c_str(), target_.c_str(), flags)) {
+      g_tempArmed = false;
+    } else {
+      err = ::GetLastError();
+    }
+  }
+  if (err != 0) {
+    if (replace_) Fail(FileFailure::Replace, path_, err);
+    if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) Fail(FileFailure::NameTaken, path_, err);
+    Fail(FileFailure::Create, path_, err);
+  }
+  tempPath_.clear();
+  committed_ = true;
+}
+
+class SystemEnv final : public Env {
+ public:
+  std::unique_ptr<WritableFile> CreateNew(const std::string& name) override {
+    const std::string path = FullPath(name);
+    win32::UniqueHandle handle(::CreateFileW(win32::Widen(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle) {
+      const DWORD err = ::GetLastError();
+      if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return nullptr;
+      throw CreateError(err, path);
+    }
+    return std::make_unique<LogFile>(std::move(handle), path);
+  }
+
+  // NTFS journals the entry with the file's creation.
+  void SyncFolderOf(const std::string&) override {}
+
+  std::unique_ptr<ReadableFile> OpenRead(const std::string& name) override {
+    win32::UniqueHandle handle(::CreateFileW(win32::Widen(name).c_str(), GENERIC_READ,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle) throw FailureError(FileFailure::Open, ::GetLastError(), name);
+    return std::make_unique<InputFile>(std::move(handle), FullPath(name));
+  }
+
+  std::unique_ptr<OutputFile> CreateOutput(const std::string& path, bool replace) override {
+    return std::make_unique<SystemOutput>(path, replace);
+  }
+};
+
+}  // namespace
+
+Env& DefaultEnv() {
+  static SystemEnv env;
+  return env;
+}
+
+std::uint32_t FileExistsCode() noexcept { return ERROR_FILE_EXISTS; }
+std::uint32_t NoSuchFileCode() noexcept { return ERROR_FILE_NOT_FOUND; }
+
+std::string FullPath(const std::string& name) {
+  const bool absolute = (name.size() > 1 && name[1] == ':') || name.starts_with("\\\\") || name.starts_with("//");
+  if (absolute) return name;
+  const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+  std::wstring cwd(size, L'\0');
+  const DWORD length = ::GetCurrentDirectoryW(size, cwd.data());
+  if (length == 0 || length >= size) return name;
+  cwd.resize(length);
+  std::string full = win32::Narrow(cwd);
+  if (full.back() != '\\' && full.back() != '/') full += '\\';
+  return full + name;
+}
+
+FileFacts win32::FactsOfHandle(HANDLE handle) {
+  FileFacts facts;
+  const DWORD type = ::GetFileType(handle);
+  if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) {
+    facts.Error = ::GetLastError();
+    return facts;
+  }
+  if (type != FILE_TYPE_DISK) {
+    facts.Kind = FileKind::Other;
+    return facts;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) {
+    facts.Error = ::GetLastError();
+    return facts;
+  }
+  facts.Kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory : FileKind::Disk;
+  facts.Identity.Volume = info.dwVolumeSerialNumber;
+  facts.Identity.Index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  return facts;
+}
+
+FileFacts FactsOf(const std::string& path) {
+  // No access asked for, so a file open elsewhere without sharing can still
+  // be looked at; backup semantics open folders too.
+  const win32::UniqueHandle handle(::CreateFileW(win32::Widen(path).c_str(), 0,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle) {
+    FileFacts facts;
+    facts.Error = ::GetLastError();
+    return facts;
+  }
+  return win32::FactsOfHandle(handle.Get());
+}
+
+bool NameTaken(const std::string& path) {
+  // Reparse points (links) are not followed: a dangling link takes the name too.
+  return ::GetFileAttributesW(win32::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace platform
