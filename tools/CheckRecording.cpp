@@ -8,7 +8,6 @@
 #include "ReadFull.h"
 #include "ToolError.h"
 #include "platform/Env.h"
-#include "platform/PathName.h"
 #include "format/FormOfFile.h"
 #include "recording/FileNameRate.h"
 #include "recording/RecordingTally.h"

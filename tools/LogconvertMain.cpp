@@ -14,7 +14,7 @@
 #include "LogconvertRun.h"
 #include "ToolError.h"
 #include "platform/FileError.h"
-#include "platform/StandardStreams.h"
+#include "platform/Env.h"
 
 namespace logconvert {
 namespace {

@@ -19,8 +19,6 @@
 #include "format/LogFormat.h"
 #include "platform/Env.h"
 #include "platform/FileError.h"
-#include "platform/PathName.h"
-#include "platform/StandardStreams.h"
 #include "format/FormOfFile.h"
 #include "recording/ZeroTail.h"
 

@@ -5,7 +5,6 @@
 #include "LogconvertMain.h"
 #include "platform/Env.h"
 #include "platform/ProgramArguments.h"
-#include "platform/StandardStreams.h"
 
 int main(int argc, char** argv) {
   // Help and version go out through the C library's stdout.

@@ -5,12 +5,13 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
 // The program's one way to the operating system's files: the log file, a
-// file read from its start, logconvert's result file, and the folder entry
-// behind a file. Each program's main takes the system's (DefaultEnv) and
+// file read from its start, logconvert's result file, the folder entry
+// behind a file, what a name leads to, and the standard streams. Each program's main takes the system's (DefaultEnv) and
 // hands it down to whoever opens files; tests hand down one that fails a
 // write, refuses a sync or cuts the power (tests/support/FaultEnv.h).
 // posix/EnvPosix.cpp and win32/EnvWin32.cpp implement it over the system
@@ -55,6 +56,39 @@ std::uint32_t FileExistsCode() noexcept;
 
 // The system's code for "no such file".
 std::uint32_t NoSuchFileCode() noexcept;
+
+// The last component of a path: what follows the last separator of the
+// system ('/'; on Windows either slash, or a drive's colon).
+std::string_view FileNamePart(std::string_view path);
+
+// Past the process's file-size limit a write then fails (EFBIG), which the
+// writer reports and which halts the run, instead of SIGXFSZ ending the
+// program with the file's last block half written. Nothing on Windows,
+// which has no such limit.
+void FailWritesPastFileSizeLimit() noexcept;
+
+// Standard output and error, logconvert's output when it is given "-" and
+// its messages, used straight through the system's handles; Windows' are
+// binary: no line end is translated.
+
+// Writes all of `bytes` to standard output. Throws FileError (Write, named
+// "standard output").
+void WriteStandardOutput(std::span<const std::uint8_t> bytes);
+
+// A message on standard error, best effort (readable on a console whatever
+// its code page).
+void WriteStandardError(std::string_view text);
+
+bool StandardOutputIsTerminal();
+bool StandardErrorIsTerminal();
+
+// What standard output leads to; Missing when that cannot be told.
+FileFacts StandardOutputFacts();
+
+// The C library's stdout passes bytes through as they are: Windows' text
+// mode would turn each LF of a CR LF line end into CR LF again. Nothing to
+// do on POSIX.
+void MakeStandardOutputBinary();
 
 // The log file, being appended to. One owner; Append, StartWriteback and
 // Close belong to the owner's thread, Sync may run on another thread beside

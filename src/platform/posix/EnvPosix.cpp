@@ -12,16 +12,47 @@
 #include <stdexcept>
 #include <utility>
 
-#include "StatFacts.h"
 #include "platform/Env.h"
 #include "platform/FileError.h"
 #include "platform/posix/UniqueFd.h"
-#include "platform/posix/WriteAll.h"
 
 namespace platform {
 namespace {
 
 std::uint32_t Code(int err) { return static_cast<std::uint32_t>(err); }
+
+// Writes all of `bytes` to `fd`, however many write calls that takes (a
+// pipe or a signal can cut one short); an interrupted call is made again.
+// Returns the bytes written before a failure (all of them without one) and
+// 0 or the errno of the write that failed.
+struct WriteAllResult {
+  std::size_t Written = 0;
+  std::uint32_t Error = 0;
+};
+
+WriteAllResult WriteAll(int fd, std::span<const std::uint8_t> bytes) noexcept {
+  WriteAllResult result;
+  while (result.Written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + result.Written, bytes.size() - result.Written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result.Error = static_cast<std::uint32_t>(errno);
+      break;
+    }
+    result.Written += static_cast<std::size_t>(n);
+  }
+  return result;
+}
+
+// What stat() or fstat() told of a file.
+FileFacts StatFacts(const struct stat& st) noexcept {
+  FileFacts facts;
+  facts.Kind = S_ISREG(st.st_mode) ? FileKind::Disk : S_ISDIR(st.st_mode) ? FileKind::Directory : FileKind::Other;
+  facts.Identity.Volume = static_cast<std::uint64_t>(st.st_dev);
+  facts.Identity.Index = static_cast<std::uint64_t>(st.st_ino);
+  return facts;
+}
+
 
 [[noreturn]] void FailIo(const char* verb, const std::string& path, int err) { throw IoError(Code(err), verb, path); }
 
@@ -41,7 +72,7 @@ bool NoLockSupport(int err) {
 FileFacts FactsOfFd(int fd, const std::string& path) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) FailIo("reading", path, errno);
-  return posix::StatFacts(st);
+  return StatFacts(st);
 }
 
 // The log file.
@@ -54,7 +85,7 @@ class LogFile final : public WritableFile {
   void Append(std::span<const std::uint8_t> bytes) override {
     const int fd = fd_.Get();
     const off_t start = ::lseek(fd, 0, SEEK_CUR);
-    const posix::WriteAllResult result = posix::WriteAll(fd, bytes);
+    const WriteAllResult result = WriteAll(fd, bytes);
     if (result.Error == 0) return;
     // A full disk usually takes part of the block first: give it back.
     if (result.Written > 0 && start >= 0 && ::ftruncate(fd, start) == 0) ::lseek(fd, start, SEEK_SET);
@@ -232,7 +263,7 @@ class SystemOutput final : public OutputFile {
 
   const std::string& Path() const noexcept override { return path_; }
   void Write(std::span<const std::uint8_t> bytes) override {
-    const posix::WriteAllResult result = posix::WriteAll(fd_.Get(), bytes);
+    const WriteAllResult result = WriteAll(fd_.Get(), bytes);
     if (result.Error != 0) throw FailureError(FileFailure::Write, result.Error, path_);
   }
   void Commit() override;
@@ -425,7 +456,7 @@ FileFacts FactsOf(const std::string& path) {
     facts.Error = static_cast<std::uint32_t>(errno);
     return facts;
   }
-  return posix::StatFacts(st);
+  return StatFacts(st);
 }
 
 bool NameTaken(const std::string& path) {
@@ -433,5 +464,43 @@ bool NameTaken(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
 }
+
+std::string_view FileNamePart(std::string_view path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+void FailWritesPastFileSizeLimit() noexcept { ::signal(SIGXFSZ, SIG_IGN); }
+
+void WriteStandardOutput(std::span<const std::uint8_t> bytes) {
+  const WriteAllResult result = WriteAll(STDOUT_FILENO, bytes);
+  if (result.Error != 0) throw FailureError(FileFailure::Write, result.Error, "standard output");
+}
+
+void WriteStandardError(std::string_view text) {
+  // Nowhere to report a failure to: what went, went.
+  (void)WriteAll(STDERR_FILENO, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+bool StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+FileFacts StandardOutputFacts() {
+  struct stat st {};
+  if (::fstat(STDOUT_FILENO, &st) != 0) return {};
+  return StatFacts(st);
+}
+
+void MakeStandardOutputBinary() {}
+
+std::string SystemReason(std::uint32_t code) {
+  char text[256];
+  // GNU strerror_r may return a static string instead of filling `text`.
+  return ::strerror_r(static_cast<int>(code), text, sizeof text);
+}
+
+std::uint32_t DiskFullCode() noexcept { return ENOSPC; }
+std::uint32_t IoErrorCode() noexcept { return EIO; }
+std::uint32_t ReadOnlyCode() noexcept { return EROFS; }
 
 }  // namespace platform

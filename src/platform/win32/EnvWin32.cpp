@@ -1,22 +1,78 @@
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <utility>
 
-#include "HandleFacts.h"
 #include "platform/Env.h"
 #include "platform/FileError.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
-#include "platform/win32/WriteAll.h"
 
 namespace platform {
 namespace {
 
 [[noreturn]] void FailIo(const char* verb, const std::string& path, std::uint32_t err) {
   throw IoError(err, verb, path);
+}
+
+// Writes all of `bytes` to `handle` (opened for synchronous writes), in
+// calls of at most 1 GiB, as a DWORD counts no further. Returns the bytes
+// written before a failure (all of them without one) and 0 or the system's
+// code for the write that failed.
+struct WriteAllResult {
+  std::size_t Written = 0;
+  std::uint32_t Error = 0;
+};
+
+WriteAllResult WriteAll(HANDLE handle, std::span<const std::uint8_t> bytes) noexcept {
+  WriteAllResult result;
+  while (result.Written < bytes.size()) {
+    const std::size_t left = bytes.size() - result.Written;
+    const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+    DWORD written = 0;
+    if (!::WriteFile(handle, bytes.data() + result.Written, chunk, &written, nullptr)) {
+      result.Error = ::GetLastError();
+      break;
+    }
+    result.Written += written;
+  }
+  return result;
+}
+
+// What an open handle leads to (FactsOf for a name opens one).
+FileFacts FactsOfHandle(HANDLE handle) {
+  FileFacts facts;
+  const DWORD type = ::GetFileType(handle);
+  if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) {
+    facts.Error = ::GetLastError();
+    return facts;
+  }
+  if (type != FILE_TYPE_DISK) {
+    facts.Kind = FileKind::Other;
+    return facts;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) {
+    facts.Error = ::GetLastError();
+    return facts;
+  }
+  facts.Kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory : FileKind::Disk;
+  facts.Identity.Volume = info.dwVolumeSerialNumber;
+  facts.Identity.Index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  return facts;
+}
+
+// A console, as opposed to a file, pipe or NUL (which _isatty counts as a
+// terminal too).
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != FALSE;
 }
 
 // The log file. Readers may open it while it is written; no other writer
@@ -33,7 +89,7 @@ class LogFile final : public WritableFile {
     const HANDLE handle = handle_.Get();
     LARGE_INTEGER start{};
     const bool known = ::SetFilePointerEx(handle, LARGE_INTEGER{}, &start, FILE_CURRENT) != FALSE;
-    const win32::WriteAllResult result = win32::WriteAll(handle, bytes);
+    const WriteAllResult result = WriteAll(handle, bytes);
     if (result.Error == 0) return;
     // A full disk usually takes part of the block first: give it back.
     if (result.Written > 0 && known && ::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN)) ::SetEndOfFile(handle);
@@ -89,7 +145,7 @@ class InputFile final : public ReadableFile {
   }
 
   FileFacts Facts() const override {
-    FileFacts facts = win32::FactsOfHandle(handle_.Get());
+    FileFacts facts = FactsOfHandle(handle_.Get());
     if (facts.Kind == FileKind::Missing) FailIo("reading", path_, facts.Error);
     return facts;
   }
@@ -191,7 +247,7 @@ class SystemOutput final : public OutputFile {
 
   const std::string& Path() const noexcept override { return path_; }
   void Write(std::span<const std::uint8_t> bytes) override {
-    const win32::WriteAllResult result = win32::WriteAll(handle_.Get(), bytes);
+    const WriteAllResult result = WriteAll(handle_.Get(), bytes);
     if (result.Error != 0) throw FailureError(FileFailure::Write, result.Error, path_);
   }
   void Commit() override;
@@ -362,28 +418,6 @@ std::string FullPath(const std::string& name) {
   return full + name;
 }
 
-FileFacts win32::FactsOfHandle(HANDLE handle) {
-  FileFacts facts;
-  const DWORD type = ::GetFileType(handle);
-  if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) {
-    facts.Error = ::GetLastError();
-    return facts;
-  }
-  if (type != FILE_TYPE_DISK) {
-    facts.Kind = FileKind::Other;
-    return facts;
-  }
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(handle, &info)) {
-    facts.Error = ::GetLastError();
-    return facts;
-  }
-  facts.Kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory : FileKind::Disk;
-  facts.Identity.Volume = info.dwVolumeSerialNumber;
-  facts.Identity.Index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-  return facts;
-}
-
 FileFacts FactsOf(const std::string& path) {
   // No access asked for, so a file open elsewhere without sharing can still
   // be looked at; backup semantics open folders too.
@@ -395,12 +429,63 @@ FileFacts FactsOf(const std::string& path) {
     facts.Error = ::GetLastError();
     return facts;
   }
-  return win32::FactsOfHandle(handle.Get());
+  return FactsOfHandle(handle.Get());
 }
 
 bool NameTaken(const std::string& path) {
   // Reparse points (links) are not followed: a dangling link takes the name too.
   return ::GetFileAttributesW(win32::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
+
+// Either slash separates; a drive's colon ends the drive ("C:run Raw.bin").
+std::string_view FileNamePart(std::string_view path) {
+  const auto separator = path.find_last_of("/\\:");
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+void FailWritesPastFileSizeLimit() noexcept {}
+
+// Straight to the handle, so no C runtime text mode is involved: the bytes
+// arrive as they are, CR LF line ends included.
+void WriteStandardOutput(std::span<const std::uint8_t> bytes) {
+  const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+    throw FailureError(FileFailure::Write, ERROR_INVALID_HANDLE, "standard output");
+  }
+  const WriteAllResult result = WriteAll(handle, bytes);
+  if (result.Error != 0) throw FailureError(FileFailure::Write, result.Error, "standard output");
+}
+
+// Messages are UTF-8 (file names included); a console shows them as such
+// only through the wide call, whatever its code page.
+void WriteStandardError(std::string_view text) {
+  const HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+  if (IsConsole(handle)) {
+    const std::wstring wide = win32::Widen(std::string(text));
+    DWORD written = 0;
+    ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return;
+  }
+  // Nowhere to report a failure to: what went, went.
+  (void)WriteAll(handle, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+bool StandardOutputIsTerminal() { return IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE)); }
+bool StandardErrorIsTerminal() { return IsConsole(::GetStdHandle(STD_ERROR_HANDLE)); }
+
+FileFacts StandardOutputFacts() {
+  const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return {};
+  return FactsOfHandle(handle);
+}
+
+void MakeStandardOutputBinary() { _setmode(_fileno(stdout), _O_BINARY); }
+
+std::string SystemReason(std::uint32_t code) { return win32::Reason(code); }
+
+std::uint32_t DiskFullCode() noexcept { return ERROR_DISK_FULL; }
+std::uint32_t IoErrorCode() noexcept { return ERROR_IO_DEVICE; }
+std::uint32_t ReadOnlyCode() noexcept { return ERROR_WRITE_PROTECT; }
 
 }  // namespace platform

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "platform/FileSizeLimit.h"
+#include "platform/Env.h"
 
 TQuitSignals::TQuitSignals(QWidget& window)
     : window_(&window),

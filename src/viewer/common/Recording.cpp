@@ -7,7 +7,7 @@
 
 #include "format/LogFormat.h"
 #include "platform/FileError.h"
-#include "platform/PathName.h"
+#include "platform/Env.h"
 #include "recording/FileNameRate.h"
 #include "format/FormOfFile.h"
 #include "viewer/common/IndexWorker.h"

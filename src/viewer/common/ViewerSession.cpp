@@ -4,7 +4,7 @@
 #include <new>
 
 #include "format/FormOfFile.h"
-#include "platform/PathName.h"
+#include "platform/Env.h"
 #include "viewer/common/Recording.h"
 #include "viewer/common/RecordingError.h"
 
