@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,8 +18,8 @@ namespace testing_support {
 // and the channel fields. It also takes posted notifications as both
 // windows do: a registered handle whose Deliver puts them in a
 // ui::NotificationMailbox, and ProcessMessages drains it, also nested
-// inside a Stop. The mailbox's wake-ups are only counted: nothing but
-// ProcessMessages drains here. Window thread only, but for Deliver.
+// inside a Stop; nothing else drains it here (NotificationMailboxTest has
+// the wake-ups and the timer). Window thread only, but for Deliver.
 class FakeView final : public platform::MessageSink,
                        public ui::NotificationTarget,
                        public ui::BoardListView,
@@ -52,15 +51,9 @@ class FakeView final : public platform::MessageSink,
   // SetChannelText calls.
   int ChannelTextSets = 0;
 
-  // The mailbox's wake-ups asked for, and whether the next ones are
-  // accepted (false: refused, as by a full queue). Any thread.
-  std::atomic<int> WakeUps{0};
-  std::atomic<bool> AcceptWakeUps{true};
-
   platform::WindowHandle Handle() const noexcept { return handle_; }
   // Handles every notification queued so far and those queued meanwhile.
   void ProcessMessages() { mailbox_.Drain(*this); }
-  ui::NotificationMailbox& Mailbox() noexcept { return mailbox_; }
 
   // platform::MessageSink
   void Deliver(const platform::Message& message) override;
@@ -82,10 +75,8 @@ class FakeView final : public platform::MessageSink,
   void SetChannelText(const std::string& text) override;
 
  private:
-  ui::NotificationMailbox mailbox_{[this] {
-    ++WakeUps;
-    return AcceptWakeUps.load();
-  }};
+  // Its wake-ups are taken and need nothing done.
+  ui::NotificationMailbox mailbox_{[] { return true; }};
   platform::WindowHandle handle_;
 };
 
