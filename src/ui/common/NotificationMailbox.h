@@ -32,7 +32,10 @@ inline constexpr std::chrono::milliseconds kDrainIdlePeriod{250};
 // the window drains by timer (DrainTick) until a tick finds nothing, and
 // only then may the next notification post a wake-up again: while
 // notifications flow, the window's queue holds none of them, and the
-// backlog label is set at most once a frame.
+// backlog label is set no more often than the window drains: about once a
+// frame. (A Stop waiting for its run drains at its own pace; by then the
+// board has stopped, and only the writer's last buffers are still to be
+// reported.)
 //
 // A wake-up the system refuses (a full queue) leaves the entries here, and
 // the next notification tries again; the window's idle timer drains them
