@@ -4,7 +4,7 @@
 
 #include "LogconvertMain.h"
 #include "platform/Env.h"
-#include "platform/ProgramArguments.h"
+#include "platform/Process.h"
 
 int main(int argc, char** argv) {
   // Help and version go out through the C library's stdout.

@@ -9,7 +9,7 @@
 #include "logging/OpenLogFile.h"
 #include "platform/Buffer.h"
 #include "platform/FileError.h"
-#include "platform/LocalTime.h"
+#include "platform/Process.h"
 
 namespace logging {
 

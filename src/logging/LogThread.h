@@ -10,7 +10,7 @@
 #include "logging/LogSync.h"
 #include "platform/Env.h"
 #include "platform/Mutex.h"
-#include "platform/Semaphore.h"
+#include "platform/Event.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
 

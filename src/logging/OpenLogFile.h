@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/Env.h"
-#include "platform/LocalTime.h"
+#include "platform/Process.h"
 
 namespace logging {
 

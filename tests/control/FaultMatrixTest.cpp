@@ -18,7 +18,7 @@
 #include "control/RunCommands.h"
 #include "format/LogFormat.h"
 #include "logging/OpenLogFile.h"
-#include "platform/LocalTime.h"
+#include "platform/Process.h"
 #include "sim/SimControl.h"
 #include "support/FakeWindow.h"
 #include "support/ScratchDirectory.h"

@@ -12,7 +12,6 @@
 #include "platform/Buffer.h"
 #include "platform/Event.h"
 #include "platform/Env.h"
-#include "platform/Semaphore.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
 #include "support/ScratchDirectory.h"

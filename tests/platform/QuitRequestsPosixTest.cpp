@@ -9,7 +9,7 @@
 
 #include <stdexcept>
 
-#include "platform/QuitRequests.h"
+#include "platform/Process.h"
 
 namespace platform {
 namespace {

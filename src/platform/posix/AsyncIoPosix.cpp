@@ -1,18 +1,37 @@
+// Both sides of an asynchronous request's record (platform/Overlapped.h):
+// the program's, which issues it and waits (AsyncIo.h), and the board
+// library's, which completes it (BoardCompletion.h).
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 
 #include "platform/AsyncIo.h"
-#include "platform/posix/OverlappedFields.h"
+#include "platform/BoardCompletion.h"
 
 namespace platform {
-namespace {
+
+namespace posix {
+
+// The record's flags are shared between the program's threads and the
+// board library's; they are read and written atomically in place.
+inline std::atomic_ref<std::uint32_t> Field(std::uint32_t& field) { return std::atomic_ref<std::uint32_t>(field); }
+
+inline std::uint32_t Load(const std::uint32_t& field) {
+  // atomic_ref needs a non-const reference; loading does not modify.
+  return Field(const_cast<std::uint32_t&>(field)).load(std::memory_order_acquire);
+}
+
+}  // namespace posix
 
 using posix::Field;
 using posix::Load;
+
+namespace {
 
 thread_local std::uint32_t lastError = 0;
 
@@ -73,5 +92,22 @@ bool HasCompleted(const TOverlapped* overlapped) { return Load(overlapped->Compl
 bool IsCollected(const TOverlapped* overlapped) { return overlapped->Collected != 0; }
 
 std::uint32_t LastError() { return lastError; }
+
+// The eventfd is the program's, and stays open until the program has taken
+// the signal, so the library needs no hold of its own.
+CompletionSignal BeginRequest(TOverlapped* overlapped) { return overlapped->hEvent; }
+
+void CompleteOverlapped(TOverlapped* overlapped, CompletionSignal event, bool success, std::uint32_t status,
+                        std::uint32_t bytesTransferred) {
+  overlapped->Result = success ? 1u : 0u;
+  overlapped->Status = status;
+  overlapped->BytesTransferred = bytesTransferred;
+  Field(overlapped->Completed).store(1, std::memory_order_release);
+  const std::uint64_t one = 1;
+  // A full counter (2^64 - 2 signals) cannot happen here; nothing to report.
+  (void)!::write(static_cast<int>(event), &one, sizeof one);
+}
+
+bool IsCancelRequested(const TOverlapped* overlapped) { return Load(overlapped->CancelRequested) != 0; }
 
 }  // namespace platform

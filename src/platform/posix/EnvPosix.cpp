@@ -14,6 +14,7 @@
 
 #include "platform/Env.h"
 #include "platform/FileError.h"
+#include "platform/ResultFile.h"
 #include "platform/posix/UniqueFd.h"
 
 namespace platform {
@@ -254,36 +255,37 @@ mode_t NewFileMode() {
 }
 
 // The result file.
-class SystemOutput final : public OutputFile {
+class SystemOutput final : public ResultFile {
  public:
   SystemOutput(std::string path, bool replace);
-  ~SystemOutput() override;
+  ~SystemOutput() override {
+    if (!Committed()) Discard();
+  }
   SystemOutput(const SystemOutput&) = delete;
   SystemOutput& operator=(const SystemOutput&) = delete;
 
-  const std::string& Path() const noexcept override { return path_; }
-  void Write(std::span<const std::uint8_t> bytes) override {
-    const WriteAllResult result = WriteAll(fd_.Get(), bytes);
-    if (result.Error != 0) throw FailureError(FileFailure::Write, result.Error, path_);
-  }
-  void Commit() override;
-
  private:
+  std::uint32_t WriteBytes(std::span<const std::uint8_t> bytes) noexcept override {
+    return WriteAll(fd_.Get(), bytes).Error;
+  }
+  std::uint32_t FlushFile() noexcept override { return ::fsync(fd_.Get()) == 0 ? 0 : Code(errno); }
+  std::uint32_t CloseFile() noexcept override {
+    const int err = fd_.Close();
+    return err == EINTR ? 0 : Code(err);
+  }
+  Placement MoveIntoPlace(bool replace) noexcept override;
+
   void OpenInPlace();
   void CreateTemporary();
-  void PlaceWithoutReplacing();
+  Placement PlaceWithoutReplacing() noexcept;
   void Discard() noexcept;
 
-  std::string path_;    // as named, for messages
   std::string target_;  // path_ with symbolic links followed: where the file goes
   std::string tempPath_;
-  bool replace_;
-  bool inPlace_ = false;
-  bool committed_ = false;
   posix::UniqueFd fd_;
 };
 
-SystemOutput::SystemOutput(std::string path, bool replace) : path_(std::move(path)), replace_(replace) {
+SystemOutput::SystemOutput(std::string path, bool replace) : ResultFile(std::move(path), replace) {
   struct stat st {};
   if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     // Opening a socket fails with a reason that names none of this.
@@ -305,7 +307,7 @@ void SystemOutput::OpenInPlace() {
   struct stat st {};
   if (::fstat(fd_.Get(), &st) != 0) Fail(FileFailure::Open, path_, errno);
   if (S_ISREG(st.st_mode)) throw FailureError(FileFailure::Changed, 0, path_);
-  inPlace_ = true;
+  SetInPlace();
 }
 
 void SystemOutput::CreateTemporary() {
@@ -329,10 +331,6 @@ void SystemOutput::CreateTemporary() {
   }
 }
 
-SystemOutput::~SystemOutput() {
-  if (!committed_) Discard();
-}
-
 void SystemOutput::Discard() noexcept {
   fd_.Reset();
   if (tempPath_.empty()) return;
@@ -342,46 +340,30 @@ void SystemOutput::Discard() noexcept {
   tempPath_.clear();
 }
 
-void SystemOutput::Commit() {
-  if (inPlace_) {
-    // No fsync: a device or FIFO has no file data of its own to flush, and
-    // some refuse the call.
-    if (const int err = fd_.Close(); err != 0 && err != EINTR) Fail(FileFailure::Write, path_, err);
-    committed_ = true;
-    return;
-  }
-  // Without the sync a crash soon after the rename can leave an empty file
-  // under the final name on some file systems.
-  if (::fsync(fd_.Get()) != 0) Fail(FileFailure::Write, path_, errno);
-  if (const int err = fd_.Close(); err != 0 && err != EINTR) Fail(FileFailure::Write, path_, err);
-
+ResultFile::Placement SystemOutput::MoveIntoPlace(bool replace) noexcept {
   const CleanupSignalsBlocked blocked;
-  if (replace_) {
-    if (::rename(tempPath_.c_str(), target_.c_str()) != 0) Fail(FileFailure::Replace, path_, errno);
+  Placement placed;
+  if (replace) {
+    if (::rename(tempPath_.c_str(), target_.c_str()) != 0) placed.Error = Code(errno);
   } else {
-    PlaceWithoutReplacing();
+    placed = PlaceWithoutReplacing();
   }
-  g_tempArmed = 0;
-  committed_ = true;
+  if (placed.Error == 0) g_tempArmed = 0;
+  return placed;
 }
 
-void SystemOutput::PlaceWithoutReplacing() {
-  // The name was free when we started; a file that has appeared there since
-  // must not be clobbered, so the move itself has to refuse a taken name.
-  if (::renameat2(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) {
-    return;
-  }
+ResultFile::Placement SystemOutput::PlaceWithoutReplacing() noexcept {
+  if (::renameat2(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) return {};
   int err = errno;
   if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) {
     // File systems without that flag: a hard link refuses a taken name too.
     if (::link(tempPath_.c_str(), target_.c_str()) == 0) {
       ::unlink(tempPath_.c_str());
-      return;
+      return {};
     }
     err = errno;
   }
-  if (err == EEXIST) Fail(FileFailure::NameTaken, path_, err);
-  Fail(FileFailure::Create, path_, err);
+  return {Code(err), err == EEXIST};
 }
 
 class SystemEnv final : public Env {

@@ -1,11 +1,35 @@
+// Both sides of an asynchronous request's record (platform/Overlapped.h):
+// the program's, which issues it and waits (AsyncIo.h), and the board
+// library's, which completes it (BoardCompletion.h).
 #include <windows.h>
 
 #include <system_error>
 
 #include "platform/AsyncIo.h"
-#include "platform/win32/CancelMark.h"
+#include "platform/BoardCompletion.h"
+#include "platform/Overlapped.h"
 
 namespace platform {
+
+namespace win32 {
+
+// A cancel is asked for in two ways: CancelIoEx on the device, which a
+// board library with a kernel driver sees, and this mark in the record's
+// OffsetHigh, which a library without one (the simulated board) watches.
+// A device request has no file offset, so the field is free once issued.
+inline constexpr LONG kCancelMark = 0x43414E43;  // "CANC"
+
+inline void MarkCancel(TOverlapped* overlapped) {
+  ::InterlockedExchange(reinterpret_cast<volatile LONG*>(&overlapped->OffsetHigh), kCancelMark);
+}
+
+inline bool IsMarkedCancel(const TOverlapped* overlapped) {
+  return ::InterlockedCompareExchange(reinterpret_cast<volatile LONG*>(const_cast<DWORD*>(&overlapped->OffsetHigh)),
+                                      0, 0) == kCancelMark;
+}
+
+}  // namespace win32
+
 namespace {
 
 thread_local std::uint32_t lastError = 0;
@@ -55,5 +79,45 @@ bool HasCompleted(const TOverlapped* overlapped) {
 bool IsCollected(const TOverlapped* overlapped) { return HasCompleted(overlapped); }
 
 std::uint32_t LastError() { return lastError; }
+
+namespace {
+
+// A Windows error code carried as a failing NTSTATUS (facility NTWIN32):
+// GetOverlappedResult gives the code back from GetLastError.
+constexpr ULONG_PTR kNtWin32Failure = 0xC0070000;
+
+}  // namespace
+
+// The library holds its own handle of the request's event, as the system
+// holds a reference to it, so signalling after the program has closed its
+// handle (it may, once it sees the request completed) touches nobody else's.
+CompletionSignal BeginRequest(TOverlapped* overlapped) {
+  HANDLE own = nullptr;
+  ::DuplicateHandle(::GetCurrentProcess(), overlapped->hEvent, ::GetCurrentProcess(), &own, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+  // As the system does when it issues a request.
+  if (own != nullptr) ::ResetEvent(own);
+  overlapped->InternalHigh = 0;
+  ::InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&overlapped->Internal),
+                               reinterpret_cast<void*>(kStatusPending));
+  return reinterpret_cast<CompletionSignal>(own);
+}
+
+void CompleteOverlapped(TOverlapped* overlapped, CompletionSignal signal, bool success, std::uint32_t status,
+                        std::uint32_t bytesTransferred) {
+  overlapped->InternalHigh = bytesTransferred;
+  // Codes above 16 bits cannot travel this way; none of the board's does.
+  const ULONG_PTR internal = success ? 0 : kNtWin32Failure | (status & 0xFFFFu);
+  // The last store into the record: the program may release it from here on.
+  ::InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&overlapped->Internal),
+                               reinterpret_cast<void*>(internal));
+  const auto own = reinterpret_cast<HANDLE>(signal);
+  if (own != nullptr) {
+    ::SetEvent(own);
+    ::CloseHandle(own);
+  }
+}
+
+bool IsCancelRequested(const TOverlapped* overlapped) { return win32::IsMarkedCancel(overlapped); }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 
 #include "platform/Env.h"
 #include "platform/FileError.h"
+#include "platform/ResultFile.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
 
@@ -236,37 +237,33 @@ std::wstring FinalTarget(const std::string& path) {
 }
 
 // The result file.
-class SystemOutput final : public OutputFile {
+class SystemOutput final : public ResultFile {
  public:
   SystemOutput(std::string path, bool replace);
   ~SystemOutput() override {
-    if (!committed_) Discard();
+    if (!Committed()) Discard();
   }
   SystemOutput(const SystemOutput&) = delete;
   SystemOutput& operator=(const SystemOutput&) = delete;
 
-  const std::string& Path() const noexcept override { return path_; }
-  void Write(std::span<const std::uint8_t> bytes) override {
-    const WriteAllResult result = WriteAll(handle_.Get(), bytes);
-    if (result.Error != 0) throw FailureError(FileFailure::Write, result.Error, path_);
-  }
-  void Commit() override;
-
  private:
+  std::uint32_t WriteBytes(std::span<const std::uint8_t> bytes) noexcept override {
+    return WriteAll(handle_.Get(), bytes).Error;
+  }
+  std::uint32_t FlushFile() noexcept override { return ::FlushFileBuffers(handle_.Get()) ? 0 : ::GetLastError(); }
+  std::uint32_t CloseFile() noexcept override { return handle_.Close(); }
+  Placement MoveIntoPlace(bool replace) noexcept override;
+
   void OpenInPlace();
   void CreateTemporary();
   void Discard() noexcept;
 
-  std::string path_;     // as named, for messages
   std::wstring target_;  // where the file goes, links followed
   std::wstring tempPath_;
-  bool replace_;
-  bool inPlace_ = false;
-  bool committed_ = false;
   win32::UniqueHandle handle_;
 };
 
-SystemOutput::SystemOutput(std::string path, bool replace) : path_(std::move(path)), replace_(replace) {
+SystemOutput::SystemOutput(std::string path, bool replace) : ResultFile(std::move(path), replace) {
   if (FactsOf(path_).Kind == FileKind::Other) {
     OpenInPlace();
   } else {
@@ -286,7 +283,7 @@ void SystemOutput::OpenInPlace() {
   if (::GetFileType(handle_.Get()) == FILE_TYPE_DISK) {
     throw FailureError(FileFailure::Changed, 0, path_);
   }
-  inPlace_ = true;
+  SetInPlace();
 }
 
 void SystemOutput::CreateTemporary() {
@@ -332,21 +329,8 @@ void SystemOutput::Discard() noexcept {
   tempPath_.clear();
 }
 
-void SystemOutput::Commit() {
-  if (inPlace_) {
-    // No flush: a device has no file data of its own, and some refuse it.
-    if (const DWORD err = handle_.Close(); err != 0) Fail(FileFailure::Write, path_, err);
-    committed_ = true;
-    return;
-  }
-  // Without the flush a crash soon after the move can leave an empty file
-  // under the final name.
-  if (!::FlushFileBuffers(handle_.Get())) Fail(FileFailure::Write, path_, ::GetLastError());
-  if (const DWORD err = handle_.Close(); err != 0) Fail(FileFailure::Write, path_, err);
-
-  // Without MOVEFILE_REPLACE_EXISTING the move itself refuses a taken name,
-  // so a file that has appeared there since the start is never clobbered.
-  const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace_ ? MOVEFILE_REPLACE_EXISTING : 0);
+ResultFile::Placement SystemOutput::MoveIntoPlace(bool replace) noexcept {
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
   DWORD err = 0;
   {
     const TempLock lock;
@@ -356,13 +340,8 @@ void SystemOutput::Commit() {
       err = ::GetLastError();
     }
   }
-  if (err != 0) {
-    if (replace_) Fail(FileFailure::Replace, path_, err);
-    if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) Fail(FileFailure::NameTaken, path_, err);
-    Fail(FileFailure::Create, path_, err);
-  }
-  tempPath_.clear();
-  committed_ = true;
+  if (err == 0) tempPath_.clear();
+  return {err, err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS};
 }
 
 class SystemEnv final : public Env {

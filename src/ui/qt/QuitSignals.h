@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "platform/QuitRequests.h"
+#include "platform/Process.h"
 
 // Ends the program as the operator does when the system asks it to end (on
 // Linux SIGTERM, SIGINT and SIGHUP; a signal inherited as ignored stays

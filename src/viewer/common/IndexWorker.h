@@ -7,7 +7,6 @@
 
 #include "platform/Mutex.h"
 #include "platform/Thread.h"
-#include "platform/ThreadAnnotations.h"
 #include "viewer/common/BlockIndexer.h"
 
 namespace viewer {

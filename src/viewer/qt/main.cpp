@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ProgramArguments.h"
+#include "platform/Process.h"
 #include "viewer/qt/ViewerWindow.h"
 
 int main(int argc, char** argv) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ProgramArguments.h"
+#include "platform/Process.h"
 #include "platform/win32/WideText.h"
 #include "viewer/win32/ComPtr.h"
 #include "viewer/win32/ViewerWindow.h"

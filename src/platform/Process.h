@@ -2,8 +2,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
+
+// What a program takes from the system besides its files: its arguments,
+// the requests to end it and the local time (posix/ProcessPosix.cpp,
+// win32/ProcessWin32.cpp).
 
 namespace platform {
+
+// The arguments main() was given, after the program's name, in UTF-8. On
+// Windows they are taken from the system's UTF-16 command line instead, as
+// `argv` holds them in the code page, where a name may not fit.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // The system's requests to end the program, caught while this object
 // lives and made readable on a handle that an event loop can watch. On
@@ -33,5 +44,17 @@ class QuitRequests {
  private:
   std::unique_ptr<Impl> impl_;
 };
+
+// A wall-clock time in the local time zone, to the second.
+struct LocalTime {
+  int Year = 0;    // e.g. 2024
+  int Month = 0;   // 1 to 12
+  int Day = 0;     // 1 to 31
+  int Hour = 0;    // 0 to 23
+  int Minute = 0;  // 0 to 59
+  int Second = 0;  // 0 to 60
+};
+
+LocalTime Now();
 
 }  // namespace platform

@@ -1,21 +1,40 @@
-// The handler only writes the signal's number into a pipe (the self-pipe),
-// whose read end the owner's event loop watches.
-#include "platform/QuitRequests.h"
-
+// The process's own dealings with the system, apart from files and I/O:
+// its arguments, the requests to end it, its threads' priority, the memory
+// of its buffers, the local time and the user's numeric conventions.
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <ctime>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "platform/Buffer.h"
+#include "platform/Process.h"
+#include "platform/TextConversions.h"
+#include "platform/Thread.h"
 #include "platform/posix/UniqueFd.h"
 
 namespace platform {
+
+// The system passes the bytes as they were given: UTF-8 on any system set
+// up this century.
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  if (argc <= 1) return {};
+  return {argv + 1, argv + argc};
+}
+
+// The handler only writes the signal's number into a pipe (the self-pipe),
+// whose read end the owner's event loop watches.
 namespace {
 
 constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -101,6 +120,44 @@ void QuitRequests::Clear() noexcept {
   unsigned char pending[64];
   while (::read(impl_->ReadEnd(), pending, sizeof pending) > 0) {
   }
+}
+
+void SetCurrentThreadPriority(ThreadPriority priority) {
+  const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+  if (priority == ThreadPriority::TimeCritical) {
+    // The highest priority of ordinary scheduling the system allows. Not
+    // real-time scheduling: measured on two cores, a real-time transfer
+    // thread starved the log writer (a backlog of 250-300 buffers at 40M
+    // words/s, where nice -20 kept it under 25).
+    for (int nice = -20; nice < 0; ++nice) {
+      if (::setpriority(PRIO_PROCESS, tid, nice) == 0) return;
+    }
+    return;
+  }
+  ::setpriority(PRIO_PROCESS, tid, 0);
+}
+
+void* AllocBuffer(std::size_t bytes) noexcept { return std::calloc(bytes == 0 ? 1 : bytes, 1); }
+
+void FreeBuffer(void* buffer) noexcept { std::free(buffer); }
+
+LocalTime Now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&now, &tm);
+  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+char UserDecimalSeparator() {
+  // The user's numeric conventions without touching the process's locale,
+  // which the rest of the program keeps as "C".
+  const locale_t user = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+  if (user == static_cast<locale_t>(nullptr)) return '.';
+  const char* radix = ::nl_langinfo_l(RADIXCHAR, user);
+  // A multi-byte separator cannot be typed into a one-byte rate text.
+  const char separator = radix != nullptr && radix[0] != '\0' && radix[1] == '\0' ? radix[0] : '.';
+  ::freelocale(user);
+  return separator;
 }
 
 }  // namespace platform
