@@ -2,19 +2,18 @@
 
 #include <utility>
 
+#include "support/ReadThrough.h"
+
 namespace testing_support {
 
 // A file of the system's being read, changed after its first read.
-class ChangingEnv::ChangingReadable final : public platform::ReadableFile {
+class ChangingEnv::ChangingReadable final : public ReadThrough {
  public:
   ChangingReadable(ChangingEnv& owner, std::unique_ptr<platform::ReadableFile> real)
-      : owner_(owner), real_(std::move(real)) {}
+      : ReadThrough(std::move(real)), owner_(owner) {}
 
-  const std::string& Path() const noexcept override { return real_->Path(); }
-  std::uint64_t Size() const override { return real_->Size(); }
-  platform::FileFacts Facts() const override { return real_->Facts(); }
   std::size_t Read(std::span<std::uint8_t> into) override {
-    const std::size_t got = real_->Read(into);
+    const std::size_t got = ReadThrough::Read(into);
     if (!owner_.changed_) {
       owner_.changed_ = true;
       owner_.change_();
@@ -24,7 +23,6 @@ class ChangingEnv::ChangingReadable final : public platform::ReadableFile {
 
  private:
   ChangingEnv& owner_;
-  std::unique_ptr<platform::ReadableFile> real_;
 };
 
 std::unique_ptr<platform::WritableFile> ChangingEnv::CreateNew(const std::string& name) {

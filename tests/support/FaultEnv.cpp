@@ -7,6 +7,7 @@
 
 #include "platform/Env.h"
 #include "platform/FileError.h"
+#include "support/ReadThrough.h"
 
 namespace testing_support {
 
@@ -30,14 +31,11 @@ class FaultEnv::FaultFile final : public platform::WritableFile {
 };
 
 // A file of the system's being read, which fails where the fault says.
-class FaultEnv::FaultReadable final : public platform::ReadableFile {
+class FaultEnv::FaultReadable final : public ReadThrough {
  public:
   FaultReadable(FaultEnv& owner, std::unique_ptr<platform::ReadableFile> real)
-      : owner_(owner), real_(std::move(real)) {}
+      : ReadThrough(std::move(real)), owner_(owner) {}
 
-  const std::string& Path() const noexcept override { return real_->Path(); }
-  std::uint64_t Size() const override { return real_->Size(); }
-  platform::FileFacts Facts() const override { return real_->Facts(); }
   std::size_t Read(std::span<std::uint8_t> into) override {
     {
       platform::MutexLock lock(owner_.mutex_);
@@ -46,14 +44,13 @@ class FaultEnv::FaultReadable final : public platform::ReadableFile {
         into = into.first(static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), *owner_.failReadAt_ - read_)));
       }
     }
-    const std::size_t got = real_->Read(into);
+    const std::size_t got = ReadThrough::Read(into);
     read_ += got;
     return got;
   }
 
  private:
   FaultEnv& owner_;
-  std::unique_ptr<platform::ReadableFile> real_;
   std::uint64_t read_ = 0;
 };
 
