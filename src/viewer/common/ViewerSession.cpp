@@ -5,6 +5,7 @@
 
 #include "format/FormOfFile.h"
 #include "platform/Env.h"
+#include "platform/PathName.h"
 #include "viewer/common/Recording.h"
 #include "viewer/common/RecordingError.h"
 
@@ -38,7 +39,9 @@ bool ViewerSession::Open(const std::string& path) {
   name_ = std::string(platform::FileNamePart(path));
   std::string failure;
   try {
-    recording_ = std::make_unique<Recording>(path, Recording::Indexing::InBackground);
+    // From the root: the file is read again later (polls, a replaced
+    // file), whatever the current folder is by then.
+    recording_ = std::make_unique<Recording>(platform::AbsolutePathName(path), Recording::Indexing::InBackground);
   } catch (const RecordingError& error) {
     failure = name_ + " cannot be shown. " + error.what();
   } catch (const std::bad_alloc&) {

@@ -4,8 +4,9 @@
 // one in place of the one shown (saying why when it cannot be shown),
 // taking in what the indexing worker did, polling a file still being
 // written and keeping the plot with it, and the words of the status bar
-// and the title. The window runs Poll every kPollMs and IndexingTick every
-// kIndexingMs while IndexingNow(), and repaints when either says so.
+// and the title. The window keeps the timers TimersFor() says
+// (ViewerCommands.h): Poll every kPollMs while Following(), IndexingTick
+// every kIndexingMs while IndexingNow(); and repaints when either says so.
 
 #include <memory>
 #include <string>

@@ -18,20 +18,21 @@ Modifiers ModifiersOf(Qt::KeyboardModifiers modifiers) {
 
 Point PointOf(const QPointF& position) { return Point{position.x(), position.y()}; }
 
-std::optional<PlotKey> KeyOf(int key) {
+// Qt's key codes in the viewer's names; what each does is ViewerCommands'.
+Key KeyOf(int key) {
   switch (key) {
-    case Qt::Key_Plus:
-    case Qt::Key_Equal: return PlotKey::ZoomIn;
-    case Qt::Key_Minus: return PlotKey::ZoomOut;
-    case Qt::Key_Left: return PlotKey::PanLeft;
-    case Qt::Key_Right: return PlotKey::PanRight;
-    case Qt::Key_Home: return PlotKey::Start;
-    case Qt::Key_End: return PlotKey::End;
-    case Qt::Key_F: return PlotKey::ShowAll;
-    case Qt::Key_O: return PlotKey::ToggleOverlaid;
-    case Qt::Key_Up: return PlotKey::Up;
-    case Qt::Key_Down: return PlotKey::Down;
-    default: return std::nullopt;
+    case Qt::Key_Plus: return Key::Plus;
+    case Qt::Key_Equal: return Key::Equals;
+    case Qt::Key_Minus: return Key::Minus;
+    case Qt::Key_Left: return Key::Left;
+    case Qt::Key_Right: return Key::Right;
+    case Qt::Key_Home: return Key::Home;
+    case Qt::Key_End: return Key::End;
+    case Qt::Key_F: return Key::F;
+    case Qt::Key_O: return Key::O;
+    case Qt::Key_Up: return Key::Up;
+    case Qt::Key_Down: return Key::Down;
+    default: return Key::None;
   }
 }
 
@@ -77,9 +78,9 @@ void PlotView::SetOverlaid(bool overlaid) {
   Changed(was);
 }
 
-void PlotView::ZoomAllCounts(double factor) {
-  control_.ZoomAllCounts(factor);
-  ViewChanged();
+void PlotView::Run(const ViewerCommand& command) {
+  const bool was = Overlaid();
+  if (RunOnPlot(command, control_)) Changed(was);
 }
 
 void PlotView::SetSpan(std::uint64_t first, std::uint64_t last) {
@@ -89,11 +90,6 @@ void PlotView::SetSpan(std::uint64_t first, std::uint64_t last) {
 
 void PlotView::ShowAll() {
   control_.ShowAll();
-  ViewChanged();
-}
-
-void PlotView::ZoomAround(double fraction, double factor) {
-  control_.ZoomAround(fraction, factor);
   ViewChanged();
 }
 
@@ -152,7 +148,7 @@ void PlotView::mouseReleaseEvent(QMouseEvent* event) {
 void PlotView::mouseDoubleClickEvent(QMouseEvent*) { ShowAll(); }
 
 void PlotView::keyPressEvent(QKeyEvent* event) {
-  const auto key = KeyOf(event->key());
+  const auto key = PlotKeyOf(KeyOf(event->key()));
   const bool was = Overlaid();
   if (!key || !control_.Key(*key, ModifiersOf(event->modifiers()), PointerInside())) {
     QWidget::keyPressEvent(event);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "viewer/common/PlotControl.h"
+#include "viewer/common/ViewerCommands.h"
 
 namespace viewer {
 
@@ -37,7 +38,8 @@ class PlotView : public QWidget {
   // Every trace in one plot, rather than a lane per channel.
   bool Overlaid() const { return control_.Mode() == PlotMode::Overlaid; }
   void SetOverlaid(bool overlaid);
-  void ZoomAllCounts(double factor);
+  // A View command from the menu: as its key pressed on the plot.
+  void Run(const ViewerCommand& command);
   const VerticalZoom& CountsZoom() const { return control_.CountsZoom(); }
 
   // The samples in view, [First, Last).
@@ -45,7 +47,6 @@ class PlotView : public QWidget {
   std::uint64_t Last() const { return control_.Last(); }
   void SetSpan(std::uint64_t first, std::uint64_t last);
   void ShowAll();
-  void ZoomAround(double fraction, double factor);
 
   // The view drawn into an image of the widget's size, as it draws itself.
   QImage Render() const;

@@ -26,9 +26,49 @@ QIcon Swatch(const QColor& color) {
   return QIcon(pixmap);
 }
 
-// Name filters are split at spaces, so " Clear All.txt" cannot be one:
-// the endings' extensions stand for them.
-const char* const kFilter = "Log files (*.bin *.csv *.txt);;All files (*)";
+Qt::Key QtKeyOf(Key key) {
+  switch (key) {
+    case Key::None: break;
+    case Key::Plus: return Qt::Key_Plus;
+    case Key::Equals: return Qt::Key_Equal;
+    case Key::Minus: return Qt::Key_Minus;
+    case Key::Left: return Qt::Key_Left;
+    case Key::Right: return Qt::Key_Right;
+    case Key::Home: return Qt::Key_Home;
+    case Key::End: return Qt::Key_End;
+    case Key::Up: return Qt::Key_Up;
+    case Key::Down: return Qt::Key_Down;
+    case Key::E: return Qt::Key_E;
+    case Key::F: return Qt::Key_F;
+    case Key::O: return Qt::Key_O;
+    case Key::Q: return Qt::Key_Q;
+  }
+  return Qt::Key_unknown;
+}
+
+QKeySequence SequenceOf(const KeyChord& chord) {
+  if (chord.Empty()) return {};
+  Qt::KeyboardModifiers modifiers;
+  if (chord.Control) modifiers |= Qt::ControlModifier;
+  if (chord.Shift) modifiers |= Qt::ShiftModifier;
+  return QKeySequence(QKeyCombination(modifiers, QtKeyOf(chord.Pressed)));
+}
+
+// Qt splits name filters at spaces, so " Clear All.txt" cannot be one: an
+// ending's extension stands for it, each once; every file is "*".
+QString FilterOf(const std::vector<DialogForm>& forms) {
+  QStringList filters;
+  for (const DialogForm& form : forms) {
+    QStringList patterns;
+    for (const std::string& ending : form.Endings) {
+      const QString pattern = "*" + QString::fromStdString(ending.substr(ending.rfind('.')));
+      if (!patterns.contains(pattern)) patterns << pattern;
+    }
+    if (patterns.isEmpty()) patterns << "*";
+    filters << QString("%1 (%2)").arg(QString::fromStdString(form.Name), patterns.join(' '));
+  }
+  return filters.join(";;");
+}
 
 }  // namespace
 
@@ -73,30 +113,31 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent) {
 ViewerWindow::~ViewerWindow() = default;
 
 void ViewerWindow::BuildMenus() {
-  QMenu* file = menuBar()->addMenu("&File");
-  file->addAction("&Open...", QKeySequence::Open, this, &ViewerWindow::ChooseAndOpen);
-  file->addAction("&Export View as PNG...", QKeySequence(Qt::CTRL | Qt::Key_E), this,
-                  &ViewerWindow::ChooseAndExport);
-  file->addSeparator();
-  file->addAction("&Quit", QKeySequence::Quit, this, &QWidget::close);
-  QMenu* view = menuBar()->addMenu("&View");
-  view->addAction("Show &All", QKeySequence(Qt::Key_F), plot_, &PlotView::ShowAll);
-  view->addAction("Zoom &In", QKeySequence(Qt::Key_Plus), plot_, [this] { plot_->ZoomAround(0.5, 1.25); });
-  view->addAction("Zoom &Out", QKeySequence(Qt::Key_Minus), plot_, [this] { plot_->ZoomAround(0.5, 0.8); });
-  // Every lane's counts; Shift+Up and Shift+Down (and Shift with the wheel)
-  // zoom only the lane under the pointer.
-  view->addAction("Zoom In &Vertically", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up), plot_,
-                  [this] { plot_->ZoomAllCounts(1.25); });
-  view->addAction("Zoom Out V&ertically", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down), plot_,
-                  [this] { plot_->ZoomAllCounts(0.8); });
-  view->addSeparator();
-  QAction* overlaid = view->addAction("Overlaid &Traces", QKeySequence(Qt::Key_O));
-  overlaid->setObjectName("OverlaidTracesAction");
-  overlaid->setCheckable(true);
-  connect(overlaid, &QAction::toggled, plot_, &PlotView::SetOverlaid);
-  connect(plot_, &PlotView::OverlaidChanged, overlaid, &QAction::setChecked);
-  // The actions' keys are the plot's own; the menu only tells them.
-  for (QAction* action : view->actions()) action->setShortcutContext(Qt::WidgetShortcut);
+  QMenu* menus[] = {menuBar()->addMenu(MenuLabel(Menu::File)), menuBar()->addMenu(MenuLabel(Menu::View))};
+  for (const ViewerCommand& command : Commands()) {
+    QMenu* menu = menus[command.Place == Menu::File ? 0 : 1];
+    if (command.SeparatorBefore) menu->addSeparator();
+    const CommandWords& words = WordsOn(command, false);
+    QAction* action = menu->addAction(words.Label);
+    action->setObjectName(QString(command.Name) + "Action");
+    action->setShortcut(SequenceOf(words.Chord));
+    // A plot's key is the plot's own; the menu only tells it.
+    if (command.Scope == KeyScope::Plot) action->setShortcutContext(Qt::WidgetShortcut);
+    if (command.TicksOverlaid) {
+      action->setCheckable(true);
+      connect(plot_, &PlotView::OverlaidChanged, action, &QAction::setChecked);
+    }
+    connect(action, &QAction::triggered, this, [this, &command] { Run(command); });
+  }
+}
+
+void ViewerWindow::Run(const ViewerCommand& command) {
+  switch (command.Id) {
+    case CommandId::Open: ChooseAndOpen(); break;
+    case CommandId::Export: ChooseAndExport(); break;
+    case CommandId::Quit: close(); break;
+    default: plot_->Run(command); break;
+  }
 }
 
 bool ViewerWindow::OpenFile(const QString& path) {
@@ -114,12 +155,13 @@ bool ViewerWindow::OpenSystemPath(const std::string& path) {
 }
 
 void ViewerWindow::KeepTimers() {
-  if (!session_.Following()) {
+  const TimersNeeded needed = TimersFor(session_);
+  if (!needed.Poll) {
     poll_.stop();
   } else if (!poll_.isActive()) {
     poll_.start(ViewerSession::kPollMs);
   }
-  if (!session_.IndexingNow()) {
+  if (!needed.Indexing) {
     indexing_.stop();
   } else if (!indexing_.isActive()) {
     indexing_.start(ViewerSession::kIndexingMs);
@@ -158,15 +200,16 @@ bool ViewerWindow::ExportView(const QString& path) {
 }
 
 void ViewerWindow::ChooseAndOpen() {
-  const QString path = QFileDialog::getOpenFileName(this, "Open Log File", {}, kFilter);
+  const QString path = QFileDialog::getOpenFileName(this, kOpenDialogTitle, {}, FilterOf(OpenDialogForms()));
   if (!path.isEmpty()) OpenFile(path);
 }
 
 void ViewerWindow::ChooseAndExport() {
-  QString path = QFileDialog::getSaveFileName(this, "Export View as PNG", "view.png", "PNG images (*.png)");
-  if (path.isEmpty()) return;
-  if (!path.endsWith(".png", Qt::CaseInsensitive)) path += ".png";
-  if (!ExportView(path)) fileState_->setText(QString("%1 could not be written.").arg(path));
+  const QString chosen = QFileDialog::getSaveFileName(
+      this, kExportDialogTitle, kExportDefaultName, FilterOf({DialogForm{kExportFormName, {kExportEnding}}}));
+  if (chosen.isEmpty()) return;
+  const std::string path = WithExportEnding(chosen.toStdString());
+  if (!ExportView(QString::fromStdString(path))) fileState_->setText(QString::fromStdString(ExportFailedText(path)));
 }
 
 void ViewerWindow::ChannelToggled(QListWidgetItem*) {

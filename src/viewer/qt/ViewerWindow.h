@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "viewer/common/ViewerCommands.h"
 #include "viewer/common/ViewerSession.h"
 
 class QLabel;
@@ -53,6 +54,7 @@ class ViewerWindow : public QMainWindow {
 
  private:
   void BuildMenus();
+  void Run(const ViewerCommand& command);
   void ChooseAndOpen();
   void ChooseAndExport();
   void ChannelToggled(QListWidgetItem* item);

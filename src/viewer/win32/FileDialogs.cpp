@@ -1,10 +1,8 @@
 #include "viewer/win32/FileDialogs.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
-#include "format/LogFormat.h"
 #include "platform/win32/WideText.h"
 
 namespace viewer::win32 {
@@ -25,30 +23,24 @@ std::optional<std::string> Chosen(OPENFILENAMEW& dialog, std::vector<wchar_t>& p
 
 }  // namespace
 
-std::wstring LogFileFilter() {
-  std::wstring patterns;
-  for (const std::uint8_t form : format::kLogForms) {
-    if (!patterns.empty()) patterns += L';';
-    patterns += L'*' + platform::win32::Widen(std::string(format::ExtensionText(form)));
+std::wstring FilterOf(const std::vector<DialogForm>& forms) {
+  std::wstring filter;
+  for (const DialogForm& form : forms) {
+    std::wstring patterns;
+    for (const std::string& ending : form.Endings) {
+      if (!patterns.empty()) patterns += L';';
+      patterns += L'*' + platform::win32::Widen(ending);
+    }
+    if (patterns.empty()) patterns = L"*.*";
+    filter += platform::win32::Widen(form.Name) + L" (" + patterns + L")";
+    filter += L'\0';
+    filter += patterns;
+    filter += L'\0';
   }
-  std::wstring filter = L"Log files (" + patterns + L")";
-  filter += L'\0';
-  filter += patterns;
-  filter += L'\0';
-  filter += L"All files (*.*)";
-  filter += L'\0';
-  filter += L"*.*";
-  filter += L'\0';
   return filter;  // the string's own null ends the list
 }
 
-std::string WithPngEnding(const std::string& path) {
-  constexpr std::string_view kEnding = ".png";
-  const bool ends = path.size() >= kEnding.size() &&
-                    std::equal(kEnding.begin(), kEnding.end(), path.end() - static_cast<std::ptrdiff_t>(kEnding.size()),
-                               [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-  return ends ? path : path + std::string(kEnding);
-}
+std::wstring LogFileFilter() { return FilterOf(OpenDialogForms()); }
 
 std::optional<std::string> ChooseLogFile(HWND owner) {
   const std::wstring filter = LogFileFilter();
@@ -56,23 +48,26 @@ std::optional<std::string> ChooseLogFile(HWND owner) {
   OPENFILENAMEW dialog{};
   dialog.hwndOwner = owner;
   dialog.lpstrFilter = filter.c_str();
-  dialog.lpstrTitle = L"Open Log File";
+  const std::wstring title = platform::win32::Widen(kOpenDialogTitle);
+  dialog.lpstrTitle = title.c_str();
   dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
   return Chosen(dialog, path, false);
 }
 
 std::optional<std::string> ChoosePngFile(HWND owner) {
   std::vector<wchar_t> path(kPathRoom, L'\0');
-  constexpr std::wstring_view kDefaultName = L"view.png";
-  std::copy(kDefaultName.begin(), kDefaultName.end(), path.begin());
+  const std::wstring defaultName = platform::win32::Widen(kExportDefaultName);
+  std::copy(defaultName.begin(), defaultName.end(), path.begin());
+  const std::wstring filter = FilterOf({DialogForm{kExportFormName, {kExportEnding}}});
+  const std::wstring title = platform::win32::Widen(kExportDialogTitle);
   OPENFILENAMEW dialog{};
   dialog.hwndOwner = owner;
-  dialog.lpstrFilter = L"PNG images (*.png)\0*.png\0";
-  dialog.lpstrTitle = L"Export View as PNG";
+  dialog.lpstrFilter = filter.c_str();
+  dialog.lpstrTitle = title.c_str();
   dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
   const auto chosen = Chosen(dialog, path, true);
   if (!chosen) return std::nullopt;
-  return WithPngEnding(*chosen);
+  return WithExportEnding(*chosen);
 }
 
 }  // namespace viewer::win32

@@ -12,21 +12,23 @@ namespace {
 constexpr wchar_t kClassName[] = L"logview.Plot";
 constexpr int kWheelStep = WHEEL_DELTA;
 
-std::optional<PlotKey> PlotKeyOf(WPARAM key) {
+// The system's key codes in the viewer's names; what each does is
+// ViewerCommands'.
+Key KeyOf(WPARAM key) {
   switch (key) {
-    case VK_ADD:
-    case VK_OEM_PLUS: return PlotKey::ZoomIn;
+    case VK_ADD: return Key::Plus;
+    case VK_OEM_PLUS: return Key::Equals;
     case VK_SUBTRACT:
-    case VK_OEM_MINUS: return PlotKey::ZoomOut;
-    case VK_LEFT: return PlotKey::PanLeft;
-    case VK_RIGHT: return PlotKey::PanRight;
-    case VK_HOME: return PlotKey::Start;
-    case VK_END: return PlotKey::End;
-    case 'F': return PlotKey::ShowAll;
-    case 'O': return PlotKey::ToggleOverlaid;
-    case VK_UP: return PlotKey::Up;
-    case VK_DOWN: return PlotKey::Down;
-    default: return std::nullopt;
+    case VK_OEM_MINUS: return Key::Minus;
+    case VK_LEFT: return Key::Left;
+    case VK_RIGHT: return Key::Right;
+    case VK_HOME: return Key::Home;
+    case VK_END: return Key::End;
+    case 'F': return Key::F;
+    case 'O': return Key::O;
+    case VK_UP: return Key::Up;
+    case VK_DOWN: return Key::Down;
+    default: return Key::None;
   }
 }
 
@@ -154,8 +156,13 @@ void PlotWindow::Key(PlotKey key, Modifiers modifiers) {
   if (session_.Plot().Key(key, modifiers, PointerInside())) Changed();
 }
 
+void PlotWindow::Run(const ViewerCommand& command) {
+  SyncBounds();
+  if (RunOnPlot(command, session_.Plot())) Changed();
+}
+
 bool PlotWindow::KeyDown(WPARAM key) {
-  const auto plotKey = PlotKeyOf(key);
+  const auto plotKey = PlotKeyOf(KeyOf(key));
   if (!plotKey) return false;
   SyncBounds();
   if (!session_.Plot().Key(*plotKey, Modifiers{Held(VK_SHIFT), Held(VK_CONTROL)}, PointerInside())) return false;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "viewer/common/PlotControl.h"
+#include "viewer/common/ViewerCommands.h"
 #include "viewer/common/ViewerSession.h"
 #include "viewer/win32/PlotFont.h"
 #include "viewer/win32/PlotPicture.h"
@@ -43,8 +44,8 @@ class PlotWindow {
 
   // The font changed (another resolution): the layout measures anew.
   void FontChanged();
-  // Input from elsewhere (the menu): as the key pressed on the plot.
-  void Key(PlotKey key, Modifiers modifiers);
+  // A View command from the menu: as its key pressed on the plot.
+  void Run(const ViewerCommand& command);
   // The plot may look different: painted again, the readout told again.
   void Changed();
   // The plot at the window's size as it would be painted now.
@@ -55,6 +56,7 @@ class PlotWindow {
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void Paint();
   void SyncBounds();
+  void Key(PlotKey key, Modifiers modifiers);
   void Wheel(WPARAM wParam, LPARAM lParam);
   bool KeyDown(WPARAM key);
   void MouseMove(Point at);

@@ -1,42 +1,72 @@
 #include "viewer/win32/ViewerMenu.h"
 
-#include <iterator>
+#include <vector>
+
+#include "platform/win32/WideText.h"
 
 namespace viewer::win32 {
 
+namespace {
+
+// The window's keys are letters with Ctrl.
+WORD VirtualKeyOf(Key key) {
+  switch (key) {
+    case Key::E: return 'E';
+    case Key::F: return 'F';
+    case Key::O: return 'O';
+    case Key::Q: return 'Q';
+    default: return 0;
+  }
+}
+
+// The label, and after a tab the key the item's command has.
+std::wstring ItemText(const CommandWords& words) {
+  std::string text = words.Label;
+  if (!words.Chord.Empty()) text += "\t" + KeyText(words.Chord);
+  return platform::win32::Widen(text);
+}
+
+}  // namespace
+
+const ViewerCommand* CommandOf(WORD word) {
+  for (const ViewerCommand& command : Commands()) {
+    if (CommandWord(command.Id) == word) return &command;
+  }
+  return nullptr;
+}
+
 MenuHandle MakeMenuBar() {
-  const HMENU file = CreatePopupMenu();
-  AppendMenuW(file, MF_STRING, kOpenCommand, L"&Open...\tCtrl+O");
-  AppendMenuW(file, MF_STRING, kExportCommand, L"&Export View as PNG...\tCtrl+E");
-  AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(file, MF_STRING, kExitCommand, L"E&xit");
-  const HMENU view = CreatePopupMenu();
-  AppendMenuW(view, MF_STRING, kShowAllCommand, L"Show &All\tF");
-  AppendMenuW(view, MF_STRING, kZoomInCommand, L"Zoom &In\t+");
-  AppendMenuW(view, MF_STRING, kZoomOutCommand, L"Zoom &Out\t-");
-  // Every lane's counts; Shift+Up and Shift+Down (and Shift with the wheel)
-  // zoom only the lane under the pointer.
-  AppendMenuW(view, MF_STRING, kZoomInVerticallyCommand, L"Zoom In &Vertically\tCtrl+Shift+Up");
-  AppendMenuW(view, MF_STRING, kZoomOutVerticallyCommand, L"Zoom Out V&ertically\tCtrl+Shift+Down");
-  AppendMenuW(view, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(view, MF_STRING, kOverlaidCommand, L"Overlaid &Traces\tO");
+  const HMENU menus[] = {CreatePopupMenu(), CreatePopupMenu()};
+  for (const ViewerCommand& command : Commands()) {
+    const HMENU menu = menus[command.Place == Menu::File ? 0 : 1];
+    if (command.SeparatorBefore) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, CommandWord(command.Id), ItemText(WordsOn(command, true)).c_str());
+  }
   // The bar destroys its menus with itself.
   MenuHandle bar(CreateMenu());
-  AppendMenuW(bar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
-  AppendMenuW(bar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
+  for (const Menu place : {Menu::File, Menu::View}) {
+    AppendMenuW(bar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(menus[place == Menu::File ? 0 : 1]),
+                platform::win32::Widen(MenuLabel(place)).c_str());
+  }
   return bar;
 }
 
 AcceleratorsHandle MakeAccelerators() {
-  ACCEL keys[] = {
-      {FVIRTKEY | FCONTROL, 'O', kOpenCommand},
-      {FVIRTKEY | FCONTROL, 'E', kExportCommand},
-  };
-  return AcceleratorsHandle(CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys))));
+  std::vector<ACCEL> keys;
+  for (const ViewerCommand& command : Commands()) {
+    const KeyChord& chord = WordsOn(command, true).Chord;
+    if (command.Scope != KeyScope::Window || chord.Empty()) continue;
+    BYTE flags = FVIRTKEY;
+    if (chord.Control) flags |= FCONTROL;
+    if (chord.Shift) flags |= FSHIFT;
+    keys.push_back(ACCEL{flags, VirtualKeyOf(chord.Pressed), CommandWord(command.Id)});
+  }
+  return AcceleratorsHandle(CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size())));
 }
 
 void CheckOverlaid(HMENU menuBar, bool overlaid) {
-  CheckMenuItem(menuBar, kOverlaidCommand, static_cast<UINT>(MF_BYCOMMAND | (overlaid ? MF_CHECKED : MF_UNCHECKED)));
+  CheckMenuItem(menuBar, CommandWord(CommandId::Overlaid),
+                static_cast<UINT>(MF_BYCOMMAND | (overlaid ? MF_CHECKED : MF_UNCHECKED)));
 }
 
 }  // namespace viewer::win32

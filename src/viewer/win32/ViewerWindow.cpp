@@ -50,17 +50,6 @@ class DroppedFiles {
   HDROP drop_;
 };
 
-// `path` from the root: the file is read again later (polls, a replaced
-// file), whatever the current folder is by then.
-std::string FullPath(const std::string& path) {
-  const std::wstring wide = Widen(path);
-  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (length == 0) return path;
-  std::vector<wchar_t> full(length, L'\0');
-  if (GetFullPathNameW(wide.c_str(), length, full.data(), nullptr) == 0) return path;
-  return Narrow(full.data());
-}
-
 IconHandle LoadViewerIcon(HINSTANCE instance, int metric, int dpi) {
   const int size = MulDiv(GetSystemMetrics(metric), dpi, 96);
   return IconHandle(static_cast<HICON>(
@@ -153,17 +142,13 @@ LRESULT ViewerWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void ViewerWindow::OnCommand(WORD id) {
-  switch (id) {
-    case kOpenCommand: ChooseAndOpen(); break;
-    case kExportCommand: ChooseAndExport(); break;
-    case kExitCommand: SendMessageW(hwnd_, WM_CLOSE, 0, 0); break;
-    case kShowAllCommand: plot_.Key(PlotKey::ShowAll, {}); break;
-    case kZoomInCommand: plot_.Key(PlotKey::ZoomIn, {}); break;
-    case kZoomOutCommand: plot_.Key(PlotKey::ZoomOut, {}); break;
-    case kZoomInVerticallyCommand: plot_.Key(PlotKey::Up, Modifiers{true, true}); break;
-    case kZoomOutVerticallyCommand: plot_.Key(PlotKey::Down, Modifiers{true, true}); break;
-    case kOverlaidCommand: plot_.Key(PlotKey::ToggleOverlaid, {}); break;
-    default: break;
+  const ViewerCommand* command = CommandOf(id);
+  if (command == nullptr) return;
+  switch (command->Id) {
+    case CommandId::Open: ChooseAndOpen(); break;
+    case CommandId::Export: ChooseAndExport(); break;
+    case CommandId::Quit: SendMessageW(hwnd_, WM_CLOSE, 0, 0); break;
+    default: plot_.Run(*command); break;
   }
 }
 
@@ -200,42 +185,38 @@ void ViewerWindow::PlaceChildren() {
 }
 
 bool ViewerWindow::OpenFile(const std::string& path) {
-  KillTimer(hwnd_, kPollTimer);
-  KillTimer(hwnd_, kIndexingTimer);
-  polling_ = indexing_ = false;
-  const bool opened = session_.Open(FullPath(path));
+  const bool opened = session_.Open(path);
   SetWindowTextW(hwnd_, Widen(session_.Title()).c_str());
   ShowFileState();
-  if (opened) StartTimers();
+  KeepTimers();
   plot_.Changed();
   return opened;
 }
 
-void ViewerWindow::StartTimers() {
-  if (!polling_ && session_.Following()) polling_ = SetTimer(hwnd_, kPollTimer, ViewerSession::kPollMs, nullptr) != 0;
-  if (!indexing_ && session_.IndexingNow()) {
-    indexing_ = SetTimer(hwnd_, kIndexingTimer, ViewerSession::kIndexingMs, nullptr) != 0;
-  }
+void ViewerWindow::KeepTimers() {
+  const TimersNeeded needed = TimersFor(session_);
+  const auto keep = [this](UINT_PTR timer, bool& running, bool want, int periodMs) {
+    if (running && !want) {
+      KillTimer(hwnd_, timer);
+      running = false;
+    } else if (!running && want) {
+      running = SetTimer(hwnd_, timer, static_cast<UINT>(periodMs), nullptr) != 0;
+    }
+  };
+  keep(kPollTimer, polling_, needed.Poll, ViewerSession::kPollMs);
+  keep(kIndexingTimer, indexing_, needed.Indexing, ViewerSession::kIndexingMs);
 }
 
 void ViewerWindow::Poll() {
   const bool changed = session_.Poll();
-  // A file no longer followed (deleted) is not polled again.
-  if (polling_ && !session_.Following()) {
-    KillTimer(hwnd_, kPollTimer);
-    polling_ = false;
-  }
-  StartTimers();
+  KeepTimers();
   ShowFileState();
   if (changed) plot_.Changed();
 }
 
 void ViewerWindow::IndexingTick() {
   const bool changed = session_.IndexingTick();
-  if (indexing_ && !session_.IndexingNow()) {
-    KillTimer(hwnd_, kIndexingTimer);
-    indexing_ = false;
-  }
+  KeepTimers();
   ShowFileState();
   if (changed) plot_.Changed();
 }
@@ -246,7 +227,7 @@ bool ViewerWindow::ExportView(const std::string& path) {
   const PlotPicture picture = plot_.Picture();
   ShowFileState();
   if (!picture.Empty() && WritePng(path, picture.Width(), picture.Height(), picture.Pixels())) return true;
-  status_.SetFileState(path + " could not be written.");
+  status_.SetFileState(ExportFailedText(path));
   return false;
 }
 
@@ -262,6 +243,11 @@ void ViewerWindow::ReadoutChanged(const std::string& text) { status_.SetReadout(
 
 void ViewerWindow::ViewChanged() {
   if (hwnd_ != nullptr) CheckOverlaid(GetMenu(hwnd_), session_.Plot().Mode() == PlotMode::Overlaid);
+}
+
+void ViewerWindow::FileChanged() {
+  KeepTimers();
+  ShowFileState();
 }
 
 void ViewerWindow::Failed(const std::string& what) { status_.SetFileState(what); }

@@ -67,14 +67,15 @@ class ViewerWindow : private PlotEvents {
   void OnDropFiles(HDROP drop);
   void PlaceChildren();
   void ShowFileState();
-  void StartTimers();
+  // Runs the timers the session needs now (TimersFor).
+  void KeepTimers();
   void ChooseAndOpen();
   void ChooseAndExport();
 
   // PlotEvents
   void ReadoutChanged(const std::string& text) override;
   void ViewChanged() override;
-  void FileChanged() override { ShowFileState(); }
+  void FileChanged() override;
   void Failed(const std::string& what) override;
 
   HINSTANCE instance_;

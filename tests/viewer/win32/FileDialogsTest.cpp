@@ -1,4 +1,4 @@
-// What the dialogs offer and what the export makes of a name.
+// What the open dialog offers, in the system's form.
 #include "viewer/win32/FileDialogs.h"
 
 #include <gtest/gtest.h>
@@ -36,21 +36,6 @@ TEST(LogFileFilter, OffersTheFourLogEndingsThenEveryFile) {
     EXPECT_NE(entries[0].find(std::string(format::ExtensionText(form))), std::string::npos) << entries[0];
   }
   EXPECT_EQ(entries[3], "*.*");
-}
-
-TEST(WithPngEnding, AddsTheEndingOnlyWhereItIsMissing) {
-  const struct {
-    const char* Given;
-    const char* Written;
-  } cases[] = {
-      {"C:\\views\\view", "C:\\views\\view.png"},
-      {"C:\\views\\view.png", "C:\\views\\view.png"},
-      {"C:\\views\\VIEW.PNG", "C:\\views\\VIEW.PNG"},
-      {"C:\\views\\view.png.bak", "C:\\views\\view.png.bak.png"},
-      {"C:\\views\\view.jpg", "C:\\views\\view.jpg.png"},
-      {"C:\\views\\apng", "C:\\views\\apng.png"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(viewer::win32::WithPngEnding(c.Given), c.Written) << c.Given;
 }
 
 }  // namespace

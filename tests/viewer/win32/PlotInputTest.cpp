@@ -38,7 +38,7 @@ class PlotInputTest : public ViewerWindowTest {
   void PressKey(WPARAM key) { SendMessageW(window.PlotHwnd(), WM_KEYDOWN, key, 1); }
 
   bool OverlaidChecked() {
-    return (GetMenuState(window.MenuBar(), viewer::win32::kOverlaidCommand, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    return (GetMenuState(window.MenuBar(), viewer::win32::CommandWord(viewer::CommandId::Overlaid), MF_BYCOMMAND) & MF_CHECKED) != 0;
   }
 };
 
@@ -147,14 +147,14 @@ struct CommandCase {
 
 TEST_F(PlotInputTest, TheViewMenuDoesWhatItsKeysDo) {
   const CommandCase cases[] = {
-      {viewer::win32::kZoomInCommand, PlotKey::ZoomIn, {}},
-      {viewer::win32::kZoomOutCommand, PlotKey::ZoomOut, {}},
-      {viewer::win32::kZoomInVerticallyCommand, PlotKey::Up, {true, true}},
-      {viewer::win32::kZoomOutVerticallyCommand, PlotKey::Down, {true, true}},
-      {viewer::win32::kZoomInVerticallyCommand, PlotKey::Up, {true, true}},
-      {viewer::win32::kOverlaidCommand, PlotKey::ToggleOverlaid, {}},
-      {viewer::win32::kZoomInVerticallyCommand, PlotKey::Up, {true, true}},
-      {viewer::win32::kShowAllCommand, PlotKey::ShowAll, {}},
+      {viewer::win32::CommandWord(viewer::CommandId::ZoomIn), PlotKey::ZoomIn, {}},
+      {viewer::win32::CommandWord(viewer::CommandId::ZoomOut), PlotKey::ZoomOut, {}},
+      {viewer::win32::CommandWord(viewer::CommandId::ZoomInVertically), PlotKey::Up, {true, true}},
+      {viewer::win32::CommandWord(viewer::CommandId::ZoomOutVertically), PlotKey::Down, {true, true}},
+      {viewer::win32::CommandWord(viewer::CommandId::ZoomInVertically), PlotKey::Up, {true, true}},
+      {viewer::win32::CommandWord(viewer::CommandId::Overlaid), PlotKey::ToggleOverlaid, {}},
+      {viewer::win32::CommandWord(viewer::CommandId::ZoomInVertically), PlotKey::Up, {true, true}},
+      {viewer::win32::CommandWord(viewer::CommandId::ShowAll), PlotKey::ShowAll, {}},
   };
   for (const CommandCase& c : cases) {
     SCOPED_TRACE("command " + std::to_string(c.Command));
@@ -169,7 +169,7 @@ TEST_F(PlotInputTest, TheOverlaidMarkFollowsTheModeByKeyAndMenu) {
   PressKey('O');
   EXPECT_EQ(window.Plot().Mode(), PlotMode::Overlaid);
   EXPECT_TRUE(OverlaidChecked());
-  SendMessageW(window.Hwnd(), WM_COMMAND, MAKEWPARAM(viewer::win32::kOverlaidCommand, 0), 0);
+  SendMessageW(window.Hwnd(), WM_COMMAND, MAKEWPARAM(viewer::win32::CommandWord(viewer::CommandId::Overlaid), 0), 0);
   EXPECT_EQ(window.Plot().Mode(), PlotMode::Lanes);
   EXPECT_FALSE(OverlaidChecked());
 }

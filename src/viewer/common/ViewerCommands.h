@@ -1,0 +1,116 @@
+#pragma once
+
+// logview's commands, whatever the toolkit: each command's name, its key,
+// its place in the menus and what it does; the keys the plot takes; the
+// open dialog's forms and the export's file ending; and which timers the
+// window keeps. A face builds its menus and key bindings from these tables,
+// translates its toolkit's key codes into Key, and runs what they say.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "viewer/common/PlotControl.h"
+
+namespace viewer {
+
+class ViewerSession;
+
+// The keys logview gives a meaning to, named as the operator sees them.
+// Plus is the "+" character or the keypad's plus, Equals the key that
+// carries "=" and "+" together.
+enum class Key { None, Plus, Equals, Minus, Left, Right, Home, End, Up, Down, E, F, O, Q };
+
+struct KeyChord {
+  Key Pressed = Key::None;
+  bool Control = false;
+  bool Shift = false;
+
+  bool Empty() const { return Pressed == Key::None; }
+};
+
+// The chord as a menu writes it: "Ctrl+Shift+Up", "F", "+"; empty for none.
+std::string KeyText(const KeyChord& chord);
+
+enum class CommandId { Open, Export, Quit, ShowAll, ZoomIn, ZoomOut, ZoomInVertically, ZoomOutVertically, Overlaid };
+
+enum class Menu { File, View };
+
+// Who takes a command's key: the whole window (File's), or the plot while
+// it has the focus, the menu only telling the key (View's).
+enum class KeyScope { Window, Plot };
+
+// A label with its access key after "&", and the key that runs it.
+struct CommandWords {
+  const char* Label = "";
+  KeyChord Chord;
+};
+
+struct ViewerCommand {
+  CommandId Id;
+  // For the toolkit's own bookkeeping (Qt's object names: "OverlaidTraces").
+  const char* Name;
+  Menu Place;
+  // A separator goes before it in its menu.
+  bool SeparatorBefore;
+  CommandWords Words;
+  // Where Windows names and keys it otherwise (ending the program: Exit,
+  // without a key).
+  std::optional<CommandWords> OnWindows;
+  KeyScope Scope;
+  // What it does to the plot, as that key pressed on it with no pointer
+  // over it; none for the window's own commands (the dialogs, closing).
+  std::optional<PlotKey> PlotAction;
+  Modifiers PlotModifiers;
+  // It shows a tick while the traces are overlaid.
+  bool TicksOverlaid;
+};
+
+// File (Open, Export, Quit) and View (Show All, the zooms, Overlaid
+// Traces), in their menus' order.
+std::span<const ViewerCommand> Commands();
+// The words of `command` on a system that is (or is not) Windows.
+const CommandWords& WordsOn(const ViewerCommand& command, bool windows);
+const char* MenuLabel(Menu menu);
+
+// Runs a plot command on `plot`; false for a window's own command. The
+// view may have changed when true.
+bool RunOnPlot(const ViewerCommand& command, PlotControl& plot);
+
+// What a key pressed on the plot does there; none for a key it does not
+// take.
+std::optional<PlotKey> PlotKeyOf(Key key);
+
+// The open dialog's forms: the log files, by the four endings (" Raw.bin"
+// and so on, from format::kLogForms), then every file (no endings).
+struct DialogForm {
+  std::string Name;
+  std::vector<std::string> Endings;
+};
+std::vector<DialogForm> OpenDialogForms();
+constexpr const char* kOpenDialogTitle = "Open Log File";
+
+// What the export writes: a PNG picture of the plot as shown.
+constexpr const char* kExportDialogTitle = "Export View as PNG";
+constexpr const char* kExportFormName = "PNG images";
+constexpr const char* kExportEnding = ".png";
+constexpr const char* kExportDefaultName = "view.png";
+// `path` ending in kExportEnding (in any case), as the export writes it.
+std::string WithExportEnding(const std::string& path);
+// What the status bar says when the picture could not be written.
+std::string ExportFailedText(const std::string& path);
+
+// The timers a window keeps after every change of its session (opened,
+// polled, indexed, read again before a draw): polling every
+// ViewerSession::kPollMs while the file is followed, taking in what the
+// worker indexed every kIndexingMs while it indexes. Asked anew each time,
+// so a timer the system refused is tried again at the next change.
+struct TimersNeeded {
+  bool Poll = false;
+  bool Indexing = false;
+};
+TimersNeeded TimersFor(const ViewerSession& session);
+
+}  // namespace viewer
