@@ -13,7 +13,7 @@
 
 #include "BenchSupport.h"
 #include "format/LogFormat.h"
-#include "logging/LogSync.h"
+#include "logging/SyncThread.h"
 #include "logging/LogThread.h"
 #include "support/FaultEnv.h"
 #include "support/NotificationQueue.h"

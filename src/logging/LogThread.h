@@ -7,7 +7,7 @@
 
 #include "logging/RunSettings.h"
 #include "logging/SampleBuffer.h"
-#include "logging/LogSync.h"
+#include "logging/SyncThread.h"
 #include "platform/Env.h"
 #include "platform/Mutex.h"
 #include "platform/Event.h"

@@ -1,4 +1,4 @@
-#include "logging/LogSync.h"
+#include "logging/SyncThread.h"
 
 #include <algorithm>
 #include <charconv>
