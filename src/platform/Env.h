@@ -48,8 +48,16 @@ FileFacts FactsOf(const std::string& path);
 // Whether the name itself is taken, by anything: a dangling symbolic link too.
 bool NameTaken(const std::string& path);
 
-// `name` made absolute against the current directory (no normalisation).
+// `name` made absolute against the current directory (no normalisation),
+// as a message names a file.
 std::string FullPath(const std::string& name);
+
+// `path` from the root, as the system resolves it against the current
+// folder now (on Windows also "." and "..", and a drive's own folder for
+// "C:name"); `path` itself when the system cannot say. For a file read
+// again later, whatever the current folder is by then. UTF-8 on Windows,
+// the system's bytes elsewhere.
+std::string AbsolutePathName(const std::string& path);
 
 // The system's code for "a file of that name exists".
 std::uint32_t FileExistsCode() noexcept;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "platform/Env.h"
 #include "platform/FileError.h"
@@ -429,6 +430,18 @@ std::string FullPath(const std::string& name) {
   std::string full = cwd;
   if (full.back() != '/') full += '/';
   return full + name;
+}
+
+std::string AbsolutePathName(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  std::vector<char> folder(4096);
+  while (::getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE) return path;
+    folder.resize(folder.size() * 2);
+  }
+  std::string full = folder.data();
+  if (full.back() != '/') full += '/';
+  return full + path;
 }
 
 FileFacts FactsOf(const std::string& path) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "platform/Env.h"
 #include "platform/FileError.h"
@@ -395,6 +396,15 @@ std::string FullPath(const std::string& name) {
   std::string full = win32::Narrow(cwd);
   if (full.back() != '\\' && full.back() != '/') full += '\\';
   return full + name;
+}
+
+std::string AbsolutePathName(const std::string& path) {
+  const std::wstring wide = win32::Widen(path);
+  const DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return path;
+  std::vector<wchar_t> full(length, L'\0');
+  if (::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr) == 0) return path;
+  return win32::Narrow(full.data());
 }
 
 FileFacts FactsOf(const std::string& path) {

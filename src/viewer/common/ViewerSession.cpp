@@ -5,7 +5,6 @@
 
 #include "format/FormOfFile.h"
 #include "platform/Env.h"
-#include "platform/PathName.h"
 #include "viewer/common/Recording.h"
 #include "viewer/common/RecordingError.h"
 
