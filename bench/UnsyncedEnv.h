@@ -21,6 +21,9 @@ class UnsyncedEnv final : public platform::Env {
   std::unique_ptr<platform::ReadableFile> OpenRead(const std::string& name) override {
     return platform::DefaultEnv().OpenRead(name);
   }
+  std::unique_ptr<platform::RandomAccessFile> OpenRandomAccess(const std::string& name) override {
+    return platform::DefaultEnv().OpenRandomAccess(name);
+  }
   std::unique_ptr<platform::OutputFile> CreateOutput(const std::string& path, bool replace) override {
     return platform::DefaultEnv().CreateOutput(path, replace);
   }

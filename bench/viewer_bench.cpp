@@ -27,7 +27,8 @@
 #include "BenchSupport.h"
 #include "PageCache.h"
 #include "viewer/common/Decimation.h"
-#include "viewer/common/Recording.h"
+#include "platform/Env.h"
+#include "recording/Recording.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void BM_PlainRead(benchmark::State& state, std::int64_t gib) {
 
 // Every one of `columns` equal parts of the file has a block indexed. The
 // groups answer for parts not looked at yet without reading the blocks.
-bool Pictured(const viewer::Recording& recording, unsigned columns) {
+bool Pictured(const recording::Recording& recording, unsigned columns) {
   const auto& blocks = recording.Blocks();
   const auto& groups = recording.Groups();
   for (unsigned column = 0; column < columns; ++column) {
@@ -123,9 +124,9 @@ bool Pictured(const viewer::Recording& recording, unsigned columns) {
     const std::size_t to = std::max(from + 1, blocks.size() * (column + 1) / columns);
     bool indexed = false;
     for (std::size_t index = from; index < to && !indexed;) {
-      const auto& group = groups[index / viewer::BlockGroup::kBlocks];
+      const auto& group = groups[index / recording::BlockGroup::kBlocks];
       if (group.Filled == 0) {
-        index = (index / viewer::BlockGroup::kBlocks + 1) * viewer::BlockGroup::kBlocks;
+        index = (index / recording::BlockGroup::kBlocks + 1) * recording::BlockGroup::kBlocks;
         continue;
       }
       indexed = blocks[index++].Words > 0;
@@ -143,7 +144,7 @@ void TimePicture(benchmark::State& state, std::int64_t gib, unsigned columns) {
   for (auto _ : state) {
     Cool(path);
     const auto start = Clock::now();
-    viewer::Recording recording(path, viewer::Recording::Indexing::InBackground);
+    recording::Recording recording(platform::DefaultEnv(), path, recording::Recording::Indexing::InBackground);
     for (;;) {
       recording.TakeIndexed();
       const auto view = viewer::Decimate(recording, 0, recording.WordCount(), kScreenColumns);
@@ -167,7 +168,7 @@ void BM_WholeIndex(benchmark::State& state, std::int64_t gib) {
   for (auto _ : state) {
     Cool(path);
     const auto start = Clock::now();
-    viewer::Recording recording(path, viewer::Recording::Indexing::InBackground);
+    recording::Recording recording(platform::DefaultEnv(), path, recording::Recording::Indexing::InBackground);
     recording.WaitUntilIndexed();
     state.SetIterationTime(SecondsSince(start));
     if (recording.WordCount() != BytesOf(gib) / 4) state.SkipWithError("not all indexed");
@@ -177,7 +178,7 @@ void BM_WholeIndex(benchmark::State& state, std::int64_t gib) {
 
 // A redraw of the whole recording once it is open: the index only.
 void BM_RedrawWhole(benchmark::State& state, std::int64_t gib) {
-  const viewer::Recording recording(Files().Path(gib));
+  const recording::Recording recording(platform::DefaultEnv(), Files().Path(gib));
   for (auto _ : state) {
     const auto start = Clock::now();
     const auto view = viewer::Decimate(recording, 0, recording.WordCount(), kScreenColumns);

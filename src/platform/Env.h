@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +45,11 @@ struct FileFacts {
 };
 
 FileFacts FactsOf(const std::string& path);
+
+// The identity of the file at `path` now, or nothing when no file is there.
+// Throws FileError ("Cannot look up \"<path>\": <reason>.") when the path
+// cannot be looked up for another reason.
+std::optional<FileIdentity> IdentityAt(const std::string& path);
 
 // Whether the name itself is taken, by anything: a dangling symbolic link too.
 bool NameTaken(const std::string& path);
@@ -150,6 +156,29 @@ class ReadableFile {
   virtual FileFacts Facts() const = 0;
 };
 
+// A recording read in blocks at any offset, as the viewer and every reader
+// of recordings read one, while others may go on writing it, cutting it
+// short, renaming or deleting it. Reads go straight to the system (pread,
+// ReadFile at an OVERLAPPED offset): nothing is mapped, so a file cut short
+// beneath its reader only reads short, and a file of any size opens in a
+// 32-bit process. ReadAt may run on several threads at once; the rest
+// belongs to the owner.
+class RandomAccessFile {
+ public:
+  virtual ~RandomAccessFile() = default;
+  // The path the file was opened under, as given.
+  virtual const std::string& Path() const noexcept = 0;
+  // Reads up to `into.size()` bytes from `offset`; returns how many came:
+  // fewer at the file's end, and fewer on a read error, which a reader
+  // takes as it takes a file cut short.
+  virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const noexcept = 0;
+  // The open file's size now. Throws FileError ("Cannot look up \"<path>\":
+  // <reason>.").
+  virtual std::uint64_t Size() const = 0;
+  // The open file's identity, whatever its path leads to now.
+  virtual const FileIdentity& Identity() const noexcept = 0;
+};
+
 // logconvert's result file, which takes its name only once it is complete.
 // A disk file (or a name not yet taken) gets the bytes in a temporary file
 // beside it, ".<name>.<random>", which takes the name only in Commit(), so
@@ -204,6 +233,12 @@ class Env {
   // Opens an existing file for reading. Throws FileError (FileFailure::Open
   // with the name as given).
   virtual std::unique_ptr<ReadableFile> OpenRead(const std::string& name) = 0;
+
+  // Opens an existing regular file to read at any offset, shared for
+  // reading, writing and deleting: the logger may go on writing it, and it
+  // may be renamed or deleted while read. Throws FileError ("Cannot open
+  // \"<path>\": <reason>." or "\"<path>\" is not a regular file.").
+  virtual std::unique_ptr<RandomAccessFile> OpenRandomAccess(const std::string& name) = 0;
 
   // Starts a result file at `path`. With `replace`, Commit() replaces a disk
   // file there; otherwise it fails if the name is taken by then. Opening a

@@ -31,6 +31,10 @@ std::unique_ptr<platform::WritableFile> ChangingEnv::CreateNew(const std::string
 
 void ChangingEnv::SyncFolderOf(const std::string& path) { platform::DefaultEnv().SyncFolderOf(path); }
 
+std::unique_ptr<platform::RandomAccessFile> ChangingEnv::OpenRandomAccess(const std::string& name) {
+  return platform::DefaultEnv().OpenRandomAccess(name);
+}
+
 std::unique_ptr<platform::ReadableFile> ChangingEnv::OpenRead(const std::string& name) {
   return std::make_unique<ChangingReadable>(*this, platform::DefaultEnv().OpenRead(name));
 }

@@ -178,6 +178,10 @@ void FaultEnv::SyncFolderOf(const std::string& path) {
   changed_.SignalAll();
 }
 
+std::unique_ptr<platform::RandomAccessFile> FaultEnv::OpenRandomAccess(const std::string& name) {
+  return platform::DefaultEnv().OpenRandomAccess(name);
+}
+
 std::unique_ptr<platform::ReadableFile> FaultEnv::OpenRead(const std::string& name) {
   return std::make_unique<FaultReadable>(*this, platform::DefaultEnv().OpenRead(name));
 }

@@ -89,6 +89,8 @@ class FaultEnv final : public platform::Env {
   std::unique_ptr<platform::WritableFile> CreateNew(const std::string& name) override;
   void SyncFolderOf(const std::string& path) override;
   std::unique_ptr<platform::ReadableFile> OpenRead(const std::string& name) override;
+  // The system's, unchanged: a reader of blocks is not among what these tests fail.
+  std::unique_ptr<platform::RandomAccessFile> OpenRandomAccess(const std::string& name) override;
   std::unique_ptr<platform::OutputFile> CreateOutput(const std::string& path, bool replace) override;
 
  private:

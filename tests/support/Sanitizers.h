@@ -29,11 +29,4 @@ inline constexpr bool kThreadSanitizer = false;
 inline constexpr bool kThreadSanitizer = false;
 #endif
 
-// ThreadSanitizer's runtime does not hand a SIGBUS raised by a read of a
-// mapped page to the program's own handler (seen with GCC 12's): the
-// guarded reading of a file cut beneath its mapping is tried in the other
-// builds.
-inline constexpr const char* kNoGuardedReadsUnderThreadSanitizer =
-    "ThreadSanitizer keeps a read's SIGBUS from the program's handler";
-
 }  // namespace testing_support

@@ -7,12 +7,12 @@ namespace testing_support {
 // 16-bit error codes; a code with its top bit set cannot arrive that way.
 inline constexpr bool kFullWidthCompletionCodes = !LOGGER_TESTS_UNDER_WINE;
 
-// Windows refuses to cut a file short, or to put another in its place,
-// while a view of it is mapped: there the viewer's file cannot change that
-// way beneath it, and the cases that make it are left to POSIX.
-inline constexpr bool kMappedFilesCanBeCutOrReplaced = !LOGGER_TESTS_ON_WINDOWS;
-inline constexpr const char* kMappedFilesStayWhole =
-    "Windows refuses to cut or replace a file while a view of it is mapped";
+// Windows refuses to put another file in the place of one that is open,
+// even with the delete sharing a recording is read with: there a reader's
+// file cannot be replaced beneath it, and the cases that do so are left to
+// POSIX. Cut short or grown it can be, on every system.
+inline constexpr bool kOpenRecordingsCanBeReplaced = !LOGGER_TESTS_ON_WINDOWS;
+inline constexpr const char* kOpenRecordingsStay = "Windows refuses to put another file in the place of an open one";
 
 // Windows refuses to delete a log file being written, or to remove its
 // folder (it is opened without delete sharing); POSIX lets both happen, and

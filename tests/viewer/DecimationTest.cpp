@@ -7,17 +7,18 @@
 #include <algorithm>
 #include <string>
 
-#include "RecordingFiles.h"
-#include "ReadSamples.h"
+#include "platform/Env.h"
+#include "recording/RecordingFiles.h"
+#include "recording/ReadSamples.h"
 #include "support/ScratchDirectory.h"
 #include "viewer/common/Decimation.h"
-#include "viewer/common/Recording.h"
+#include "recording/Recording.h"
 
 namespace {
 
 using viewer::DecimatedView;
-using viewer::Recording;
-using namespace viewer_test;
+using recording::Recording;
+using namespace recording_test;
 
 // Every sample looked at one by one.
 DecimatedView BruteForce(const std::vector<format::Sample>& samples, std::uint64_t first, std::uint64_t last,
@@ -51,7 +52,7 @@ TEST_P(DecimationForm, MatchesEverySampleLookedAtOneByOne) {
   const std::size_t count = GetParam() == format::lfRaw ? 700'000 : 12'000;
   const auto words = ScanWords(count, 29, 7);
   WriteFile(LogName(GetParam()), LogBytes(GetParam(), words, 500));
-  const Recording recording((scratch.Path() / LogName(GetParam())).string());
+  const Recording recording(platform::DefaultEnv(), (scratch.Path() / LogName(GetParam())).string());
   const auto samples = ExpectedSamples(GetParam(), words, 500);
   // Whole file, zoomed in past one sample per column, spans starting and
   // ending inside blocks, columns wider and narrower than a block.

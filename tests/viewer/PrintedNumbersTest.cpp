@@ -12,18 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "RecordingFiles.h"
+#include "platform/Env.h"
+#include "recording/RecordingFiles.h"
 #include "support/PollUntil.h"
 #include "support/ScratchDirectory.h"
 #include "viewer/common/PlotControl.h"
 #include "viewer/common/PlotLayout.h"
-#include "viewer/common/Recording.h"
+#include "recording/Recording.h"
 #include "viewer/common/ViewerSession.h"
 
 namespace {
 
 using namespace viewer;
-using namespace viewer_test;
+using namespace recording_test;
 
 // A font of 7-pixel characters, 14 rows to a line.
 TextMeasure FixedMeasure() {
@@ -69,7 +70,7 @@ TEST(ViewerSession, ProgressAndRateShowTheSameOnEveryBuild) {
     const std::string name = std::string("20240102_030405 ") + c.Rate + " Hz @ 1 Raw.bin";
     const std::string bytes = LogBytes(format::lfRaw, ScanWords(c.GrownWords));
     WriteFile(name, bytes.substr(0, 4 * c.ReadWords));
-    ViewerSession session;
+    ViewerSession session(platform::DefaultEnv());
     ASSERT_TRUE(session.Open((scratch.Path() / name).string())) << session.StatusText();
     ASSERT_TRUE(testing_support::PollUntil([&] { return !session.IndexingNow(); }, testing_support::kHangDeadline,
                                            [&] { session.IndexingTick(); }))
@@ -144,7 +145,7 @@ TEST(PlotControl, WheelZoomComesOutTheSameOnEveryBuild) {
     words.push_back((i % 8) << 20 | 0x10000u | static_cast<std::uint16_t>(static_cast<int>(i * 37 % 2001) - 1000));
   }
   WriteFile(name, LogBytes(format::lfRaw, words));
-  const Recording recording((scratch.Path() / name).string());
+  const Recording recording(platform::DefaultEnv(), (scratch.Path() / name).string());
   const struct {
     int Steps;
     double Low;

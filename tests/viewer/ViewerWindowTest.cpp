@@ -20,12 +20,13 @@
 #include <filesystem>
 #include <string>
 
-#include "RecordingFiles.h"
+#include "platform/Env.h"
+#include "recording/RecordingFiles.h"
 #include "support/ScratchDirectory.h"
-#include "viewer/common/IndexWorker.h"
+#include "recording/IndexWorker.h"
 #include "viewer/qt/PlotPainter.h"
 #include "viewer/qt/PlotView.h"
-#include "viewer/common/Recording.h"
+#include "recording/Recording.h"
 #include "viewer/qt/ViewerWindow.h"
 
 // Failure messages that show the text compared.
@@ -33,7 +34,7 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 
 namespace {
 using viewer::ViewerWindow;
-using namespace viewer_test;
+using namespace recording_test;
 
 QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
@@ -49,7 +50,7 @@ class WindowForm : public ::testing::TestWithParam<std::uint8_t> {};
 TEST_P(WindowForm, OpensAndTellsTheFormTheSamplesAndTheRate) {
   testing_support::ScratchDirectory scratch;
   WriteFile(LogName(GetParam()), LogBytes(GetParam(), ScanWords(500, 0)));
-  ViewerWindow window;
+  ViewerWindow window(platform::DefaultEnv());
   ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(GetParam()))));
   const QString status = window.StatusText();
   EXPECT_TRUE(status.contains(QString::fromStdString(std::string(format::FormName(GetParam())))));
@@ -64,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, WindowForm, ::testing::ValuesIn(kAllForms), Form
 TEST(ViewerWindow, SaysWhyAFileCannotBeShownAndStaysUsable) {
   testing_support::ScratchDirectory scratch;
   WriteFile("run Raw.bin", LogBytes(format::lfClearAll, ScanWords(10)));
-  ViewerWindow window;
+  ViewerWindow window(platform::DefaultEnv());
   EXPECT_FALSE(window.OpenFile(Q(scratch.Path() / "run Raw.bin")));
   EXPECT_TRUE(window.StatusText().contains("run Raw.bin cannot be shown"));
   EXPECT_TRUE(window.StatusText().contains("holds the header of a Clear All log")) << window.StatusText().toStdString();
@@ -83,10 +84,10 @@ TEST(ViewerWindow, SaysWhyAFileCannotBeShownAndStaysUsable) {
 // and closes while the worker reads.
 TEST(ViewerWindow, ShowsALargeFileAtOnceAndStaysUsableWhileItIndexes) {
   testing_support::ScratchDirectory scratch;
-  const std::size_t words = (4 * viewer::IndexWorker::kSampledBlocks + 300) * viewer::Recording::kRawBlockWords;
+  const std::size_t words = (4 * recording::IndexWorker::kSampledBlocks + 300) * recording::Recording::kRawBlockWords;
   const std::string name = LogName(format::lfRaw);
   WriteFile(name, LogBytes(format::lfRaw, ScanWords(words), 8192));
-  ViewerWindow window;
+  ViewerWindow window(platform::DefaultEnv());
   window.resize(900, 500);
   ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / name)));
   EXPECT_TRUE(window.StatusText().contains("indexing")) << window.StatusText().toStdString();
@@ -103,7 +104,7 @@ TEST(ViewerWindow, ShowsALargeFileAtOnceAndStaysUsableWhileItIndexes) {
 
   // Closed, or given another file, while its worker reads: it stops.
   for (int i = 0; i < 2; ++i) {
-    ViewerWindow closing;
+    ViewerWindow closing(platform::DefaultEnv());
     ASSERT_TRUE(closing.OpenFile(Q(scratch.Path() / name)));
     ASSERT_TRUE(closing.StatusText().contains("indexing"));
     if (i == 1) {
@@ -120,7 +121,7 @@ TEST(ViewerWindow, FollowsAGrowingFileOneWholeSampleAtATime) {
   const std::string all = LogBytes(format::lfRaw, words);
   const std::string name = LogName(format::lfRaw);
   WriteFile(name, all.substr(0, 4 * 1000));
-  ViewerWindow window;
+  ViewerWindow window(platform::DefaultEnv());
   ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / name)));
   viewer::PlotView& plot = *window.Plot();
   // Zoomed in on the newest 100 samples: the view moves on with the file.
@@ -157,7 +158,7 @@ TEST(ViewerWindow, AFileCutShortBeforeThePollIsDrawnAndTold) {
   for (const auto& c : cases) {
     SCOPED_TRACE("cut to " + std::to_string(c.Cut));
     WriteFile(name, bytes);
-    ViewerWindow window;
+    ViewerWindow window(platform::DefaultEnv());
     window.resize(1000, 600);
     window.show();
     // Drawn only once it is on the (offscreen) screen.
@@ -216,7 +217,7 @@ TEST(ViewerWindow, TellsWhatBecameOfTheFileAndShowsOneFileOnly) {
     SCOPED_TRACE(c.Name);
     WriteFile(name, oldBytes);
     WriteFile("new", newBytes);
-    ViewerWindow window;
+    ViewerWindow window(platform::DefaultEnv());
     ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / name)));
     window.Plot()->SetSpan(100, 200);
     c.Change(name);
@@ -233,7 +234,7 @@ TEST(ViewerWindow, TellsWhatBecameOfTheFileAndShowsOneFileOnly) {
 
 TEST(ViewerWindow, ZoomsAndPansByKeysAndMouse) {
   testing_support::ScratchDirectory scratch;
-  ViewerWindow window;
+  ViewerWindow window(platform::DefaultEnv());
   ASSERT_TRUE(OpenRawLog(window, scratch, 10000, QSize(900, 500)));
   viewer::PlotView& plot = *window.Plot();
   const struct {
@@ -278,7 +279,7 @@ TEST(ViewerWindow, ReadsOutTheSampleUnderThePointer) {
   testing_support::ScratchDirectory scratch;
   const auto words = ScanWords(100, 0);
   WriteFile(LogName(format::lfRaw), LogBytes(format::lfRaw, words));
-  ViewerWindow window;
+  ViewerWindow window(platform::DefaultEnv());
   window.resize(900, 500);
   ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(format::lfRaw))));
   viewer::PlotView& plot = *window.Plot();
@@ -339,7 +340,7 @@ TEST(ViewerWindow, ReadsOutTheSampleUnderThePointer) {
 // F fits them all again. The span of samples stays.
 TEST(ViewerWindow, ZoomsTheCountsOfOneLaneOrOfEveryLane) {
   testing_support::ScratchDirectory scratch;
-  ViewerWindow window;
+  ViewerWindow window(platform::DefaultEnv());
   ASSERT_TRUE(OpenRawLog(window, scratch, 8000, QSize(900, 600)));
   viewer::PlotView& plot = *window.Plot();
   plot.SetSpan(1000, 5000);
@@ -430,7 +431,7 @@ TEST(ViewerWindow, ZoomsTheCountsOfOneLaneOrOfEveryLane) {
 TEST(ViewerWindow, OverlaysTheTracesByKeyOrMenuAndBack) {
   testing_support::ScratchDirectory scratch;
   WriteFile(LogName(format::lfRaw), LogBytes(format::lfRaw, ScanWords(800, 0)));
-  ViewerWindow window;
+  ViewerWindow window(platform::DefaultEnv());
   ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(format::lfRaw))));
   viewer::PlotView& plot = *window.Plot();
   auto* action = window.findChild<QAction*>("OverlaidTracesAction");
@@ -459,7 +460,7 @@ TEST(ViewerWindow, OverlaysTheTracesByKeyOrMenuAndBack) {
 TEST(ViewerWindow, OpensAFileDroppedOnIt) {
   testing_support::ScratchDirectory scratch;
   WriteFile(LogName(format::lfClearAll), LogBytes(format::lfClearAll, ScanWords(77)));
-  ViewerWindow window;
+  ViewerWindow window(platform::DefaultEnv());
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(Q(scratch.Path() / LogName(format::lfClearAll)))});
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -486,7 +487,7 @@ TEST(ViewerWindow, ExportedOverlaidPictureShowsTheKnownTraces) {
     }
   }
   WriteFile(LogName(format::lfRaw), LogBytes(format::lfRaw, words));
-  ViewerWindow window;
+  ViewerWindow window(platform::DefaultEnv());
   window.resize(1000, 600);
   window.show();
   ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(format::lfRaw))));
@@ -576,7 +577,7 @@ TEST(ViewerWindow, ExportedPictureShowsEachChannelInItsLane) {
     words.push_back(c << 20 | static_cast<std::uint16_t>(counts));
   }
   WriteFile(LogName(format::lfRaw), LogBytes(format::lfRaw, words));
-  ViewerWindow window;
+  ViewerWindow window(platform::DefaultEnv());
   window.resize(1000, 600);
   window.show();
   ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(format::lfRaw))));

@@ -154,6 +154,45 @@ class InputFile final : public ReadableFile {
   const std::string path_;
 };
 
+// "<what> \"<path>\": <reason>."
+[[noreturn]] void FailLookingAt(const char* what, const std::string& path, int err) {
+  const std::uint32_t code = Code(err);
+  throw FileError(code, std::string(what) + " \"" + path + "\": " + SystemReason(code) + ".");
+}
+
+// A recording read at any offset.
+class BlockFile final : public RandomAccessFile {
+ public:
+  BlockFile(posix::UniqueFd fd, std::string path, FileIdentity identity)
+      : fd_(std::move(fd)), path_(std::move(path)), identity_(identity) {}
+
+  const std::string& Path() const noexcept override { return path_; }
+
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const noexcept override {
+    std::size_t got = 0;
+    while (got < into.size()) {
+      const ssize_t n = ::pread(fd_.Get(), into.data() + got, into.size() - got, static_cast<off_t>(offset + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    return got;
+  }
+
+  std::uint64_t Size() const override {
+    struct stat st {};
+    if (::fstat(fd_.Get(), &st) != 0) FailLookingAt("Cannot look up", path_, errno);
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
+  const FileIdentity& Identity() const noexcept override { return identity_; }
+
+ private:
+  posix::UniqueFd fd_;
+  const std::string path_;
+  const FileIdentity identity_;
+};
+
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // The temporary file a fatal signal has to remove. Written only while those
@@ -408,12 +447,31 @@ class SystemEnv final : public Env {
     return std::make_unique<InputFile>(std::move(fd), FullPath(name));
   }
 
+  std::unique_ptr<RandomAccessFile> OpenRandomAccess(const std::string& name) override {
+    // O_NONBLOCK: a FIFO given by mistake is refused below instead of
+    // waiting for a writer; it changes nothing for a regular file.
+    posix::UniqueFd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd) FailLookingAt("Cannot open", name, errno);
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) FailLookingAt("Cannot look up", name, errno);
+    if (!S_ISREG(st.st_mode)) throw FileError(ENODEV, "\"" + name + "\" is not a regular file.");
+    return std::make_unique<BlockFile>(std::move(fd), name, StatFacts(st).Identity);
+  }
+
   std::unique_ptr<OutputFile> CreateOutput(const std::string& path, bool replace) override {
     return std::make_unique<SystemOutput>(path, replace);
   }
 };
 
 }  // namespace
+
+std::optional<FileIdentity> IdentityAt(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return StatFacts(st).Identity;
+  const int err = errno;
+  if (err == ENOENT || err == ENOTDIR) return std::nullopt;
+  FailLookingAt("Cannot look up", path, err);
+}
 
 Env& DefaultEnv() {
   static SystemEnv env;

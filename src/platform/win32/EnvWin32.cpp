@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -155,6 +156,50 @@ class InputFile final : public ReadableFile {
  private:
   win32::UniqueHandle handle_;
   const std::string path_;
+};
+
+// "<what> \"<path>\": <reason>."
+[[noreturn]] void FailLookingAt(const char* what, const std::string& path, std::uint32_t err) {
+  throw FileError(err, std::string(what) + " \"" + path + "\": " + SystemReason(err) + ".");
+}
+
+// A recording read at any offset. The handle is synchronous: the offset
+// rides in the OVERLAPPED, and the file pointer it moves is used by
+// nothing else, so reads on several threads at once do not meet.
+class BlockFile final : public RandomAccessFile {
+ public:
+  BlockFile(win32::UniqueHandle handle, std::string path, FileIdentity identity)
+      : handle_(std::move(handle)), path_(std::move(path)), identity_(identity) {}
+
+  const std::string& Path() const noexcept override { return path_; }
+
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const noexcept override {
+    std::size_t got = 0;
+    while (got < into.size()) {
+      const auto chunk = static_cast<DWORD>(std::min<std::size_t>(into.size() - got, DWORD{1} << 30));
+      OVERLAPPED at{};
+      const std::uint64_t where = offset + got;
+      at.Offset = static_cast<DWORD>(where);
+      at.OffsetHigh = static_cast<DWORD>(where >> 32);
+      DWORD n = 0;
+      if (!::ReadFile(handle_.Get(), into.data() + got, chunk, &n, &at) || n == 0) break;
+      got += n;
+    }
+    return got;
+  }
+
+  std::uint64_t Size() const override {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handle_.Get(), &size)) FailLookingAt("Cannot look up", path_, ::GetLastError());
+    return static_cast<std::uint64_t>(size.QuadPart);
+  }
+
+  const FileIdentity& Identity() const noexcept override { return identity_; }
+
+ private:
+  win32::UniqueHandle handle_;
+  const std::string path_;
+  const FileIdentity identity_;
 };
 
 // The longest path the wide calls take.
@@ -370,12 +415,51 @@ class SystemEnv final : public Env {
     return std::make_unique<InputFile>(std::move(handle), FullPath(name));
   }
 
+  // Shared for reading, writing and deleting: the logger goes on writing
+  // the file, and it may be renamed or deleted while shown.
+  std::unique_ptr<RandomAccessFile> OpenRandomAccess(const std::string& name) override {
+    win32::UniqueHandle handle(::CreateFileW(win32::Widen(name).c_str(), GENERIC_READ,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle) {
+      const DWORD err = ::GetLastError();
+      // A folder is refused as "access denied": say what it is.
+      const DWORD attributes = ::GetFileAttributesW(win32::Widen(name).c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        throw FileError(ERROR_BAD_FILE_TYPE, "\"" + name + "\" is not a regular file.");
+      }
+      FailLookingAt("Cannot open", name, err);
+    }
+    const FileFacts facts = FactsOfHandle(handle.Get());
+    if (facts.Kind == FileKind::Missing) FailLookingAt("Cannot look up", name, facts.Error);
+    if (facts.Kind != FileKind::Disk) throw FileError(ERROR_BAD_FILE_TYPE, "\"" + name + "\" is not a regular file.");
+    return std::make_unique<BlockFile>(std::move(handle), name, facts.Identity);
+  }
+
   std::unique_ptr<OutputFile> CreateOutput(const std::string& path, bool replace) override {
     return std::make_unique<SystemOutput>(path, replace);
   }
 };
 
 }  // namespace
+
+std::optional<FileIdentity> IdentityAt(const std::string& path) {
+  // No access asked, only the file's information; every sharing mode, so a
+  // writer's open never conflicts. A file deleted while others hold it
+  // open lingers until they close it and cannot be opened meanwhile
+  // (ERROR_ACCESS_DENIED): it is reported as an error, not as gone.
+  const win32::UniqueHandle handle(::CreateFileW(win32::Widen(path).c_str(), 0,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle) {
+    const DWORD err = ::GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return std::nullopt;
+    FailLookingAt("Cannot look up", path, err);
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle.Get(), &info)) FailLookingAt("Cannot look up", path, ::GetLastError());
+  return FileIdentity{info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+}
 
 Env& DefaultEnv() {
   static SystemEnv env;

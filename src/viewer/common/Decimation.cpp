@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
-#include "viewer/common/Recording.h"
+#include "recording/Recording.h"
 
 namespace viewer {
+
+using recording::BlockGroup;
+using recording::SampleBlock;
 
 namespace {
 

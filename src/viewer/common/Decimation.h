@@ -6,9 +6,14 @@
 
 #include "format/Sample.h"
 
+namespace recording {
+class Recording;
+}
+
 namespace viewer {
 
-class Recording;
+// The recording shown is the reader's (src/recording).
+using recording::Recording;
 
 // What one channel holds within one pixel column.
 struct ColumnExtent {

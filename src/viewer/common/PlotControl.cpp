@@ -5,9 +5,12 @@
 #include <cmath>
 #include <vector>
 
-#include "viewer/common/Recording.h"
+#include "recording/Recording.h"
 
 namespace viewer {
+
+using recording::BlockGroup;
+using recording::SampleBlock;
 
 namespace {
 

@@ -28,7 +28,6 @@
 
 namespace viewer {
 
-class Recording;
 
 enum class PlotKey { ZoomIn, ZoomOut, PanLeft, PanRight, Start, End, ShowAll, ToggleOverlaid, Up, Down };
 

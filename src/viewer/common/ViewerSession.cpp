@@ -5,10 +5,13 @@
 
 #include "format/FormOfFile.h"
 #include "platform/Env.h"
-#include "viewer/common/Recording.h"
-#include "viewer/common/RecordingError.h"
+#include "recording/Recording.h"
+#include "recording/RecordingError.h"
 
 namespace viewer {
+
+using recording::FileChange;
+using recording::RecordingError;
 
 namespace {
 
@@ -21,7 +24,7 @@ std::string RateText(double rate) {
 
 }  // namespace
 
-ViewerSession::ViewerSession() {
+ViewerSession::ViewerSession(platform::Env& env) : env_(env) {
   plot_.SetMessage(kWelcome);
 }
 
@@ -40,7 +43,7 @@ bool ViewerSession::Open(const std::string& path) {
   try {
     // From the root: the file is read again later (polls, a replaced
     // file), whatever the current folder is by then.
-    recording_ = std::make_unique<Recording>(platform::AbsolutePathName(path), Recording::Indexing::InBackground);
+    recording_ = std::make_unique<Recording>(env_, platform::AbsolutePathName(path), Recording::Indexing::InBackground);
   } catch (const RecordingError& error) {
     failure = name_ + " cannot be shown. " + error.what();
   } catch (const std::bad_alloc&) {

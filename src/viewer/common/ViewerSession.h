@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/Env.h"
 #include "viewer/common/PlotControl.h"
 
 namespace viewer {
 
-class Recording;
 
 class ViewerSession {
  public:
@@ -24,7 +24,8 @@ class ViewerSession {
   static constexpr int kIndexingMs = 50;
   static constexpr const char* kWelcome = "Open a log file (File > Open, or drop it here).";
 
-  ViewerSession();
+  // Files are opened through `env`, which outlives the session.
+  explicit ViewerSession(platform::Env& env);
   ~ViewerSession();
   ViewerSession(const ViewerSession&) = delete;
   ViewerSession& operator=(const ViewerSession&) = delete;
@@ -59,6 +60,7 @@ class ViewerSession {
  private:
   void UpdateStatus();
 
+  platform::Env& env_;
   std::unique_ptr<Recording> recording_;
   PlotControl plot_;
   std::string name_;

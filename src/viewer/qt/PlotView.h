@@ -13,8 +13,6 @@
 
 namespace viewer {
 
-class Recording;
-
 // The plot of a recording, Qt's face of PlotControl (which holds the view
 // and says what the keys, the wheel and dragging do, PlotControl.h): this
 // widget passes its input on, keeps the control's bounds and font with its

@@ -72,7 +72,7 @@ QString FilterOf(const std::vector<DialogForm>& forms) {
 
 }  // namespace
 
-ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent) {
+ViewerWindow::ViewerWindow(platform::Env& env, QWidget* parent) : QMainWindow(parent), session_(env) {
   setWindowTitle("logview");
   setAcceptDrops(true);
   resize(1000, 600);

@@ -25,7 +25,8 @@ class ViewerWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit ViewerWindow(QWidget* parent = nullptr);
+  // Opens files through `env`, which outlives the window.
+  explicit ViewerWindow(platform::Env& env, QWidget* parent = nullptr);
   ~ViewerWindow() override;
 
   // Opens `path` in place of the recording shown; on failure the window

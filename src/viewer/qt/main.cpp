@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/Env.h"
 #include "platform/Process.h"
 #include "viewer/qt/ViewerWindow.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("logview");
-  viewer::ViewerWindow window;
+  viewer::ViewerWindow window(platform::DefaultEnv());
   window.show();
   // The name as given, not as Qt decodes it: one that is not UTF-8 opens too.
   const std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);

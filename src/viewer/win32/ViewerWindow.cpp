@@ -58,7 +58,8 @@ IconHandle LoadViewerIcon(HINSTANCE instance, int metric, int dpi) {
 
 }  // namespace
 
-ViewerWindow::ViewerWindow(HINSTANCE instance) : instance_(instance), accelerators_(MakeAccelerators()) {
+ViewerWindow::ViewerWindow(platform::Env& env, HINSTANCE instance)
+    : instance_(instance), session_(env), accelerators_(MakeAccelerators()) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
   WNDCLASSEXW windowClass{};

@@ -23,7 +23,8 @@ class ViewerWindow : private PlotEvents {
  public:
   // Makes the window, hidden, with nothing open. Throws std::runtime_error
   // when the system cannot make it.
-  explicit ViewerWindow(HINSTANCE instance);
+  // Opens files through `env`, which outlives the window.
+  ViewerWindow(platform::Env& env, HINSTANCE instance);
   ~ViewerWindow() override;
   ViewerWindow(const ViewerWindow&) = delete;
   ViewerWindow& operator=(const ViewerWindow&) = delete;

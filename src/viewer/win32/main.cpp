@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Env.h"
 #include "platform/Process.h"
 #include "platform/win32/WideText.h"
 #include "viewer/win32/ComPtr.h"
@@ -14,7 +15,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // The open and save dialogs and the PNG encoder are COM's.
   const viewer::win32::ComApartment com;
   try {
-    viewer::win32::ViewerWindow window(instance);
+    viewer::win32::ViewerWindow window(platform::DefaultEnv(), instance);
     // UTF-8 from the UTF-16 command line: a name outside the ANSI code page
     // opens too.
     const std::vector<std::string> arguments = platform::ProgramArguments(__argc, __argv);

@@ -12,11 +12,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/Env.h"
 #include "support/ChildProcess.h"
 #include "platform/win32/WindowDpi.h"
 #include "support/PollUntil.h"
 #include "support/ScratchDirectory.h"
-#include "viewer/common/Recording.h"
+#include "recording/Recording.h"
 #include "viewer/win32/ComPtr.h"
 #include "viewer/win32/PlotFont.h"
 #include "viewer/win32/ViewerWindow.h"
@@ -91,7 +92,7 @@ TEST(LoggerAndViewer, TheViewerFollowsTheLoggersFileAndShowsItWholeAfterStop) {
   ASSERT_TRUE(PollUntil([&] { return (file = LogIn(scratch.Path())).has_value(); })) << "Go made no file";
 
   const viewer::win32::ComApartment com;
-  viewer::win32::ViewerWindow window(::GetModuleHandleW(nullptr));
+  viewer::win32::ViewerWindow window(platform::DefaultEnv(), ::GetModuleHandleW(nullptr));
   ASSERT_TRUE(PollUntil([&] { return window.OpenFile(file->string()) && SamplesShown(window) > 0; }))
       << window.StatusText();
   // The view follows the newest samples as the writer appends them, and
@@ -118,7 +119,7 @@ TEST(LoggerAndViewer, TheViewerFollowsTheLoggersFileAndShowsItWholeAfterStop) {
       << "the run did not end";
   const std::uintmax_t size = fs::file_size(*file);
   const std::uint64_t shown = SamplesShown(window);
-  const viewer::Recording whole(file->string());
+  const recording::Recording whole(platform::DefaultEnv(), file->string());
   EXPECT_EQ(shown, whole.WordCount());
   EXPECT_GT(shown, 0u);
   EXPECT_TRUE(Says(window, whole.WordCount())) << window.StatusText();

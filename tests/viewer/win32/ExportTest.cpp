@@ -13,7 +13,7 @@
 namespace viewer_win32_test {
 namespace {
 
-using namespace viewer_test;
+using namespace recording_test;
 using viewer::PlotMode;
 
 std::uint32_t Rgb24(std::uint32_t pixel) { return pixel & 0xFFFFFFu; }

@@ -17,7 +17,7 @@
 namespace viewer_win32_test {
 namespace {
 
-using namespace viewer_test;
+using namespace recording_test;
 using platform::win32::Narrow;
 using platform::win32::Widen;
 

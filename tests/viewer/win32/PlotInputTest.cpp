@@ -12,7 +12,7 @@
 namespace viewer_win32_test {
 namespace {
 
-using namespace viewer_test;
+using namespace recording_test;
 using viewer::Modifiers;
 using viewer::PlotKey;
 using viewer::PlotMode;

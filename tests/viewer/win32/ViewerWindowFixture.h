@@ -10,7 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "../RecordingFiles.h"
+#include "platform/Env.h"
+#include "recording/RecordingFiles.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/WindowDpi.h"
 #include "support/PollUntil.h"
@@ -35,8 +36,8 @@ class ViewerWindowTest : public ::testing::Test {
 
   // Writes a log of `words` in `form` under the logger's name and opens it.
   bool OpenLog(std::uint8_t form, const std::vector<std::uint32_t>& words) {
-    viewer_test::WriteFile(viewer_test::LogName(form), viewer_test::LogBytes(form, words));
-    const bool opened = window.OpenFile(PathOf(viewer_test::LogName(form)));
+    recording_test::WriteFile(recording_test::LogName(form), recording_test::LogBytes(form, words));
+    const bool opened = window.OpenFile(PathOf(recording_test::LogName(form)));
     FinishIndexing();
     return opened;
   }
@@ -72,9 +73,9 @@ class ViewerWindowTest : public ::testing::Test {
 
   viewer::win32::ComApartment com;
   testing_support::ScratchDirectory scratch;
-  viewer::win32::ViewerWindow window{GetModuleHandleW(nullptr)};
+  viewer::win32::ViewerWindow window{platform::DefaultEnv(), GetModuleHandleW(nullptr)};
   viewer::win32::PlotFont referenceFont{platform::win32::WindowDpi(window.PlotHwnd())};
-  viewer::ViewerSession reference;
+  viewer::ViewerSession reference{platform::DefaultEnv()};
 };
 
 }  // namespace viewer_win32_test

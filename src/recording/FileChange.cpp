@@ -1,34 +1,34 @@
-#include "viewer/common/FileChange.h"
+#include "recording/FileChange.h"
 
 #include <algorithm>
 #include <array>
 
-#include "platform/MappedFile.h"
+#include "platform/Env.h"
 
-namespace viewer {
+namespace recording {
 
 namespace {
 
-std::vector<std::uint8_t> BytesAt(const platform::MappedFile& file, std::uint64_t offset, std::size_t count) {
+std::vector<std::uint8_t> BytesAt(const platform::RandomAccessFile& file, std::uint64_t offset, std::size_t count) {
   std::vector<std::uint8_t> bytes(count);
-  bytes.resize(file.Read(offset, bytes));
+  bytes.resize(file.ReadAt(offset, bytes));
   return bytes;
 }
 
 // Whether `marked`, read at `offset`, differs from the file now. Only what
 // the file still holds is compared: a file cut short is the size's matter.
-bool Differs(const platform::MappedFile& file, std::uint64_t size, std::uint64_t offset,
+bool Differs(const platform::RandomAccessFile& file, std::uint64_t size, std::uint64_t offset,
              const std::vector<std::uint8_t>& marked) {
   if (offset >= size) return false;
   std::array<std::uint8_t, ReadMarks::kBytes> now{};
   const auto count = static_cast<std::size_t>(std::min<std::uint64_t>({marked.size(), size - offset, now.size()}));
-  const std::size_t got = file.Read(offset, std::span(now).first(count));
+  const std::size_t got = file.ReadAt(offset, std::span(now).first(count));
   return !std::equal(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(got), marked.begin());
 }
 
 }  // namespace
 
-ReadMarks MarksOf(const platform::MappedFile& file, std::uint64_t size) {
+ReadMarks MarksOf(const platform::RandomAccessFile& file, std::uint64_t size) {
   ReadMarks marks;
   marks.Start = BytesAt(file, 0, static_cast<std::size_t>(std::min<std::uint64_t>(ReadMarks::kBytes, size)));
   marks.TailAt = size - std::min<std::uint64_t>(ReadMarks::kBytes, size);
@@ -36,12 +36,12 @@ ReadMarks MarksOf(const platform::MappedFile& file, std::uint64_t size) {
   return marks;
 }
 
-FileChange ExamineFile(const platform::MappedFile& file, const std::string& path, std::uint64_t readSize,
+FileChange ExamineFile(const platform::RandomAccessFile& file, const std::string& path, std::uint64_t readSize,
                        const ReadMarks& marks) {
   const auto atPath = platform::IdentityAt(path);
   if (!atPath) return FileChange::Deleted;
   if (*atPath != file.Identity()) return FileChange::Replaced;
-  const std::uint64_t size = file.CurrentSize();
+  const std::uint64_t size = file.Size();
   if (Differs(file, size, 0, marks.Start) || Differs(file, size, marks.TailAt, marks.Tail)) {
     return FileChange::Rewritten;
   }
@@ -50,4 +50,4 @@ FileChange ExamineFile(const platform::MappedFile& file, const std::string& path
   return FileChange::None;
 }
 
-}  // namespace viewer
+}  // namespace recording

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <vector>
 
-#include "viewer/common/Recording.h"
+#include "recording/Recording.h"
 #include "format/Sample.h"
 
 namespace format {
@@ -17,10 +17,10 @@ inline void PrintTo(const Sample& sample, std::ostream* out) {
 }
 }  // namespace format
 
-namespace viewer_test {
+namespace recording_test {
 
 // Every sample the recording has indexed, block by block.
-inline std::vector<format::Sample> ReadAll(const viewer::Recording& file) {
+inline std::vector<format::Sample> ReadAll(const recording::Recording& file) {
   std::vector<format::Sample> all;
   std::vector<format::Sample> block;
   for (std::size_t i = 0; i < file.Blocks().size(); ++i) {
@@ -30,4 +30,4 @@ inline std::vector<format::Sample> ReadAll(const viewer::Recording& file) {
   return all;
 }
 
-}  // namespace viewer_test
+}  // namespace recording_test

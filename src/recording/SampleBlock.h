@@ -7,7 +7,7 @@
 
 #include "format/Sample.h"
 
-namespace viewer {
+namespace recording {
 
 // A run of consecutive samples of a recording with where it starts in the
 // file and what it holds per channel: the compact index that lets a whole
@@ -73,4 +73,4 @@ struct BlockGroup {
   std::uint32_t Count = 0;   // blocks in the group
 };
 
-}  // namespace viewer
+}  // namespace recording

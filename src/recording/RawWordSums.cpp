@@ -1,4 +1,4 @@
-#include "viewer/common/RawWordSums.h"
+#include "recording/RawWordSums.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include "format/Sample.h"
 #include "format/SampleWord.h"
 
-namespace viewer {
+namespace recording {
 
 namespace {
 
@@ -170,4 +170,4 @@ void AddRawWords(const std::uint8_t* bytes, std::size_t count, SampleBlock& bloc
   }
 }
 
-}  // namespace viewer
+}  // namespace recording

@@ -11,17 +11,18 @@
 #include <thread>
 #include <vector>
 
-#include "RecordingFiles.h"
-#include "ReadSamples.h"
+#include "platform/Env.h"
+#include "recording/RecordingFiles.h"
+#include "recording/ReadSamples.h"
 #include "support/ScratchDirectory.h"
 #include "viewer/common/Decimation.h"
-#include "viewer/common/IndexWorker.h"
-#include "viewer/common/Recording.h"
+#include "recording/IndexWorker.h"
+#include "recording/Recording.h"
 
 namespace {
 using viewer::DecimatedView;
-using viewer::Recording;
-using namespace viewer_test;
+using recording::Recording;
+using namespace recording_test;
 
 constexpr unsigned kColumns = 700;
 
@@ -40,16 +41,16 @@ void ExpectLoadedColumnsFinal(const DecimatedView& now, const DecimatedView& who
 // Large enough that the worker first samples blocks spread over the file.
 TEST(BackgroundIndex, ARawFileShowsItsWholeLengthAndFillsInUntilItIsAllRead) {
   testing_support::ScratchDirectory scratch;
-  const std::size_t blocks = 4 * viewer::IndexWorker::kSampledBlocks + 300;
+  const std::size_t blocks = 4 * recording::IndexWorker::kSampledBlocks + 300;
   const auto words = ScanWords(blocks * Recording::kRawBlockWords + 77);
   const std::string name = LogName(format::lfRaw);
   WriteFile(name, LogBytes(format::lfRaw, words));
   const std::string path = (scratch.Path() / name).string();
 
-  const Recording whole(path);
+  const Recording whole(platform::DefaultEnv(), path);
   const DecimatedView wholeView = viewer::Decimate(whole, 0, words.size(), kColumns);
 
-  Recording recording(path, Recording::Indexing::InBackground);
+  Recording recording(platform::DefaultEnv(), path, Recording::Indexing::InBackground);
   // The length is known before a word is read.
   EXPECT_EQ(recording.WordCount(), words.size());
   int looks = 0;
@@ -96,8 +97,8 @@ TEST(BackgroundIndex, ATextFileIsReadInOrderAndShowsItsEstimatedLength) {
     WriteFile(name, bytes);
     const std::string path = (scratch.Path() / name).string();
     const auto expected = ExpectedSamples(form, words, 4096);
-    const Recording whole(path);
-    Recording recording(path, Recording::Indexing::InBackground);
+    const Recording whole(platform::DefaultEnv(), path);
+    Recording recording(platform::DefaultEnv(), path, Recording::Indexing::InBackground);
     ASSERT_TRUE(recording.IndexingNow());
     std::uint64_t before = recording.IndexedWords();
     bool estimated = false;
@@ -126,7 +127,7 @@ TEST(BackgroundIndex, ALargeTextFileIsPreviewedFromLinesSpreadOverIt) {
     std::vector<std::uint32_t> words = ScanWords(1u << 20);
     std::string bytes = LogBytes(form, words, 4096);
     // Large enough that the worker samples it first.
-    const std::size_t sampledFrom = 4 * viewer::IndexWorker::kSampledBlocks * Recording::kRawBlockWords * 4;
+    const std::size_t sampledFrom = 4 * recording::IndexWorker::kSampledBlocks * Recording::kRawBlockWords * 4;
     while (bytes.size() <= sampledFrom) {
       words = ScanWords(words.size() * 3 / 2);
       bytes = LogBytes(form, words, 4096);
@@ -134,20 +135,20 @@ TEST(BackgroundIndex, ALargeTextFileIsPreviewedFromLinesSpreadOverIt) {
     const std::string name = LogName(form);
     WriteFile(name, bytes);
     const std::string path = (scratch.Path() / name).string();
-    Recording recording(path, Recording::Indexing::InBackground);
+    Recording recording(platform::DefaultEnv(), path, Recording::Indexing::InBackground);
     recording.WaitUntilIndexed();
     EXPECT_EQ(recording.Damage(), "");
     ASSERT_EQ(recording.WordCount(), ExpectedSamples(form, words, 4096).size());
     const auto& preview = recording.Preview();
-    EXPECT_GT(preview.size(), viewer::IndexWorker::kSampledBlocks / 2);
-    const viewer::SampleBlock& all = recording.Groups().front().Summary;
-    for (const viewer::SampleBlock& sampled : preview) {
+    EXPECT_GT(preview.size(), recording::IndexWorker::kSampledBlocks / 2);
+    const recording::SampleBlock& all = recording.Groups().front().Summary;
+    for (const recording::SampleBlock& sampled : preview) {
       ASSERT_GT(sampled.Words, 0u);
       // Where the index put the line the sample begins with: the estimate
       // within a few columns of a wide screen.
       const auto& blocks = recording.Blocks();
       const auto after = std::upper_bound(blocks.begin(), blocks.end(), sampled.Offset,
-                                          [](std::uint64_t at, const viewer::SampleBlock& b) { return at < b.Offset; });
+                                          [](std::uint64_t at, const recording::SampleBlock& b) { return at < b.Offset; });
       ASSERT_NE(after, blocks.begin());
       const std::uint64_t placed = std::prev(after)->FirstWord;
       const double off = std::abs(static_cast<double>(sampled.FirstWord) - static_cast<double>(placed));
@@ -171,7 +172,7 @@ TEST(BackgroundIndex, LargeGrowthIsReadOnTheWorkerAndClosingStopsIt) {
   const std::string bytes = LogBytes(format::lfRaw, words);
   WriteFile(name, bytes.substr(0, 4000));
   const std::string path = (scratch.Path() / name).string();
-  Recording recording(path, Recording::Indexing::InBackground);
+  Recording recording(platform::DefaultEnv(), path, Recording::Indexing::InBackground);
   ASSERT_EQ(recording.WordCount(), 1000u);
   WriteFile(name, bytes.substr(4000), std::ios::app);
   EXPECT_TRUE(recording.Refresh());
@@ -181,7 +182,7 @@ TEST(BackgroundIndex, LargeGrowthIsReadOnTheWorkerAndClosingStopsIt) {
   EXPECT_EQ(ReadAll(recording), DecodedAll(words));
 
   for (int i = 0; i < 3; ++i) {
-    Recording dropped(path, Recording::Indexing::InBackground);
+    Recording dropped(platform::DefaultEnv(), path, Recording::Indexing::InBackground);
     EXPECT_TRUE(dropped.IndexingNow());
   }
 }

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "viewer/common/SampleBlock.h"
+#include "recording/SampleBlock.h"
 
-namespace viewer {
+namespace recording {
 
 // Adds `count` whole Raw words at `bytes` to `block`, as SampleBlock::Add
 // would one by one. The whole index of a file waits on this loop, so it
@@ -13,4 +13,4 @@ namespace viewer {
 // scan, and a few cycles a word otherwise.
 void AddRawWords(const std::uint8_t* bytes, std::size_t count, SampleBlock& block);
 
-}  // namespace viewer
+}  // namespace recording

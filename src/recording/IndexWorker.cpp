@@ -1,15 +1,14 @@
-#include "viewer/common/IndexWorker.h"
+#include "recording/IndexWorker.h"
 
 #include <algorithm>
 #include <exception>
 
 #include "format/LogFormat.h"
-#include "platform/MappedFile.h"
-#include "platform/UncachedReader.h"
+#include "platform/Env.h"
 
-namespace viewer {
+namespace recording {
 
-IndexWorker::IndexWorker(const platform::MappedFile& file, std::uint8_t form, IndexReach from,
+IndexWorker::IndexWorker(const platform::RandomAccessFile& file, std::uint8_t form, IndexReach from,
                          std::size_t nextIndex, std::optional<PlacedBlock> open, std::uint64_t end)
     : file_(file),
       indexer_(file, form, from, nextIndex),
@@ -46,7 +45,7 @@ void IndexWorker::HandOverLater(std::vector<PlacedBlock>& blocks, std::uint64_t 
 }
 
 // The second half of the in-order pass: its own indexer over the same
-// mapping, its blocks handed to the worker's queue.
+// file, its blocks handed to the worker's queue.
 class IndexWorker::SecondHalf : public platform::TThread {
  public:
   SecondHalf(IndexWorker& owner, std::uint64_t from, std::uint64_t end)
@@ -98,8 +97,7 @@ std::size_t SpreadOrder(std::size_t k, unsigned bits) {
 void IndexWorker::Sample() {
   // The disk serves scattered reads only so fast (a thousand or two a
   // second on some): the first batch alone gives a coarse picture of the
-  // whole file, and each batch after it halves the gaps. A batch is asked
-  // of the disk at once.
+  // whole file, and each batch after it halves the gaps.
   constexpr unsigned kBits = 11;
   static_assert(std::size_t{1} << kBits == kSampledBlocks);
   constexpr std::size_t kBatch = 256;
@@ -108,25 +106,18 @@ void IndexWorker::Sample() {
   const auto indexOf = [&](std::size_t k) {
     return static_cast<std::size_t>(SpreadOrder(k, kBits) * count / kSampledBlocks);
   };
-  // Read past the cache where the system can: pages cached here and there
-  // would slow the pass in order after it.
-  platform::UncachedReader uncached(file_);
-  platform::UncachedReader* const past = uncached.Available() ? &uncached : nullptr;
   std::vector<PlacedBlock> blocks;
   std::vector<PreviewLines> preview;
   for (std::size_t first = 0; first < kSampledBlocks && !Terminated(); first += kBatch) {
     const std::size_t last = std::min(first + kBatch, kSampledBlocks);
-    if (past == nullptr) {
-      for (std::size_t k = first; k < last; ++k) file_.Prefetch(indexOf(k) * kBlockBytes, kBlockBytes);
-    }
     for (std::size_t k = first; k < last && !Terminated(); ++k) {
       if (raw_) {
-        if (!indexer_.IndexRawBlock(indexOf(k), end_, blocks, past)) break;
+        if (!indexer_.IndexRawBlock(indexOf(k), end_, blocks)) break;
         if (blocks.size() >= 32) HandOver(blocks, indexer_.Reach());
       } else {
         // A text file's lines have no fixed places: what they hold is only
         // shown until the pass in order comes to them.
-        indexer_.PreviewTextAt(indexOf(k) * kBlockBytes, end_, preview, past);
+        indexer_.PreviewTextAt(indexOf(k) * kBlockBytes, end_, preview);
       }
     }
     HandOver(blocks, indexer_.Reach());
@@ -142,7 +133,6 @@ void IndexWorker::HandOverPreview(std::vector<PreviewLines>& preview) {
 
 void IndexWorker::Execute() {
   if (sample_) Sample();
-  file_.ExpectScatteredReads(false);
   if (sample_ && raw_) {
     IndexInHalves();
   } else {
@@ -192,4 +182,4 @@ bool IndexWorker::Done() {
   return ready_.empty();
 }
 
-}  // namespace viewer
+}  // namespace recording

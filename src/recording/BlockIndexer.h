@@ -9,14 +9,13 @@
 
 #include "format/Sample.h"
 #include "recording/TextLineReader.h"
-#include "viewer/common/SampleBlock.h"
+#include "recording/SampleBlock.h"
 
 namespace platform {
-class MappedFile;
-class UncachedReader;
+class RandomAccessFile;
 }
 
-namespace viewer {
+namespace recording {
 
 inline constexpr std::uint32_t kRawBlockWords = 1024;
 inline constexpr std::uint32_t kTextBlockWords = 256;
@@ -53,38 +52,35 @@ struct IndexReach {
   // of the file; only a measure of progress.
   std::uint64_t AlsoIndexed = 0;
   std::string Damage;
-  // A copy out of the mapping came back short: the file was cut short.
+  // A read came back short of bytes the file held: it was cut short.
   bool CutShort = false;
 };
 
 
-// Builds a recording's index of blocks from its mapped bytes, a piece at a
+// Builds a recording's index of blocks from the file's bytes, a piece at a
 // time, so that whoever drives it (the window's worker thread, or a poll
 // that found a little more) can hand the blocks on and stop between
 // pieces. It keeps only its own state; the file is only read.
 class BlockIndexer {
  public:
-  // How much of the mapping is copied out and indexed at a time.
+  // How much of the file is read and indexed at a time.
   static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
   // Goes on from `from`; the next text block it starts is block
   // `nextIndex` of the index.
-  BlockIndexer(const platform::MappedFile& file, std::uint8_t form, IndexReach from,
+  BlockIndexer(const platform::RandomAccessFile& file, std::uint8_t form, IndexReach from,
                std::size_t nextIndex);
 
   // Raw only: indexes block `index` alone, wherever it lies. For a first
-  // picture of a large file before it is read in order. Read past the
-  // system's cache with `uncached` where it can.
-  bool IndexRawBlock(std::size_t index, std::uint64_t fileSize, std::vector<PlacedBlock>& out,
-                     platform::UncachedReader* uncached = nullptr);
+  // picture of a large file before it is read in order.
+  bool IndexRawBlock(std::size_t index, std::uint64_t fileSize, std::vector<PlacedBlock>& out);
   // Text only: the samples of the whole lines in the block-sized stretch
   // at `offset`, appended to `out` for a first picture of a large file
   // before it is read in order. The words before them are not known, so
   // the fields that follow from them go unchecked, and so is their place:
   // FirstWord is left for the owner to estimate. False when the stretch
   // holds no line that reads.
-  bool PreviewTextAt(std::uint64_t offset, std::uint64_t fileSize, std::vector<PreviewLines>& out,
-                     platform::UncachedReader* uncached = nullptr);
+  bool PreviewTextAt(std::uint64_t offset, std::uint64_t fileSize, std::vector<PreviewLines>& out);
 
   // Indexes one piece of the bytes before `end` and appends the blocks it
   // filled or grew to `out`; false when nothing more can be read (the end
@@ -100,15 +96,11 @@ class BlockIndexer {
  private:
   bool StepRaw(std::uint64_t end, std::vector<PlacedBlock>& out);
   bool StepText(std::uint64_t end, std::vector<PlacedBlock>& out);
-  // Copies `size` bytes from `offset`, through the mapping (`scattered`)
-  // or read from the file in order; fewer when the file was cut short.
-  std::span<const std::uint8_t> Copy(std::uint64_t offset, std::size_t size, bool scattered);
-  // A scattered copy read past the system's cache with `uncached` where it
-  // can (it may be null).
-  std::span<const std::uint8_t> CopyScattered(std::uint64_t offset, std::size_t size,
-                                              platform::UncachedReader* uncached);
+  // Reads `size` bytes from `offset` into the piece buffer, which is
+  // reused from piece to piece; fewer when the file was cut short.
+  std::span<const std::uint8_t> Copy(std::uint64_t offset, std::size_t size);
 
-  const platform::MappedFile& file_;
+  const platform::RandomAccessFile& file_;
   std::uint8_t form_;
   IndexReach reach_;
   // Reads the text lines on from where the reach stands.
@@ -118,6 +110,8 @@ class BlockIndexer {
   PlacedBlock open_;
   bool hasOpen_ = false;
   std::vector<std::uint8_t> piece_;
+  // The first words of a Raw block begun before the piece being read.
+  std::vector<std::uint8_t> head_;
 };
 
-}  // namespace viewer
+}  // namespace recording

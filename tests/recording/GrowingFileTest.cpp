@@ -7,16 +7,16 @@
 #include <filesystem>
 #include <string>
 
-#include "RecordingFiles.h"
-#include "ReadSamples.h"
+#include "platform/Env.h"
+#include "recording/RecordingFiles.h"
+#include "recording/ReadSamples.h"
 #include "support/ScratchDirectory.h"
-#include "support/TestPlatform.h"
-#include "viewer/common/Recording.h"
+#include "recording/Recording.h"
 
 namespace {
 
-using viewer::Recording;
-using namespace viewer_test;
+using recording::Recording;
+using namespace recording_test;
 
 class GrowingForm : public ::testing::TestWithParam<std::uint8_t> {
  protected:
@@ -34,7 +34,7 @@ TEST_P(GrowingForm, HalfASampleWaitsForItsRest) {
   // The file as the writer creates it: the header alone (or nothing).
   const std::size_t headerSize = format::HeaderLine(GetParam()).size();
   WriteFile(name_, full.substr(0, headerSize / 2));
-  Recording recording(path_);
+  Recording recording(platform::DefaultEnv(), path_);
   Append(full.substr(headerSize / 2, headerSize - headerSize / 2));
   recording.Refresh();
   EXPECT_EQ(recording.WordCount(), 0u);
@@ -70,7 +70,7 @@ TEST_P(GrowingForm, OneSampleInTwoHalves) {
   const std::string all = LogBytes(GetParam(), words, 8);
   const std::string last = all.substr(first.size());
   WriteFile(name_, first);
-  Recording recording(path_);
+  Recording recording(platform::DefaultEnv(), path_);
   ASSERT_EQ(recording.WordCount(), 8u);
 
   Append(last.substr(0, last.size() / 2));
@@ -88,17 +88,16 @@ TEST_P(GrowingForm, OneSampleInTwoHalves) {
 // A file cut short keeps every whole sample that remains, exactly as a
 // fresh open of what remains shows them, and reads on when it grows again.
 TEST_P(GrowingForm, AFileThatShrinksKeepsTheWholeSamplesThatRemainAndReadsOn) {
-  if (!testing_support::kMappedFilesCanBeCutOrReplaced) GTEST_SKIP() << testing_support::kMappedFilesStayWhole;
   const auto words = ScanWords(3000, 0);
   const std::string full = LogBytes(GetParam(), words, 100);
   const auto expected = ExpectedSamples(GetParam(), words, 100);
   WriteFile(name_, full);
-  Recording recording(path_);
+  Recording recording(platform::DefaultEnv(), path_);
   std::filesystem::resize_file(scratch_.Path() / name_, full.size() / 2);
   EXPECT_TRUE(recording.Refresh());
-  EXPECT_EQ(recording.LastChange(), viewer::FileChange::Shrank);
+  EXPECT_EQ(recording.LastChange(), recording::FileChange::Shrank);
   EXPECT_EQ(recording.Damage(), "");
-  const Recording fresh(path_);
+  const Recording fresh(platform::DefaultEnv(), path_);
   EXPECT_EQ(recording.WordCount(), fresh.WordCount());
   EXPECT_GT(recording.WordCount(), words.size() * 2 / 5);
   EXPECT_EQ(ReadAll(recording), ReadAll(fresh));
@@ -107,7 +106,7 @@ TEST_P(GrowingForm, AFileThatShrinksKeepsTheWholeSamplesThatRemainAndReadsOn) {
 
   Append(full.substr(full.size() / 2));
   EXPECT_TRUE(recording.Refresh());
-  EXPECT_EQ(recording.LastChange(), viewer::FileChange::Grew);
+  EXPECT_EQ(recording.LastChange(), recording::FileChange::Grew);
   EXPECT_EQ(ReadAll(recording), expected);
 }
 

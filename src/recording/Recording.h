@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/MappedFile.h"
+#include "platform/Env.h"
 #include "format/LogFormat.h"
 #include "format/Sample.h"
-#include "viewer/common/BlockIndexer.h"
-#include "viewer/common/FileChange.h"
-#include "viewer/common/SampleBlock.h"
-#include "viewer/common/ZeroedAllocator.h"
+#include "recording/BlockIndexer.h"
+#include "recording/FileChange.h"
+#include "recording/SampleBlock.h"
+#include "recording/ZeroedAllocator.h"
 
-namespace viewer {
+namespace recording {
 
 class IndexWorker;
 
@@ -39,14 +39,14 @@ class IndexWorker;
 //
 // The file may change under it in every way: cut short, written anew from
 // its start, replaced at its path or deleted. Nothing then faults (the
-// mapping is read only through copies that stop short at a vanished page),
-// Refresh notices and says what happened, and the index is never kept for
+// file is only read at offsets into buffers, and a read past a cut comes
+// back short), Refresh notices and says what happened, and the index is never kept for
 // bytes other than those it was built from: a file cut short or rewritten
 // is indexed again from its start, a replaced one opened anew.
 class Recording {
  public:
-  static constexpr std::uint32_t kRawBlockWords = viewer::kRawBlockWords;
-  static constexpr std::uint32_t kTextBlockWords = viewer::kTextBlockWords;
+  static constexpr std::uint32_t kRawBlockWords = recording::kRawBlockWords;
+  static constexpr std::uint32_t kTextBlockWords = recording::kTextBlockWords;
   // Growth up to this much is indexed at once by Refresh; more, on the worker.
   static constexpr std::uint64_t kInlineGrowthBytes = std::uint64_t{4} << 20;
 
@@ -57,10 +57,12 @@ class Recording {
     InBackground,
   };
 
-  // `path` as the system takes it (bytes on Linux, UTF-8 on Windows).
-  // Throws RecordingError when the file cannot be read or is not a
-  // recording in the form that its name or header claims.
-  explicit Recording(const std::string& path, Indexing indexing = Indexing::Whole);
+  // `path` as the system takes it (bytes on Linux, UTF-8 on Windows),
+  // opened through `env`, which outlives this (a replacement at the path
+  // is opened through it too). Throws RecordingError when the file cannot
+  // be read or is not a recording in the form that its name or header
+  // claims.
+  Recording(platform::Env& env, const std::string& path, Indexing indexing = Indexing::Whole);
   ~Recording();
   Recording(const Recording&) = delete;
   Recording& operator=(const Recording&) = delete;
@@ -114,7 +116,7 @@ class Recording {
   // was cut short, rewritten or replaced; true when the samples changed.
   // While the worker indexes, growth waits until it is done. LastChange()
   // and Notice() say what it found. Throws RecordingError when the file or
-  // its path cannot be looked at or mapped.
+  // its path cannot be looked at.
   bool Refresh();
   FileChange LastChange() const { return lastChange_; }
   // What Refresh last found out of the ordinary (the file shrank, was
@@ -138,7 +140,7 @@ class Recording {
  private:
   FileChange Examine() const;
   bool RefreshFrom(FileChange change);
-  // Maps the file as it is now and indexes it from its start. Throws
+  // Takes the file as it is now and indexes it from its start. Throws
   // RecordingError when it is not a recording in the form it claims.
   void ReadFromStart();
   // ReadFromStart, a failure kept as the damage.
@@ -151,7 +153,7 @@ class Recording {
   void Mark();
   void SettleForm();
   void CheckHeader();
-  // Indexes from the reach up to the mapped size: on the worker, or here
+  // Indexes from the reach up to the size read: on the worker, or here
   // when it is little.
   void IndexOn();
   void Place(const std::vector<PlacedBlock>& blocks);
@@ -164,8 +166,8 @@ class Recording {
   void TakePreview(const std::vector<PreviewLines>& sampled);
   // Samples per byte of the lines sampled over a text file; 0 before any.
   double PreviewPerByte() const;
-  // Copies `size` bytes from `offset` of the mapping into `into` and
-  // returns those that came; fewer when the file was cut short meanwhile.
+  // Reads `size` bytes from `offset` into `into` and returns those that
+  // came; fewer when the file was cut short meanwhile.
   std::span<const std::uint8_t> Copy(std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& into) const;
 
   std::string filePath_;
@@ -174,8 +176,9 @@ class Recording {
   std::uint8_t form_ = format::lfRaw;
   bool formFromName_ = true;
   std::optional<double> rate_;
-  platform::MappedFile file_;
-  // The size mapped and read, and some of the bytes read.
+  platform::Env& env_;
+  std::unique_ptr<platform::RandomAccessFile> file_;
+  // The size read, and some of the bytes read.
   std::uint64_t fileSize_ = 0;
   ReadMarks marks_;
   // Until the whole header line is there (a file just created), nothing
@@ -190,8 +193,10 @@ class Recording {
   std::uint64_t previewWords_ = 0;
   std::uint64_t previewBytes_ = 0;
   std::vector<BlockGroup> groups_;
-  // A copy out of the mapping came back short: the file was cut short.
+  // A read came back short: the file was cut short.
   mutable bool cutShort_ = false;
+  // What a block is read into for drawing, reused from block to block.
+  mutable std::vector<std::uint8_t> blockBytes_;
   bool following_ = true;
   FileChange lastChange_ = FileChange::None;
   std::string notice_;
@@ -204,8 +209,8 @@ class Recording {
     std::optional<std::uint64_t> Remained;
   };
   std::optional<Shrink> shrink_;
-  // Declared last: it reads file_, so it goes first.
+  // Declared last: it reads *file_, so it goes first.
   std::unique_ptr<IndexWorker> worker_;
 };
 
-}  // namespace viewer
+}  // namespace recording

@@ -1,6 +1,7 @@
-#include "viewer/common/Recording.h"
+#include "recording/Recording.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -10,10 +11,10 @@
 #include "platform/Env.h"
 #include "recording/FileNameRate.h"
 #include "format/FormOfFile.h"
-#include "viewer/common/IndexWorker.h"
-#include "viewer/common/RecordingError.h"
+#include "recording/IndexWorker.h"
+#include "recording/RecordingError.h"
 
-namespace viewer {
+namespace recording {
 
 namespace {
 
@@ -21,9 +22,9 @@ std::string_view AsText(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-platform::MappedFile Open(const std::string& path) {
+std::unique_ptr<platform::RandomAccessFile> Open(platform::Env& env, const std::string& path) {
   try {
-    return platform::MappedFile(path);
+    return env.OpenRandomAccess(path);
   } catch (const platform::FileError& error) {
     throw RecordingError(error.what());
   }
@@ -31,17 +32,19 @@ platform::MappedFile Open(const std::string& path) {
 
 }  // namespace
 
-// Why the mapping is read through copies (MappedFile::Read) and never in
-// place: another program may cut the file short at any moment, and a page
-// of a shared mapping past the new end faults (SIGBUS) when touched. A
-// check of the size before each read cannot close that window; a copy
-// that stops short at a vanished page does, and it is one place to prove.
-// Drawing cannot keep off the file either, since zooming in decodes the
-// blocks at the columns' borders. The copies are in pieces of a megabyte
-// for indexing and of one block for drawing, so their cost is that of the
-// memory copy beside the page faults every read of the file takes anyway.
-Recording::Recording(const std::string& path, Indexing indexing)
-    : filePath_(path), fileName_(platform::FileNamePart(path)), indexing_(indexing), file_(Open(filePath_)) {
+// The file is read at offsets into buffers, never mapped: another program
+// may cut it short at any moment, and a read past the new end only comes
+// back short, where a page of a mapping would fault; and a file of any
+// size opens in a 32-bit process. Drawing cannot keep off the file, since
+// zooming in decodes the blocks at the columns' borders; indexing reads it
+// a megabyte at a time, drawing a block at a time, both into buffers kept
+// from read to read.
+Recording::Recording(platform::Env& env, const std::string& path, Indexing indexing)
+    : filePath_(path),
+      fileName_(platform::FileNamePart(path)),
+      indexing_(indexing),
+      env_(env),
+      file_(Open(env_, filePath_)) {
   rate_ = recording::RateFromFileName(fileName_);
   ReadFromStart();
 }
@@ -66,11 +69,7 @@ void Recording::ClearIndex() {
 void Recording::ReadFromStart() {
   ClearIndex();
   try {
-    fileSize_ = file_.CurrentSize();
-    file_.Remap(fileSize_);
-    // Until it is read in order, only a few pages here and there are: a
-    // fault must not fetch the megabytes around each.
-    file_.ExpectScatteredReads(true);
+    fileSize_ = file_->Size();
   } catch (const platform::FileError& error) {
     fileSize_ = 0;
     throw RecordingError(error.what());
@@ -101,7 +100,7 @@ void Recording::ReadAgain() {
 }
 
 void Recording::Mark() {
-  ReadMarks marks = MarksOf(file_, fileSize_);
+  ReadMarks marks = MarksOf(*file_, fileSize_);
   // The first bytes, once all there, stay as they were first read: a look
   // at them between two polls must not take in a rewrite unnoticed.
   if (marks_.Start.size() == ReadMarks::kBytes) marks.Start = std::move(marks_.Start);
@@ -154,12 +153,11 @@ void Recording::IndexOn() {
     open = PlacedBlock{nextIndex, blocks_.back(), lineStarts_.back()};
   }
   if (indexing_ == Indexing::InBackground && fileSize_ - reach_.ParsedEnd > kInlineGrowthBytes) {
-    worker_ = std::make_unique<IndexWorker>(file_, form_, reach_, nextIndex, open, fileSize_);
+    worker_ = std::make_unique<IndexWorker>(*file_, form_, reach_, nextIndex, open, fileSize_);
     return;
   }
   // Little to read, or the whole file asked for: read here, the same way.
-  file_.ExpectScatteredReads(false);
-  BlockIndexer indexer(file_, form_, reach_, nextIndex);
+  BlockIndexer indexer(*file_, form_, reach_, nextIndex);
   if (open) indexer.ContinueBlock(*open);
   std::vector<PlacedBlock> blocks;
   while (indexer.Step(fileSize_, blocks)) {
@@ -293,8 +291,8 @@ int Recording::IndexedPercent() const {
 
 FileChange Recording::Examine() const {
   if (!following_) return FileChange::None;
-  FileChange change = ExamineFile(file_, filePath_, fileSize_, marks_);
-  // A copy that came back short saw the file cut short, even if it has
+  FileChange change = ExamineFile(*file_, filePath_, fileSize_, marks_);
+  // A read that came back short saw the file cut short, even if it has
   // grown again since: what was read then cannot be trusted.
   if (cutShort_ && (change == FileChange::None || change == FileChange::Grew)) change = FileChange::Shrank;
   return change;
@@ -314,7 +312,7 @@ bool Recording::Refresh() {
   try {
     const FileChange change = Examine();
     if (worker_ && (change == FileChange::None || change == FileChange::Grew)) {
-      // The mapping stays as it is while the worker reads it.
+      // The size read stays as it is while the worker reads up to it.
       lastChange_ = indexed ? FileChange::Grew : FileChange::None;
       return indexed;
     }
@@ -332,7 +330,7 @@ bool Recording::RefreshFrom(FileChange change) {
       return false;
     case FileChange::Grew: {
       const std::uint64_t before = words_;
-      if (reach_.Damage.empty()) Grow(file_.CurrentSize());
+      if (reach_.Damage.empty()) Grow(file_->Size());
       if (words_ == before && !worker_) lastChange_ = FileChange::None;
       return words_ != before;
     }
@@ -367,7 +365,7 @@ bool Recording::RefreshFrom(FileChange change) {
 
 bool Recording::OpenReplacement() {
   try {
-    file_ = platform::MappedFile(filePath_);
+    file_ = env_.OpenRandomAccess(filePath_);
   } catch (const platform::FileError& error) {
     // Looked at again at the next poll: it may become readable.
     lastChange_ = FileChange::None;
@@ -396,14 +394,6 @@ void Recording::Grow(std::uint64_t size) {
     cutShort_ = true;
     return;
   }
-  try {
-    file_.Remap(size);
-  } catch (const platform::FileError& error) {
-    // Nothing stays mapped: nothing can be shown until it maps again.
-    ClearIndex();
-    fileSize_ = 0;
-    throw RecordingError(error.what());
-  }
   fileSize_ = size;
   Mark();
   if (!headerComplete_) {
@@ -420,7 +410,7 @@ void Recording::Grow(std::uint64_t size) {
 std::span<const std::uint8_t> Recording::Copy(std::uint64_t offset, std::size_t size,
                                               std::vector<std::uint8_t>& into) const {
   if (into.size() < size) into.resize(size);
-  const std::size_t got = file_.Read(offset, std::span(into).first(size));
+  const std::size_t got = file_->ReadAt(offset, std::span(into).first(size));
   if (got < size) cutShort_ = true;
   return std::span(into).first(got);
 }
@@ -428,7 +418,7 @@ std::span<const std::uint8_t> Recording::Copy(std::uint64_t offset, std::size_t 
 void Recording::DecodeBlock(std::size_t index, std::vector<format::Sample>& out) const {
   out.clear();
   const SampleBlock& block = blocks_.at(index);
-  std::vector<std::uint8_t> buffer;
+  std::vector<std::uint8_t>& buffer = blockBytes_;
   if (form_ == format::lfRaw) {
     const std::span<const std::uint8_t> bytes = Copy(block.Offset, 4u * std::size_t{block.Words}, buffer);
     for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) out.push_back(format::SampleOfWord(format::WordAt(bytes.data() + at)));
@@ -465,9 +455,12 @@ std::size_t Recording::BlockOf(std::uint64_t word) const {
 
 format::Sample Recording::At(std::uint64_t word) const {
   if (form_ == format::lfRaw) {
-    std::vector<std::uint8_t> buffer;
-    const std::span<const std::uint8_t> bytes = Copy(4 * word, 4, buffer);
-    return bytes.size() == 4 ? format::SampleOfWord(format::WordAt(bytes.data())) : format::Sample{0, 0, true};
+    std::array<std::uint8_t, 4> bytes{};
+    if (file_->ReadAt(4 * word, bytes) < bytes.size()) {
+      cutShort_ = true;
+      return format::Sample{0, 0, true};
+    }
+    return format::SampleOfWord(format::WordAt(bytes.data()));
   }
   if (word >= reach_.Words) return format::Sample{0, 0, true};
   std::vector<format::Sample> samples;
@@ -476,4 +469,4 @@ format::Sample Recording::At(std::uint64_t word) const {
   return samples.at(static_cast<std::size_t>(word - blocks_[index].FirstWord));
 }
 
-}  // namespace viewer
+}  // namespace recording

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "format/Sample.h"
-#include "viewer/common/RawWordSums.h"
-#include "viewer/common/SampleBlock.h"
+#include "recording/RawWordSums.h"
+#include "recording/SampleBlock.h"
 
 namespace {
 
@@ -28,11 +28,11 @@ std::vector<std::uint8_t> Bytes(const std::vector<std::uint32_t>& words) {
 }
 
 void ExpectSameSums(const std::vector<std::uint32_t>& words, const std::string& what) {
-  viewer::SampleBlock oneByOne;
+  recording::SampleBlock oneByOne;
   for (const std::uint32_t word : words) oneByOne.Add(format::SampleOfWord(word));
-  viewer::SampleBlock summed;
+  recording::SampleBlock summed;
   const std::vector<std::uint8_t> bytes = Bytes(words);
-  viewer::AddRawWords(bytes.data(), words.size(), summed);
+  recording::AddRawWords(bytes.data(), words.size(), summed);
   EXPECT_EQ(summed.Words, oneByOne.Words) << what;
   EXPECT_EQ(summed.Invalid, oneByOne.Invalid) << what;
   ASSERT_EQ(summed.Present, oneByOne.Present) << what;
@@ -83,11 +83,11 @@ TEST(RawWordSums, AreThoseOfTheWordsOneByOne) {
 TEST(RawWordSums, AddToWhatTheBlockHolds) {
   std::vector<std::uint32_t> words;
   for (int i = 0; i < 64; ++i) words.push_back(Word(static_cast<unsigned>(i % 4), i - 32, 1));
-  viewer::SampleBlock block;
+  recording::SampleBlock block;
   block.Add(format::Sample{-500, 2, false});
   block.Add(format::Sample{0, 0, true});
   const std::vector<std::uint8_t> bytes = Bytes(words);
-  viewer::AddRawWords(bytes.data(), words.size(), block);
+  recording::AddRawWords(bytes.data(), words.size(), block);
   EXPECT_EQ(block.Words, 66u);
   EXPECT_EQ(block.Invalid, 1u);
   EXPECT_EQ(block.Present, 0x0F);

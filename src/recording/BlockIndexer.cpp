@@ -1,30 +1,17 @@
-#include "viewer/common/BlockIndexer.h"
+#include "recording/BlockIndexer.h"
 
 #include <algorithm>
 
 #include "format/LogFormat.h"
-#include "platform/MappedFile.h"
-#include "platform/UncachedReader.h"
-#include "viewer/common/RawWordSums.h"
+#include "platform/Env.h"
+#include "recording/RawWordSums.h"
 #include "format/FormOfFile.h"
 
-namespace viewer {
+namespace recording {
 
-BlockIndexer::BlockIndexer(const platform::MappedFile& file, std::uint8_t form, IndexReach from,
+BlockIndexer::BlockIndexer(const platform::RandomAccessFile& file, std::uint8_t form, IndexReach from,
                            std::size_t nextIndex)
     : file_(file), form_(form), reach_(std::move(from)), lines_(form, reach_.Text), nextIndex_(nextIndex) {}
-
-std::span<const std::uint8_t> BlockIndexer::CopyScattered(std::uint64_t offset, std::size_t size,
-                                                          platform::UncachedReader* uncached) {
-  if (uncached != nullptr && offset + size <= file_.MappedSize()) {
-    if (piece_.size() < size) piece_.resize(size);
-    const std::size_t got = uncached->Read(offset, std::span(piece_).first(size));
-    if (got == size) return std::span<const std::uint8_t>(piece_).first(got);
-  }
-  // Short past the cache (an error, or the file cut short): through the
-  // mapping, which tells a cut.
-  return Copy(offset, size, true);
-}
 
 void BlockIndexer::ContinueBlock(const PlacedBlock& last) {
   nextIndex_ = last.Index;
@@ -32,24 +19,19 @@ void BlockIndexer::ContinueBlock(const PlacedBlock& last) {
   hasOpen_ = true;
 }
 
-std::span<const std::uint8_t> BlockIndexer::Copy(std::uint64_t offset, std::size_t size, bool scattered) {
+std::span<const std::uint8_t> BlockIndexer::Copy(std::uint64_t offset, std::size_t size) {
   if (piece_.size() < size) piece_.resize(size);
-  const std::span<std::uint8_t> into = std::span(piece_).first(size);
-  // Bytes the mapping does not reach yet are not looked at: the file is
-  // indexed as far as it was mapped.
-  const bool inOrder = !scattered && offset + size <= file_.MappedSize();
-  const std::size_t got = inOrder ? file_.ReadThrough(offset, into) : file_.Read(offset, into);
+  const std::size_t got = file_.ReadAt(offset, std::span(piece_).first(size));
   if (got < size) reach_.CutShort = true;
   return std::span<const std::uint8_t>(piece_).first(got);
 }
 
-bool BlockIndexer::IndexRawBlock(std::size_t index, std::uint64_t fileSize, std::vector<PlacedBlock>& out,
-                                 platform::UncachedReader* uncached) {
+bool BlockIndexer::IndexRawBlock(std::size_t index, std::uint64_t fileSize, std::vector<PlacedBlock>& out) {
   const std::uint64_t offset = std::uint64_t{index} * kRawBlockWords * 4;
   const std::uint64_t whole = fileSize / 4 * 4;
   if (offset >= whole) return false;
   const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kRawBlockWords * 4, whole - offset));
-  const std::span<const std::uint8_t> bytes = CopyScattered(offset, want, uncached);
+  const std::span<const std::uint8_t> bytes = Copy(offset, want);
   if (bytes.size() < want) return false;
   PlacedBlock placed{index, SampleBlock{}, {}};
   placed.Block.Offset = offset;
@@ -59,12 +41,11 @@ bool BlockIndexer::IndexRawBlock(std::size_t index, std::uint64_t fileSize, std:
   return true;
 }
 
-bool BlockIndexer::PreviewTextAt(std::uint64_t offset, std::uint64_t fileSize, std::vector<PreviewLines>& out,
-                                 platform::UncachedReader* uncached) {
+bool BlockIndexer::PreviewTextAt(std::uint64_t offset, std::uint64_t fileSize, std::vector<PreviewLines>& out) {
   constexpr std::size_t kStretch = std::size_t{kRawBlockWords} * 4;
   if (offset >= fileSize) return false;
   const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kStretch, fileSize - offset));
-  const std::span<const std::uint8_t> bytes = CopyScattered(offset, want, uncached);
+  const std::span<const std::uint8_t> bytes = Copy(offset, want);
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   // The first line end closes a line begun before the stretch.
   std::size_t at = offset == 0 ? 0 : text.find('\n');
@@ -107,7 +88,7 @@ bool BlockIndexer::StepRaw(std::uint64_t end, std::vector<PlacedBlock>& out) {
   const std::uint64_t whole = end / 4 * 4;
   if (reach_.ParsedEnd >= whole) return false;
   const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, whole - reach_.ParsedEnd));
-  const std::span<const std::uint8_t> bytes = Copy(reach_.ParsedEnd, want, false);
+  const std::span<const std::uint8_t> bytes = Copy(reach_.ParsedEnd, want);
   const std::size_t got = bytes.size() / 4 * 4;
   // Raw blocks start at multiples of the block: one cut short at the
   // file's end is filled again, whole, when the file grows.
@@ -124,13 +105,13 @@ bool BlockIndexer::StepRaw(std::uint64_t end, std::vector<PlacedBlock>& out) {
         placed = out.back();
         out.pop_back();
       } else {
-        std::vector<std::uint8_t> head(static_cast<std::size_t>(word - blockFirst) * 4);
-        const std::size_t headGot = file_.Read(blockFirst * 4, head);
-        if (headGot < head.size()) {
+        head_.resize(static_cast<std::size_t>(word - blockFirst) * 4);
+        const std::size_t headGot = file_.ReadAt(blockFirst * 4, head_);
+        if (headGot < head_.size()) {
           reach_.CutShort = true;
           return false;
         }
-        AddRawWords(head.data(), head.size() / 4, placed.Block);
+        AddRawWords(head_.data(), head_.size() / 4, placed.Block);
       }
     }
     const std::size_t take = std::min<std::size_t>(kRawBlockWords - placed.Block.Words, (got - at) / 4);
@@ -146,7 +127,7 @@ bool BlockIndexer::StepRaw(std::uint64_t end, std::vector<PlacedBlock>& out) {
 bool BlockIndexer::StepText(std::uint64_t end, std::vector<PlacedBlock>& out) {
   if (reach_.ParsedEnd >= end) return false;
   const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, end - reach_.ParsedEnd));
-  const std::span<const std::uint8_t> bytes = Copy(reach_.ParsedEnd, want, false);
+  const std::span<const std::uint8_t> bytes = Copy(reach_.ParsedEnd, want);
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   std::size_t at = 0;
   const recording::LineRead* damaged = nullptr;
@@ -198,4 +179,4 @@ bool BlockIndexer::StepText(std::uint64_t end, std::vector<PlacedBlock>& out) {
   return bytes.size() == want && at > 0;
 }
 
-}  // namespace viewer
+}  // namespace recording

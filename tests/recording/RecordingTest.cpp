@@ -7,18 +7,19 @@
 #include <optional>
 #include <string>
 
-#include "RecordingFiles.h"
-#include "ReadSamples.h"
+#include "platform/Env.h"
+#include "recording/RecordingFiles.h"
+#include "recording/ReadSamples.h"
 #include "support/ScratchDirectory.h"
 #include "recording/FileNameRate.h"
 #include "format/FormOfFile.h"
-#include "viewer/common/Recording.h"
-#include "viewer/common/RecordingError.h"
+#include "recording/Recording.h"
+#include "recording/RecordingError.h"
 
 namespace {
 
-using viewer::Recording;
-using namespace viewer_test;
+using recording::Recording;
+using namespace recording_test;
 
 std::string Q(const std::filesystem::path& path) { return path.string(); }
 
@@ -29,7 +30,7 @@ TEST_P(EachForm, ReadsEveryWordAsTheLoggerWroteIt) {
   // Several blocks' worth, buffers that cut scans, invalid words throughout.
   const auto words = ScanWords(3000);
   WriteFile(LogName(GetParam()), LogBytes(GetParam(), words, 100));
-  const Recording recording(Q(scratch.Path() / LogName(GetParam())));
+  const Recording recording(platform::DefaultEnv(), Q(scratch.Path() / LogName(GetParam())));
   EXPECT_EQ(recording.Form(), GetParam());
   EXPECT_EQ(recording.Damage(), "");
   EXPECT_EQ(recording.Resaved(), "");
@@ -47,7 +48,7 @@ TEST_P(EachForm, ReadsEveryWordAsTheLoggerWroteIt) {
 TEST_P(EachForm, AnEmptyRunHasNoSamples) {
   testing_support::ScratchDirectory scratch;
   WriteFile(LogName(GetParam()), LogBytes(GetParam(), {}));
-  const Recording recording(Q(scratch.Path() / LogName(GetParam())));
+  const Recording recording(platform::DefaultEnv(), Q(scratch.Path() / LogName(GetParam())));
   EXPECT_EQ(recording.WordCount(), 0u);
   EXPECT_EQ(recording.Damage(), "");
 }
@@ -92,15 +93,15 @@ TEST(Recording, RefusesFilesThatAreNotTheRecordingTheirNameClaims) {
   for (const auto& c : cases) {
     WriteFile(c.Name, c.Contents);
     try {
-      Recording recording(Q(scratch.Path() / c.Name));
+      Recording recording(platform::DefaultEnv(), Q(scratch.Path() / c.Name));
       ADD_FAILURE() << c.Name << " was opened";
-    } catch (const viewer::RecordingError& error) {
+    } catch (const recording::RecordingError& error) {
       EXPECT_NE(std::string(error.what()).find(c.Message), std::string::npos) << error.what();
     }
   }
-  EXPECT_THROW(Recording(Q(scratch.Path() / "missing Raw.bin")), viewer::RecordingError);
+  EXPECT_THROW(Recording(platform::DefaultEnv(), Q(scratch.Path() / "missing Raw.bin")), recording::RecordingError);
   std::filesystem::create_directory(scratch.Path() / "folder Raw.bin");
-  EXPECT_THROW(Recording(Q(scratch.Path() / "folder Raw.bin")), viewer::RecordingError);
+  EXPECT_THROW(Recording(platform::DefaultEnv(), Q(scratch.Path() / "folder Raw.bin")), recording::RecordingError);
 }
 
 // A name without any of the four endings leaves the form to the header
@@ -112,7 +113,7 @@ TEST(Recording, TakesTheFormFromTheHeaderWhenTheNameHasNoEnding) {
   for (std::uint8_t form : kAllForms) {
     for (const std::string name : {"run1.csv", "run1_Raw.bin", "no ending at all"}) {
       WriteFile(name, LogBytes(form, words));
-      const Recording recording(Q(scratch.Path() / name));
+      const Recording recording(platform::DefaultEnv(), Q(scratch.Path() / name));
       EXPECT_EQ(recording.Form(), form) << name;
       EXPECT_FALSE(recording.FormFromName()) << name;
       EXPECT_EQ(recording.Damage(), "") << name;
@@ -135,7 +136,7 @@ TEST(Recording, ReadsATextLogReSavedByAnotherProgram) {
     const auto expected = ExpectedSamples(form, words, 100);
     for (const std::string& name : {LogName(form), std::string("resaved.csv")}) {
       WriteFile(name, resaved);
-      Recording recording(Q(scratch.Path() / name), Recording::Indexing::InBackground);
+      Recording recording(platform::DefaultEnv(), Q(scratch.Path() / name), Recording::Indexing::InBackground);
       recording.WaitUntilIndexed();
       EXPECT_EQ(recording.Form(), form) << name;
       EXPECT_EQ(recording.Damage(), "") << name;
@@ -156,7 +157,7 @@ TEST(Recording, OpensANameThatIsNotUtf8) {
   const auto words = ScanWords(40);
   const std::string latin1 = "Messung \xE4 Raw.bin";  // not UTF-8
   WriteFile(latin1, LogBytes(format::lfRaw, words));
-  const Recording recording(Q(scratch.Path() / latin1));
+  const Recording recording(platform::DefaultEnv(), Q(scratch.Path() / latin1));
   EXPECT_EQ(ReadAll(recording), DecodedAll(words));
 }
 

@@ -8,16 +8,17 @@
 #include <random>
 #include <string>
 
-#include "RecordingFiles.h"
-#include "ReadSamples.h"
+#include "platform/Env.h"
+#include "recording/RecordingFiles.h"
+#include "recording/ReadSamples.h"
 #include "support/ScratchDirectory.h"
-#include "viewer/common/Recording.h"
-#include "viewer/common/RecordingError.h"
+#include "recording/Recording.h"
+#include "recording/RecordingError.h"
 
 namespace {
 
-using viewer::Recording;
-using namespace viewer_test;
+using recording::Recording;
+using namespace recording_test;
 
 class DamagedForm : public ::testing::TestWithParam<std::uint8_t> {
  protected:
@@ -34,7 +35,7 @@ TEST_P(DamagedForm, EveryPrefixShowsItsWholeSamplesOnly) {
   const auto expected = ExpectedSamples(GetParam(), words, 16);
   for (std::size_t cut = 0; cut <= full.size(); ++cut) {
     WriteFile(LogName(GetParam()), full.substr(0, cut));
-    const Recording recording(path_);
+    const Recording recording(platform::DefaultEnv(), path_);
     const auto samples = ReadAll(recording);
     ASSERT_EQ(recording.Damage(), "") << "cut at " << cut;
     ASSERT_LE(samples.size(), expected.size());
@@ -66,12 +67,12 @@ TEST_P(DamagedForm, GarbledBytesNeverCrash) {
     if (trial % 5 == 0) garbled.resize(random() % garbled.size());
     WriteFile(LogName(GetParam()), garbled);
     try {
-      const Recording recording(path_);
+      const Recording recording(platform::DefaultEnv(), path_);
       const auto samples = ReadAll(recording);
       ASSERT_EQ(samples.size(), recording.WordCount());
       for (const auto& sample : samples) ASSERT_LT(sample.Channel, format::kChannels);
       if (recording.WordCount() > 0) (void)recording.At(recording.WordCount() - 1);
-    } catch (const viewer::RecordingError&) {
+    } catch (const recording::RecordingError&) {
       // Refused as a whole, with a message: as good as reading it.
     }
   }
@@ -105,7 +106,7 @@ TEST(DamagedLine, StopsReadingWithTheLineAndTheReason) {
     ASSERT_NE(at, std::string::npos) << c.From;
     bytes.replace(at, c.From.size(), c.To);
     WriteFile(LogName(c.Form), bytes);
-    const Recording recording((scratch.Path() / LogName(c.Form)).string());
+    const Recording recording(platform::DefaultEnv(), (scratch.Path() / LogName(c.Form)).string());
     EXPECT_NE(recording.Damage().find("Line 4 is not"), std::string::npos) << recording.Damage();
     EXPECT_NE(recording.Damage().find(c.Reason), std::string::npos) << recording.Damage();
     EXPECT_EQ(recording.WordCount(), 2u) << c.From;

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace viewer {
+namespace recording {
 
 // An allocator whose memory comes zeroed from calloc, which takes large
 // blocks straight from the system as fresh pages, zero already, and touches
@@ -40,4 +40,4 @@ struct ZeroedAllocator {
   friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
 };
 
-}  // namespace viewer
+}  // namespace recording

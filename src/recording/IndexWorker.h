@@ -7,9 +7,9 @@
 
 #include "platform/Mutex.h"
 #include "platform/Thread.h"
-#include "viewer/common/BlockIndexer.h"
+#include "recording/BlockIndexer.h"
 
-namespace viewer {
+namespace recording {
 
 // Indexes a recording on a thread of its own, so that a window can show a
 // file of any size at once and fill the plot in as the index grows. The
@@ -29,10 +29,10 @@ class IndexWorker : private platform::TThread {
   // pixel column of a screen.
   static constexpr std::size_t kSampledBlocks = 2048;
 
-  // Indexes `file` (mapped, and not remapped while this lives) from `from`
+  // Indexes `file` (which outlives this) from `from`
   // up to `end` bytes. `open`: the index's last text block, not yet full,
   // which the indexing goes on filling; `nextIndex`: the block after it.
-  IndexWorker(const platform::MappedFile& file, std::uint8_t form, IndexReach from, std::size_t nextIndex,
+  IndexWorker(const platform::RandomAccessFile& file, std::uint8_t form, IndexReach from, std::size_t nextIndex,
               std::optional<PlacedBlock> open, std::uint64_t end);
   // Stops the indexing at the next piece and waits for it.
   ~IndexWorker() override;
@@ -69,7 +69,7 @@ class IndexWorker : private platform::TThread {
   // Indexes the sampled blocks, fetched a batch at a time.
   void Sample();
 
-  const platform::MappedFile& file_;
+  const platform::RandomAccessFile& file_;
   BlockIndexer indexer_;
   const bool sample_;
   const bool raw_;
@@ -83,4 +83,4 @@ class IndexWorker : private platform::TThread {
   std::vector<PreviewLines> preview_ GUARDED_BY(lock_);
 };
 
-}  // namespace viewer
+}  // namespace recording

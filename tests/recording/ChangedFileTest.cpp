@@ -11,20 +11,20 @@
 #include <thread>
 #include <vector>
 
-#include "RecordingFiles.h"
-#include "support/Sanitizers.h"
-#include "ReadSamples.h"
+#include "platform/Env.h"
+#include "recording/RecordingFiles.h"
+#include "recording/ReadSamples.h"
 #include "support/ScratchDirectory.h"
 #include "support/TestPlatform.h"
 #include "viewer/common/Decimation.h"
-#include "viewer/common/Recording.h"
+#include "recording/Recording.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using viewer::FileChange;
-using viewer::Recording;
-using namespace viewer_test;
+using recording::FileChange;
+using recording::Recording;
+using namespace recording_test;
 
 bool IsPrefixOf(const std::vector<format::Sample>& part, const std::vector<format::Sample>& whole) {
   return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
@@ -43,8 +43,6 @@ class ChangedForm : public ::testing::TestWithParam<std::uint8_t> {
 // place would kill the process), the recording knows before the next poll
 // that it must read again, and the poll shows what a fresh open shows.
 TEST_P(ChangedForm, ACutBeneathTheReaderNeverFaultsAndIsReadAgain) {
-  if (!testing_support::kMappedFilesCanBeCutOrReplaced) GTEST_SKIP() << testing_support::kMappedFilesStayWhole;
-  if (testing_support::kThreadSanitizer) GTEST_SKIP() << testing_support::kNoGuardedReadsUnderThreadSanitizer;
   const auto words = ScanWords(60000, 0);
   const std::string bytes = LogBytes(GetParam(), words, 100);
   const auto expected = ExpectedSamples(GetParam(), words, 100);
@@ -52,7 +50,7 @@ TEST_P(ChangedForm, ACutBeneathTheReaderNeverFaultsAndIsReadAgain) {
                                   std::uint64_t{bytes.size() / 3}}) {
     SCOPED_TRACE("cut to " + std::to_string(cut) + " bytes");
     WriteFile(Shown(), bytes);
-    Recording recording(ShownPath());
+    Recording recording(platform::DefaultEnv(), ShownPath());
     ASSERT_EQ(recording.WordCount(), words.size());
     fs::resize_file(Shown(), cut);
 
@@ -62,7 +60,7 @@ TEST_P(ChangedForm, ACutBeneathTheReaderNeverFaultsAndIsReadAgain) {
     (void)viewer::Decimate(recording, 0, recording.WordCount(), 1500);
     (void)recording.At(recording.WordCount() - 1);
     // Whatever lies before the cut reads as it was.
-    Recording fresh(ShownPath());
+    Recording fresh(platform::DefaultEnv(), ShownPath());
     const auto remaining = ReadAll(fresh);
     EXPECT_TRUE(std::equal(remaining.begin(), remaining.end(), before.begin()));
 
@@ -86,7 +84,6 @@ TEST_P(ChangedForm, ACutBeneathTheReaderNeverFaultsAndIsReadAgain) {
 // the samples shown (those the status bar counts) all along, and at the end
 // those a fresh open of what remains shows.
 TEST_P(ChangedForm, ALargeFileCutShortCountsTheSamplesItShows) {
-  if (!testing_support::kMappedFilesCanBeCutOrReplaced) GTEST_SKIP() << testing_support::kMappedFilesStayWhole;
   // Twice what is indexed at once, by the bytes per word of a few.
   const std::size_t perWord = LogBytes(GetParam(), ScanWords(1000), 4096).size() / 1000;
   const std::string bytes = LogBytes(GetParam(), ScanWords(static_cast<std::size_t>(2 * Recording::kInlineGrowthBytes / perWord + 1000)), 4096);
@@ -99,10 +96,8 @@ TEST_P(ChangedForm, ALargeFileCutShortCountsTheSamplesItShows) {
   };
   for (const bool whileIndexing : {false, true}) {
     SCOPED_TRACE(whileIndexing ? "cut while indexing" : "cut once indexed");
-    // The worker may be reading beneath the cut.
-    if (whileIndexing && testing_support::kThreadSanitizer) continue;
     WriteFile(Shown(), bytes);
-    Recording recording(ShownPath(), Recording::Indexing::InBackground);
+    Recording recording(platform::DefaultEnv(), ShownPath(), Recording::Indexing::InBackground);
     if (!whileIndexing) recording.WaitUntilIndexed();
     fs::resize_file(Shown(), cut);
 
@@ -115,7 +110,7 @@ TEST_P(ChangedForm, ALargeFileCutShortCountsTheSamplesItShows) {
       ASSERT_EQ(recording.Notice(), told(recording));
       std::this_thread::yield();
     }
-    const Recording fresh(ShownPath());
+    const Recording fresh(platform::DefaultEnv(), ShownPath());
     EXPECT_EQ(recording.Damage(), "");
     EXPECT_EQ(recording.WordCount(), fresh.WordCount());
     EXPECT_EQ(recording.Notice(), told(fresh));
@@ -125,7 +120,7 @@ TEST_P(ChangedForm, ALargeFileCutShortCountsTheSamplesItShows) {
 
 // What became of the path, and what is shown after.
 TEST_P(ChangedForm, TellsWhatBecameOfThePathAndShowsOneFileOnly) {
-  if (!testing_support::kMappedFilesCanBeCutOrReplaced) GTEST_SKIP() << testing_support::kMappedFilesStayWhole;
+  if (!testing_support::kOpenRecordingsCanBeReplaced) GTEST_SKIP() << testing_support::kOpenRecordingsStay;
   const auto oldWords = ScanWords(3000, 0, 1);
   const auto newWords = ScanWords(5000, 7, 2);
   const fs::path other = scratch_.Path() / "other";
@@ -164,7 +159,7 @@ TEST_P(ChangedForm, TellsWhatBecameOfThePathAndShowsOneFileOnly) {
     const std::vector<std::uint32_t> written(newWords.begin(), newWords.begin() + static_cast<std::ptrdiff_t>(c.NewWords));
     WriteFile(Shown(), LogBytes(GetParam(), oldWords, 100));
     WriteFile(other, LogBytes(GetParam(), written, 100));
-    Recording recording(ShownPath());
+    Recording recording(platform::DefaultEnv(), ShownPath());
     ASSERT_EQ(recording.WordCount(), oldWords.size());
 
     c.Change(Shown(), other);
@@ -197,7 +192,6 @@ TEST_P(ChangedForm, TellsWhatBecameOfThePathAndShowsOneFileOnly) {
 // (when the new file begins like the old) only smaller; whichever they see,
 // every poll shows a prefix of the new file and the last shows all of it.
 TEST_P(ChangedForm, ACopyOverItSeenMidwayNeverMixesOldAndNew) {
-  if (!testing_support::kMappedFilesCanBeCutOrReplaced) GTEST_SKIP() << testing_support::kMappedFilesStayWhole;
   const auto oldWords = ScanWords(6000, 0, 1);
   const struct {
     const char* Name;
@@ -211,7 +205,7 @@ TEST_P(ChangedForm, ACopyOverItSeenMidwayNeverMixesOldAndNew) {
     const std::string newBytes = LogBytes(GetParam(), newWords, 100);
     const auto expected = ExpectedSamples(GetParam(), newWords, 100);
     WriteFile(Shown(), oldBytes);
-    Recording recording(ShownPath());
+    Recording recording(platform::DefaultEnv(), ShownPath());
 
     WriteFile(Shown(), "");
     EXPECT_TRUE(recording.Refresh());
@@ -233,7 +227,7 @@ TEST_P(ChangedForm, ACopyOverItSeenMidwayNeverMixesOldAndNew) {
     // and perhaps beginning as the old did, but no longer holding the bytes
     // last read at the old end.
     WriteFile(Shown(), oldBytes);
-    Recording late(ShownPath());
+    Recording late(platform::DefaultEnv(), ShownPath());
     WriteFile(Shown(), newBytes);
     EXPECT_TRUE(late.Refresh());
     EXPECT_EQ(late.LastChange(), FileChange::Rewritten);
@@ -244,12 +238,12 @@ TEST_P(ChangedForm, ACopyOverItSeenMidwayNeverMixesOldAndNew) {
 // A replacement that is not a recording of the form the name claims is
 // said so; one that cannot be opened leaves the old file shown.
 TEST(ChangedFile, AReplacementThatCannotBeShownSaysWhy) {
-  if (!testing_support::kMappedFilesCanBeCutOrReplaced) GTEST_SKIP() << testing_support::kMappedFilesStayWhole;
+  if (!testing_support::kOpenRecordingsCanBeReplaced) GTEST_SKIP() << testing_support::kOpenRecordingsStay;
   testing_support::ScratchDirectory scratch;
   const fs::path shown = scratch.Path() / LogName(format::lfRaw);
   const auto words = ScanWords(2000);
   WriteFile(shown, LogBytes(format::lfRaw, words));
-  Recording recording(shown.string());
+  Recording recording(platform::DefaultEnv(), shown.string());
 
   WriteFile("text", LogBytes(format::lfClearAll, ScanWords(10)));
   fs::rename("text", shown);

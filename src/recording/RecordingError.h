@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace viewer {
+namespace recording {
 
 // A file that cannot be shown as a recording; the message says why, in
 // words for the operator.
@@ -11,4 +11,4 @@ class RecordingError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-}  // namespace viewer
+}  // namespace recording

@@ -19,7 +19,7 @@
 #include "format/FormFromNameAndHeader.h"
 #include "format/Sample.h"
 
-namespace viewer_test {
+namespace recording_test {
 
 // Ordinary 8-channel scans (so All Channels keeps the words' order), gains
 // and counts spread over the whole range, every `invalidEvery`th word invalid.
@@ -117,4 +117,4 @@ inline std::string FormTestName(const ::testing::TestParamInfo<std::uint8_t>& in
   return name;
 }
 
-}  // namespace viewer_test
+}  // namespace recording_test

@@ -5,10 +5,10 @@
 #include <vector>
 
 namespace platform {
-class MappedFile;
+class RandomAccessFile;
 }
 
-namespace viewer {
+namespace recording {
 
 // What became of a file being shown since it was last read.
 enum class FileChange {
@@ -38,13 +38,13 @@ struct ReadMarks {
 };
 
 // Takes the marks of the first `size` bytes of the file.
-ReadMarks MarksOf(const platform::MappedFile& file, std::uint64_t size);
+ReadMarks MarksOf(const platform::RandomAccessFile& file, std::uint64_t size);
 
 // Looks at the path and the open file: the identity of the one against the
 // other, the open file's size against `readSize`, its bytes against
 // `marks`. Cheap enough for every poll and every draw. Throws
 // platform::FileError when the path or the file cannot be looked at.
-FileChange ExamineFile(const platform::MappedFile& file, const std::string& path, std::uint64_t readSize,
+FileChange ExamineFile(const platform::RandomAccessFile& file, const std::string& path, std::uint64_t readSize,
                        const ReadMarks& marks);
 
-}  // namespace viewer
+}  // namespace recording

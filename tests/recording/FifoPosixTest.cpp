@@ -6,9 +6,10 @@
 
 #include <string>
 
+#include "platform/Env.h"
 #include "support/ScratchDirectory.h"
-#include "viewer/common/Recording.h"
-#include "viewer/common/RecordingError.h"
+#include "recording/Recording.h"
+#include "recording/RecordingError.h"
 
 namespace {
 
@@ -17,9 +18,9 @@ TEST(Recording, RefusesAFifoWithoutWaitingForAWriter) {
   const std::string path = (scratch.Path() / "live Raw.bin").string();
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
   try {
-    viewer::Recording recording(path);
+    recording::Recording recording(platform::DefaultEnv(), path);
     ADD_FAILURE() << "a FIFO was opened as a recording";
-  } catch (const viewer::RecordingError& error) {
+  } catch (const recording::RecordingError& error) {
     EXPECT_NE(std::string(error.what()).find("not a regular file"), std::string::npos) << error.what();
   }
 }
