@@ -5,11 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "ReadFull.h"
 #include "ToolError.h"
 #include "platform/Env.h"
 #include "format/FormOfFile.h"
 #include "recording/FileNameRate.h"
+#include "recording/RawWordReader.h"
+#include "recording/ReadFull.h"
 #include "recording/RecordingTally.h"
 #include "recording/TextLineSplitter.h"
 #include "recording/ZeroTail.h"
@@ -44,16 +45,11 @@ void CheckRaw(platform::ReadableFile& in, std::vector<std::uint8_t>& piece, std:
     tally.AddRaw(words, offset);
     offset += words.size();
   };
-  std::size_t whole = 0;
-  for (;;) {
-    whole = got / 4 * 4;
-    tail.Feed(std::span(piece).first(whole), take);
-    if (got < piece.size()) break;  // only the last piece comes back short
-    got = ReadFull(in, piece);
-  }
+  recording::RawWordReader words(in, std::span(piece).first(got));
+  while (!words.Ended()) tail.Feed(words.Next(piece), take);
   // What is left over is a word cut off at the end of the file. If it is
   // not zeros, the zero words before it are no tail but data.
-  const std::span<const std::uint8_t> partial = std::span(piece).subspan(whole, got - whole);
+  const std::span<const std::uint8_t> partial = words.Partial();
   const bool partialZeros = recording::TrailingZeroBytes(partial, 1) == partial.size();
   if (!partialZeros) tail.Release(take);
   result.PartialWordBytes = partial.size();
@@ -79,7 +75,7 @@ void CheckText(platform::ReadableFile& in, std::vector<std::uint8_t>& piece, std
     total += got;
     tail.Feed(std::span(piece).first(got), take);
     if (got < piece.size()) break;
-    got = ReadFull(in, piece);
+    got = recording::ReadFull(in, piece);
   }
   if (total == 0) {
     lines.Damaged("the file is empty: the header line is missing");
@@ -102,7 +98,7 @@ CheckResult CheckRecording(const std::string& input, platform::Env& env) {
   result.File = input;
   result.Rate = recording::RateFromFileName(platform::FileNamePart(input));
   std::vector<std::uint8_t> piece(kPieceBytes);
-  const std::size_t got = ReadFull(in, piece);
+  const std::size_t got = recording::ReadFull(in, piece);
   SettleForm(result, AsText(std::span(piece).first(got)));
   if (result.IsText()) {
     CheckText(in, piece, got, result);

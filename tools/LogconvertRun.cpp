@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "RawConversion.h"
-#include "ReadFull.h"
 #include "ToolError.h"
 #include "WatchedInput.h"
 #include "format/LogFormat.h"
 #include "platform/Env.h"
 #include "platform/FileError.h"
 #include "format/FormOfFile.h"
+#include "recording/RawWordReader.h"
+#include "recording/ReadFull.h"
 #include "recording/ZeroTail.h"
 
 namespace logconvert {
@@ -122,31 +123,16 @@ LeftOut Convert(platform::ReadableFile& in, std::span<const std::uint8_t> ahead,
   write(Bytes(format::HeaderLine(options.Format)));
   RawConversion conversion(options.Format, options.BufferSize, [&](std::span<const std::uint8_t> block) { write(block); });
   std::vector<std::uint8_t> buffer(options.BufferSize);
-  std::uint64_t done = 0;
   // What was read ahead first, then the rest; each buffer filled as far as
   // the input reaches.
-  const auto fill = [&](std::span<std::uint8_t> into) {
-    const std::size_t early = std::min(into.size(), ahead.size());
-    std::copy_n(ahead.begin(), early, into.begin());
-    ahead = ahead.subspan(early);
-    if (early == into.size()) return early;
-    return early + ReadFull(in, into.subspan(early));
-  };
-  for (;;) {
-    std::size_t want = buffer.size();
-    if (limit && *limit - done < want) want = static_cast<std::size_t>(*limit - done);
-    const std::size_t got = fill(std::span(buffer).first(want));
-    // Only the last read can end inside a word: a short read is the end.
-    const std::size_t whole = got / 4 * 4;
-    conversion.Buffer(std::span(buffer).first(whole));
-    done += whole;
-    progress.Update(done);
-    if (got < buffer.size()) {  // the last, possibly partial, buffer
-      const std::span<const std::uint8_t> cut = std::span(buffer).subspan(whole, got - whole);
-      conversion.End(recording::TrailingZeroBytes(cut, 1) < cut.size());
-      return LeftOut{cut.size(), conversion.ZeroTailBytes()};
-    }
+  recording::RawWordReader words(in, ahead, limit);
+  while (!words.Ended()) {
+    conversion.Buffer(words.Next(buffer));
+    progress.Update(words.WordBytes());
   }
+  const std::span<const std::uint8_t> cut = words.Partial();
+  conversion.End(recording::TrailingZeroBytes(cut, 1) < cut.size());
+  return LeftOut{cut.size(), conversion.ZeroTailBytes()};
 }
 
 }  // namespace
@@ -162,7 +148,7 @@ LeftOut Run(const Options& options, platform::Env& env) {
   std::vector<std::uint8_t> start(kHeaderProbeBytes);
   std::size_t probe = start.size();
   if (limit && *limit < probe) probe = static_cast<std::size_t>(*limit);
-  start.resize(ReadFull(in, std::span(start).first(probe)));
+  start.resize(recording::ReadFull(in, std::span(start).first(probe)));
   RefuseTextContents(options.Input, start);
   const bool toStdout = options.Output == kStandardStream;
   const bool showProgress = limit && *limit >= kProgressMinBytes && platform::StandardErrorIsTerminal() &&

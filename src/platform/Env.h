@@ -172,6 +172,16 @@ class RandomAccessFile {
   // fewer at the file's end, and fewer on a read error, which a reader
   // takes as it takes a file cut short.
   virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const noexcept = 0;
+  // What ReadAtUncached's offsets must be multiples of.
+  static constexpr std::size_t kUncachedAlignment = 4096;
+  // As ReadAt, but past the system's page cache where it can (Linux:
+  // O_DIRECT on a second open of the same file): a few blocks read here and
+  // there this way leave no cached pages behind, which on Linux, met by a
+  // later pass through the file in order, cut that pass's read-ahead short
+  // (docs/performance.md). `offset` a multiple of kUncachedAlignment.
+  // Returns 0 where it cannot (Windows here, tmpfs, an error); the caller
+  // then reads through the cache.
+  virtual std::size_t ReadAtUncached(std::uint64_t offset, std::span<std::uint8_t> into) const noexcept = 0;
   // The open file's size now. Throws FileError ("Cannot look up \"<path>\":
   // <reason>.").
   virtual std::uint64_t Size() const = 0;

@@ -26,12 +26,22 @@ std::span<const std::uint8_t> BlockIndexer::Copy(std::uint64_t offset, std::size
   return std::span<const std::uint8_t>(piece_).first(got);
 }
 
-bool BlockIndexer::IndexRawBlock(std::size_t index, std::uint64_t fileSize, std::vector<PlacedBlock>& out) {
+std::span<const std::uint8_t> BlockIndexer::CopyScattered(std::uint64_t offset, std::size_t size, bool pastCache) {
+  if (pastCache) {
+    if (piece_.size() < size) piece_.resize(size);
+    const std::size_t got = file_.ReadAtUncached(offset, std::span(piece_).first(size));
+    if (got == size) return std::span<const std::uint8_t>(piece_).first(got);
+  }
+  return Copy(offset, size);
+}
+
+bool BlockIndexer::IndexRawBlock(std::size_t index, std::uint64_t fileSize, std::vector<PlacedBlock>& out,
+                                 bool pastCache) {
   const std::uint64_t offset = std::uint64_t{index} * kRawBlockWords * 4;
   const std::uint64_t whole = fileSize / 4 * 4;
   if (offset >= whole) return false;
   const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kRawBlockWords * 4, whole - offset));
-  const std::span<const std::uint8_t> bytes = Copy(offset, want);
+  const std::span<const std::uint8_t> bytes = CopyScattered(offset, want, pastCache);
   if (bytes.size() < want) return false;
   PlacedBlock placed{index, SampleBlock{}, {}};
   placed.Block.Offset = offset;
@@ -41,11 +51,12 @@ bool BlockIndexer::IndexRawBlock(std::size_t index, std::uint64_t fileSize, std:
   return true;
 }
 
-bool BlockIndexer::PreviewTextAt(std::uint64_t offset, std::uint64_t fileSize, std::vector<PreviewLines>& out) {
+bool BlockIndexer::PreviewTextAt(std::uint64_t offset, std::uint64_t fileSize, std::vector<PreviewLines>& out,
+                                 bool pastCache) {
   constexpr std::size_t kStretch = std::size_t{kRawBlockWords} * 4;
   if (offset >= fileSize) return false;
   const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kStretch, fileSize - offset));
-  const std::span<const std::uint8_t> bytes = Copy(offset, want);
+  const std::span<const std::uint8_t> bytes = CopyScattered(offset, want, pastCache);
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   // The first line end closes a line begun before the stretch.
   std::size_t at = offset == 0 ? 0 : text.find('\n');

@@ -72,15 +72,18 @@ class BlockIndexer {
                std::size_t nextIndex);
 
   // Raw only: indexes block `index` alone, wherever it lies. For a first
-  // picture of a large file before it is read in order.
-  bool IndexRawBlock(std::size_t index, std::uint64_t fileSize, std::vector<PlacedBlock>& out);
+  // picture of a large file before it is read in order. `pastCache`: read
+  // past the system's cache where it can (RandomAccessFile::ReadAtUncached).
+  bool IndexRawBlock(std::size_t index, std::uint64_t fileSize, std::vector<PlacedBlock>& out,
+                     bool pastCache = false);
   // Text only: the samples of the whole lines in the block-sized stretch
   // at `offset`, appended to `out` for a first picture of a large file
   // before it is read in order. The words before them are not known, so
   // the fields that follow from them go unchecked, and so is their place:
   // FirstWord is left for the owner to estimate. False when the stretch
   // holds no line that reads.
-  bool PreviewTextAt(std::uint64_t offset, std::uint64_t fileSize, std::vector<PreviewLines>& out);
+  bool PreviewTextAt(std::uint64_t offset, std::uint64_t fileSize, std::vector<PreviewLines>& out,
+                     bool pastCache = false);
 
   // Indexes one piece of the bytes before `end` and appends the blocks it
   // filled or grew to `out`; false when nothing more can be read (the end
@@ -99,6 +102,9 @@ class BlockIndexer {
   // Reads `size` bytes from `offset` into the piece buffer, which is
   // reused from piece to piece; fewer when the file was cut short.
   std::span<const std::uint8_t> Copy(std::uint64_t offset, std::size_t size);
+  // The same for a block read alone, past the cache where it can
+  // (`pastCache`); through the cache when that comes back short.
+  std::span<const std::uint8_t> CopyScattered(std::uint64_t offset, std::size_t size, bool pastCache);
 
   const platform::RandomAccessFile& file_;
   std::uint8_t form_;

@@ -106,18 +106,21 @@ void IndexWorker::Sample() {
   const auto indexOf = [&](std::size_t k) {
     return static_cast<std::size_t>(SpreadOrder(k, kBits) * count / kSampledBlocks);
   };
+  // Read past the cache where the system can: pages cached here and there
+  // would slow the pass in order after it.
+  constexpr bool kPastCache = true;
   std::vector<PlacedBlock> blocks;
   std::vector<PreviewLines> preview;
   for (std::size_t first = 0; first < kSampledBlocks && !Terminated(); first += kBatch) {
     const std::size_t last = std::min(first + kBatch, kSampledBlocks);
     for (std::size_t k = first; k < last && !Terminated(); ++k) {
       if (raw_) {
-        if (!indexer_.IndexRawBlock(indexOf(k), end_, blocks)) break;
+        if (!indexer_.IndexRawBlock(indexOf(k), end_, blocks, kPastCache)) break;
         if (blocks.size() >= 32) HandOver(blocks, indexer_.Reach());
       } else {
         // A text file's lines have no fixed places: what they hold is only
         // shown until the pass in order comes to them.
-        indexer_.PreviewTextAt(indexOf(k) * kBlockBytes, end_, preview);
+        indexer_.PreviewTextAt(indexOf(k) * kBlockBytes, end_, preview, kPastCache);
       }
     }
     HandOver(blocks, indexer_.Reach());

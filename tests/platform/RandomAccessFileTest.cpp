@@ -62,6 +62,29 @@ TEST(RandomAccessFile, ReadsAtAnyOffsetAsMuchAsTheFileHolds) {
   }
 }
 
+// Past the cache the same bytes come, or none where the system cannot
+// read that way (the caller then reads through the cache).
+TEST(RandomAccessFile, ReadsPastTheCacheTheSameBytesOrNone) {
+  testing_support::ScratchDirectory scratch;
+  const std::string bytes = Pattern(kSize + 1000);
+  WriteFile("file", bytes);
+  const auto file = Open("file");
+  constexpr std::size_t kAlign = platform::RandomAccessFile::kUncachedAlignment;
+  const struct {
+    std::uint64_t Offset;
+    std::size_t Size;
+    std::size_t Want;
+  } reads[] = {{0, 4096, 4096}, {kAlign, 100, 100}, {kSize, 4096, 1000}, {kSize - kAlign, 8192, kAlign + 1000}};
+  std::vector<std::uint8_t> into(8192);
+  for (const auto& r : reads) {
+    const std::size_t got = file->ReadAtUncached(r.Offset, std::span(into).first(r.Size));
+    if (got == 0) continue;
+    ASSERT_EQ(got, r.Want) << r.Offset << "+" << r.Size;
+    EXPECT_EQ(AsString(into, got), bytes.substr(static_cast<std::size_t>(r.Offset), got)) << r.Offset << "+" << r.Size;
+  }
+  EXPECT_EQ(file->ReadAtUncached(1, std::span(into).first(10)), 0u);
+}
+
 // The file cut short beneath its reader: what lies before the cut reads,
 // nothing after it, and once grown back it reads whole again.
 TEST(RandomAccessFile, ACutBeneathTheReaderReadsShort) {

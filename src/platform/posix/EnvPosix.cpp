@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -15,6 +17,7 @@
 
 #include "platform/Env.h"
 #include "platform/FileError.h"
+#include "platform/Mutex.h"
 #include "platform/ResultFile.h"
 #include "platform/posix/UniqueFd.h"
 
@@ -187,10 +190,51 @@ class BlockFile final : public RandomAccessFile {
 
   const FileIdentity& Identity() const noexcept override { return identity_; }
 
+  std::size_t ReadAtUncached(std::uint64_t offset, std::span<std::uint8_t> into) const noexcept override {
+    if (offset % kUncachedAlignment != 0) return 0;
+    MutexLock hold(uncachedLock_);
+    if (!uncachedTried_) {
+      uncachedTried_ = true;
+      // A new open of the same file: O_DIRECT belongs to an open file, and
+      // this one's own reads go on through the cache.
+      const std::string same = "/proc/self/fd/" + std::to_string(fd_.Get());
+      uncached_ = posix::UniqueFd(::open(same.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC));
+    }
+    if (!uncached_) return 0;
+    const std::size_t size = (into.size() + kUncachedAlignment - 1) / kUncachedAlignment * kUncachedAlignment;
+    if (alignedSize_ < size) {
+      aligned_.reset(static_cast<std::uint8_t*>(std::aligned_alloc(kUncachedAlignment, size)));
+      alignedSize_ = aligned_ ? size : 0;
+      if (!aligned_) return 0;
+    }
+    std::size_t got = 0;
+    while (got < size) {
+      const ssize_t n = ::pread(uncached_.Get(), aligned_.get() + got, size - got, static_cast<off_t>(offset + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return 0;
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    got = std::min(got, into.size());
+    std::memcpy(into.data(), aligned_.get(), got);
+    return got;
+  }
+
  private:
+  struct FreeAligned {
+    void operator()(std::uint8_t* bytes) const noexcept { std::free(bytes); }
+  };
+
   posix::UniqueFd fd_;
   const std::string path_;
   const FileIdentity identity_;
+  // The reads past the cache: their own open of the file, made at the
+  // first, and the memory they land in, aligned as the system asks.
+  mutable Mutex uncachedLock_;
+  mutable bool uncachedTried_ GUARDED_BY(uncachedLock_) = false;
+  mutable posix::UniqueFd uncached_ GUARDED_BY(uncachedLock_);
+  mutable std::unique_ptr<std::uint8_t, FreeAligned> aligned_ GUARDED_BY(uncachedLock_);
+  mutable std::size_t alignedSize_ GUARDED_BY(uncachedLock_) = 0;
 };
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};

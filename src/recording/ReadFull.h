@@ -6,7 +6,7 @@
 
 #include "platform/Env.h"
 
-namespace logconvert {
+namespace recording {
 
 // Reads until `into` is full or the input ends; returns the bytes read. A
 // read may return less than asked (a pipe, a file still growing), so one
@@ -21,4 +21,4 @@ inline std::size_t ReadFull(platform::ReadableFile& in, std::span<std::uint8_t> 
   return got;
 }
 
-}  // namespace logconvert
+}  // namespace recording
