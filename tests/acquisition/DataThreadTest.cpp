@@ -12,6 +12,7 @@
 #include "acquisition/DmaCommand.h"
 #include "acquisition/Tarnix.h"
 #include "format/LogFormat.h"
+#include "format/SampleWord.h"
 #include "support/NotificationQueue.h"
 #include "logging/Notifications.h"
 #include "platform/Env.h"
@@ -270,10 +271,10 @@ TEST_F(DataThreadTest, PacedRunWritesTheWholeStreamInOrder) {
   for (std::size_t i = 0; i < words; ++i) {
     std::uint32_t word;
     std::memcpy(&word, file.data() + 4 * i, 4);
-    const bool invalid = (word >> 31) != 0;
+    const bool invalid = format::SampleWord::IsInvalid(word);
     ASSERT_EQ(invalid, i % kSpacing == 0) << "position " << i;
     if (invalid) {
-      ASSERT_EQ(word & 0x7FFFFFFFu, i / kSpacing) << "position " << i;
+      ASSERT_EQ(format::SampleWord::InvalidPayload(word), i / kSpacing) << "position " << i;
     }
   }
 }

@@ -17,6 +17,7 @@
 #include "acquisition/BoardRegisters.h"
 #include "control/RunCommands.h"
 #include "format/LogFormat.h"
+#include "format/SampleWord.h"
 #include "logging/OpenLogFile.h"
 #include "platform/Process.h"
 #include "sim/SimControl.h"
@@ -68,7 +69,7 @@ class FaultMatrixTest : public ::testing::Test {
     for (std::size_t i = 0; i < raw.size() / 4; ++i) {
       std::uint32_t word;
       std::memcpy(&word, raw.data() + 4 * i, 4);
-      ASSERT_EQ((word >> 20) & 7, i % 8) << "word " << i;
+      ASSERT_EQ(format::SampleWord::Channel(word), i % 8) << "word " << i;
     }
   }
 

@@ -12,6 +12,7 @@
 
 #include "acquisition/BoardRegisters.h"
 #include "format/LogFormat.h"
+#include "format/SampleWord.h"
 #include "sim/SimControl.h"
 #include "support/FakeWindow.h"
 #include "support/PollUntil.h"
@@ -288,7 +289,7 @@ TEST_F(RunCommandsTest, AStopPartWayThroughABufferKeepsItsWords) {
   for (std::size_t i = 0; i < raw.size() / 4; ++i) {
     std::uint32_t word = 0;
     std::memcpy(&word, raw.data() + 4 * i, 4);
-    ASSERT_EQ((word >> 20) & 7, i % 8) << "word " << i;
+    ASSERT_EQ(format::SampleWord::Channel(word), i % 8) << "word " << i;
   }
 }
 

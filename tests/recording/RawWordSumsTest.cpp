@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "format/Sample.h"
+#include "format/SampleWord.h"
 #include "recording/RawWordSums.h"
 #include "recording/SampleBlock.h"
 
@@ -72,7 +73,7 @@ TEST(RawWordSums, AreThoseOfTheWordsOneByOne) {
           ExpectSameSums(broken, scan + ", invalid in its place at " + std::to_string(at));
           broken[at] = 0x80001234u;  // invalid, channel bits and all
           ExpectSameSums(broken, scan + ", invalid at " + std::to_string(at));
-          broken[at] = Word((words[at] >> 20 & 7u) ^ 5u, 99, 1);  // out of step
+          broken[at] = Word(format::SampleWord::Channel(words[at]) ^ 5u, 99, 1);  // out of step
           ExpectSameSums(broken, scan + ", a stray at " + std::to_string(at));
         }
       }

@@ -14,6 +14,7 @@
 
 #include "acquisition/BoardRegisters.h"
 #include "acquisition/Tarnix.h"
+#include "format/SampleWord.h"
 #include "platform/AsyncIo.h"
 #include "platform/StatusCodes.h"
 #include "sim/SampleGenerator.h"
@@ -325,9 +326,9 @@ TEST_F(sim_board, WordsFollowTheChannelScanAndGain) {
     ASSERT_EQ(result.bytes, 4u * 40);
     for (std::size_t i = 0; i < 40; ++i) {
       const std::uint32_t word = transfer.Words()[i];
-      ASSERT_EQ(word >> 31, 0u) << i;
-      ASSERT_EQ((word >> 20) & 7, i % c.channels) << i;
-      ASSERT_EQ((word >> 16) & 0xF, 5u) << i;
+      ASSERT_FALSE(format::SampleWord::IsInvalid(word)) << i;
+      ASSERT_EQ(format::SampleWord::Channel(word), i % c.channels) << i;
+      ASSERT_EQ(format::SampleWord::Gain(word), 5u) << i;
     }
   }
 }
@@ -636,8 +637,8 @@ TEST_F(sim_board, InjectionsLandAtTheirPositionsAcrossBuffers) {
   expected[16] = expected[17];
   EXPECT_EQ(Head(transfers[0], 16), std::vector<std::uint32_t>(expected.begin(), expected.begin() + 16));
   EXPECT_EQ(Head(transfers[1], 16), std::vector<std::uint32_t>(expected.begin() + 16, expected.end()));
-  EXPECT_EQ((transfers[1].Words()[0] >> 20) & 7, 1u);  // channel 0 skipped
-  EXPECT_EQ((transfers[1].Words()[1] >> 20) & 7, 1u);
+  EXPECT_EQ(format::SampleWord::Channel(transfers[1].Words()[0]), 1u);  // channel 0 skipped
+  EXPECT_EQ(format::SampleWord::Channel(transfers[1].Words()[1]), 1u);
 }
 
 TEST_F(sim_board, CompleteOldestDrivesTheQueueByHand) {

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "ui/common/ErrorBoxRules.h"
@@ -88,6 +89,8 @@ TMainForm::TMainForm(platform::Env& env, QWidget* parent) : QWidget(parent), com
   setWindowIcon(MainIcon());
   rangeButtons_ = IndexButtons(RangeRadios);
   logFormatButtons_ = IndexButtons(LogFormatRadios);
+  rangeButtons_->button(ui::kInitialRange)->setChecked(true);
+  logFormatButtons_->button(ui::kInitialLogFormat)->setChecked(true);
   TSideAnchors::Install(Panel3, kControlPanelWidth);
 
   connect(GoButton, &QPushButton::clicked, this, [this] { Guarded([this] { GoButtonClick(); }); });
@@ -160,16 +163,17 @@ bool TMainForm::event(QEvent* event) {
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {
-  // Enter and Escape that no control took press the default (Go) and the
-  // cancel (Stop) button, when enabled.
+  // Enter and Escape that no control took press their button
+  // (ui::ButtonPressedBy), when enabled.
   if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-    QPushButton* button = nullptr;
+    std::optional<ui::WindowKey> key;
     switch (event->key()) {
       case Qt::Key_Return:
-      case Qt::Key_Enter: button = GoButton; break;
-      case Qt::Key_Escape: button = StopButton; break;
+      case Qt::Key_Enter: key = ui::WindowKey::Enter; break;
+      case Qt::Key_Escape: key = ui::WindowKey::Escape; break;
       default: break;
     }
+    auto* button = key ? qobject_cast<QPushButton*>(ControlWidget(ui::ButtonPressedBy(*key))) : nullptr;
     if (button != nullptr && button->isEnabled()) {
       button->click();
       return;
@@ -197,21 +201,18 @@ void TMainForm::Close() {
 }
 
 void TMainForm::EnableSettings(bool on) {
-  DeviceCombo->setEnabled(on);
-  RangeRadios->setEnabled(on);
-  DifferentialCheck->setEnabled(on);
-  HzEdit->setEnabled(on);
-  GoButton->setEnabled(on);
+  for (const ui::Control control : ui::kSettingsControls) ControlWidget(control)->setEnabled(on);
 }
+
+QWidget* TMainForm::ControlWidget(ui::Control control) const { return ui::ControlOf<QWidget*>(*this, control); }
 
 void TMainForm::EnableStop(bool on) { StopButton->setEnabled(on); }
 
 void TMainForm::AppendLog(const std::string& line) {
   QTextCursor end(LogMemo->document());
   end.movePosition(QTextCursor::End);
-  if (logHasLines_ || !LogMemo->document()->isEmpty()) end.insertBlock();
+  if (runLog_.BreakBeforeNext(!LogMemo->document()->isEmpty())) end.insertBlock();
   end.insertText(FromProgramText(line));
-  logHasLines_ = true;
   // The caret follows the new line, which brings it into view.
   LogMemo->setTextCursor(end);
 }

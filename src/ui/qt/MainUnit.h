@@ -14,6 +14,7 @@
 #include "ui/common/ChannelRule.h"
 #include "ui/common/NotificationHandlers.h"
 #include "ui/common/NotificationMailbox.h"
+#include "ui/common/WindowRules.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -90,6 +91,8 @@ class TMainForm : public QWidget,
   void Deliver(const platform::Message& message) override;
 
   const control::RunCommands& Commands() const noexcept { return commands_; }
+  // The control of that name.
+  QWidget* ControlWidget(ui::Control control) const;
 
  protected:
   // The button handlers, run through the error box guard. Virtual so a
@@ -131,9 +134,7 @@ class TMainForm : public QWidget,
 
   QButtonGroup* rangeButtons_ = nullptr;      // owned by RangeRadios
   QButtonGroup* logFormatButtons_ = nullptr;  // owned by LogFormatRadios
-  // Whether the run log has a line, possibly an empty one: an empty
-  // document cannot tell.
-  bool logHasLines_ = false;
+  ui::RunLogLines runLog_;
   // Drains the mailbox at its pace (see ui::NotificationMailbox); owned by
   // the form.
   QTimer* drainTimer_ = nullptr;

@@ -152,8 +152,9 @@ void TMainForm::OnInitDialog(HWND hwnd) {
   DepthLabel = item(IDC_DEPTHLABEL);
 
   // Initial values the resource script cannot state.
-  CheckRadioButton(hwnd, IDC_RANGEITEM0, IDC_RANGEITEM0 + IDC_RANGEITEMS - 1, IDC_RANGEITEM0 + 1);
-  CheckRadioButton(hwnd, IDC_LOGFORMATITEM0, IDC_LOGFORMATITEM0 + IDC_LOGFORMATITEMS - 1, IDC_LOGFORMATITEM0 + 3);
+  CheckRadioButton(hwnd, IDC_RANGEITEM0, IDC_RANGEITEM0 + IDC_RANGEITEMS - 1, IDC_RANGEITEM0 + ui::kInitialRange);
+  CheckRadioButton(hwnd, IDC_LOGFORMATITEM0, IDC_LOGFORMATITEM0 + IDC_LOGFORMATITEMS - 1,
+                   IDC_LOGFORMATITEM0 + ui::kInitialLogFormat);
   // The run log grows without the edit control's default limit.
   SendMessageW(LogMemo, EM_SETLIMITTEXT, 0, 0);
 
@@ -299,10 +300,13 @@ void TMainForm::Close() {
 
 void TMainForm::EnableSettings(bool on) {
   const HWND focus = GetFocus();
-  for (HWND control : {DeviceCombo, RangeRadios, DifferentialCheck, HzEdit, GoButton}) EnableWindow(control, on);
+  for (const ui::Control control : ui::kSettingsControls) EnableWindow(ControlWindow(control), on);
+  // The range group's box is only a frame: its buttons are disabled with it.
   for (int k = 0; k < IDC_RANGEITEMS; ++k) EnableWindow(GetDlgItem(hwnd_, IDC_RANGEITEM0 + k), on);
   KeepFocus(focus);
 }
+
+HWND TMainForm::ControlWindow(ui::Control control) const { return ui::ControlOf<HWND>(*this, control); }
 
 void TMainForm::EnableStop(bool on) {
   const HWND focus = GetFocus();
@@ -322,19 +326,19 @@ void TMainForm::AppendLog(const std::string& line) {
   // The run log is editable: a line starts on a line of its own also after
   // text the operator typed there.
   const auto end = static_cast<WPARAM>(GetWindowTextLengthW(LogMemo));
-  const std::wstring text = (logHasLines_ || end > 0 ? L"\r\n" : L"") + Widen(line);
+  const std::wstring text = (runLog_.BreakBeforeNext(end > 0) ? L"\r\n" : L"") + Widen(line);
   SendMessageW(LogMemo, EM_SETSEL, end, static_cast<LPARAM>(end));
   SendMessageW(LogMemo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
-  logHasLines_ = true;
   // The caret follows the new line, which brings it into view.
   SendMessageW(LogMemo, EM_SCROLLCARET, 0, 0);
 }
 
 void TMainForm::Dispatch(MSG& msg) {
   // Escape in the run log would make the edit control close the dialog;
-  // there, as everywhere in the window, it presses Stop.
+  // there, as everywhere in the window, it presses its button.
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && msg.hwnd == LogMemo && LogMemo != nullptr) {
-    SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(IDC_STOPBUTTON, BN_CLICKED), reinterpret_cast<LPARAM>(StopButton));
+    const HWND button = ControlWindow(ui::ButtonPressedBy(ui::WindowKey::Escape));
+    SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), reinterpret_cast<LPARAM>(button));
     return;
   }
   // The dialog manager: Tab, the arrow keys in radio groups, Enter and

@@ -12,6 +12,7 @@
 #include "ui/common/ChannelRule.h"
 #include "ui/common/NotificationHandlers.h"
 #include "ui/common/NotificationMailbox.h"
+#include "ui/common/WindowRules.h"
 #include "ui/win32/SystemHeaders.h"
 
 // The program's one window on Windows: a dialog made from the resource
@@ -79,6 +80,8 @@ class TMainForm : public control::RunWindow,
   void Deliver(const platform::Message& message) override;
 
   const control::RunCommands& Commands() const noexcept { return commands_; }
+  // The control of that name; null once the dialog is gone.
+  HWND ControlWindow(ui::Control control) const;
 
   // Hands one message of the thread's queue to the dialog manager (the
   // keyboard of the dialog) or dispatches it. For the message loops.
@@ -144,9 +147,7 @@ class TMainForm : public control::RunWindow,
   FontHandle font_;
   IconHandle bigIcon_;
   IconHandle smallIcon_;
-  // Whether the run log has a line, possibly an empty one: an empty text
-  // cannot tell.
-  bool logHasLines_ = false;
+  ui::RunLogLines runLog_;
   std::chrono::milliseconds drainPeriod_{0};
   // Outlives the handle's registration, so no Deliver reaches it once gone;
   // frees the texts still in it.

@@ -1,0 +1,41 @@
+#pragma once
+
+// The Qt window as the shared window tests drive it (common/WindowDriver.h),
+// and the recording window the Qt window's own tests use too.
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+#include "common/WindowDriver.h"
+#include "ui/qt/MainUnit.h"
+
+class QGroupBox;
+class QRadioButton;
+
+namespace window_tests {
+
+// The window with its commands and its error box replaced by recorders, so
+// the window's own behaviour can be checked without a board run or a modal
+// box; with RealCommands the real commands run after recording.
+class TTestForm : public TMainForm {
+ public:
+  TTestForm();
+  Recorders Recorded;
+  // Shows the real error box instead of recording.
+  bool RealErrorBox = false;
+
+ protected:
+  void GoButtonClick() override;
+  void StopButtonClick() override;
+  void ShowError(const QString& text) override;
+};
+
+// The radio buttons of a radio group, in their column's order.
+std::vector<QRadioButton*> Items(QGroupBox* group);
+
+// The Qt face of WindowDriver.
+std::unique_ptr<WindowDriver> MakeQtWindow();
+
+}  // namespace window_tests
