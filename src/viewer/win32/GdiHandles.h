@@ -42,7 +42,7 @@ using BrushHandle = Owned<HBRUSH, GdiObjectDeleter>;
 using MemoryDc = Owned<HDC, MemoryDcDeleter>;
 using ImageListHandle = Owned<HIMAGELIST, ImageListDeleter>;
 using AcceleratorsHandle = Owned<HACCEL, AcceleratorsDeleter>;
-using WindowHandle = Owned<HWND, WindowDeleter>;
+using OwnedWindow = Owned<HWND, WindowDeleter>;
 using IconHandle = Owned<HICON, IconDeleter>;
 // Until a window takes it: a window destroys its menu with itself.
 using MenuHandle = Owned<HMENU, MenuDeleter>;

@@ -94,7 +94,7 @@ class ViewerWindow : private PlotEvents {
   bool indexing_ = false;
   // Last: destroyed first, while what its children refer to is still here.
   HWND hwnd_ = nullptr;
-  WindowHandle window_;
+  OwnedWindow window_;
 };
 
 // Shows `window` and runs the message loop until it is closed; returns the
