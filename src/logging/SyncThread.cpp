@@ -1,6 +1,5 @@
 #include "logging/SyncThread.h"
 
-#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -61,8 +60,10 @@ std::string TSyncThread::BehindText(Clock::time_point now) const {
   std::string text = "The disk is not keeping up: " + Megabytes(appended_ - durable_) +
                      " of the log file is not on the disk yet";
   if (syncing_) text += ", and the sync in progress has taken " + Seconds(now - syncBegan_) + " so far";
-  if (anySyncEnded_) text += (syncing_ ? " (the last one took " : ", and the last sync took ") +
-                             Seconds(lastSyncTook_) + (syncing_ ? ")" : "");
+  if (anySyncEnded_) {
+    text += syncing_ ? " (the last one took " + Seconds(lastSyncTook_) + ")"
+                     : ", and the last sync took " + Seconds(lastSyncTook_);
+  }
   return text + ". Writing now waits for the disk, so the backlog will grow.";
 }
 

@@ -103,11 +103,6 @@ void FaultEnv::RefuseSync(unsigned nth, std::uint32_t code) {
   refuseSyncCode_ = code;
 }
 
-void FaultEnv::SlowSyncs(std::chrono::milliseconds each) {
-  platform::MutexLock lock(mutex_);
-  syncTime_ = each;
-}
-
 void FaultEnv::HoldSyncs() {
   platform::MutexLock lock(mutex_);
   syncsHeld_ = true;
@@ -219,13 +214,8 @@ void FaultEnv::Sync(std::size_t index, const std::string& path) {
   if (refuseSync_ == nth) throw platform::IoError(refuseSyncCode_, "syncing", path);
   // Appends hold the lock throughout: all appended so far came before.
   const std::uint64_t covered = file.Appended;
-  // The waits let appends in, as a real disk's sync does.
-  // (The file's record is looked up again after them: the list may grow.)
-  if (syncTime_.count() > 0) {
-    const auto slowUntil = std::chrono::steady_clock::now() + syncTime_;
-    while (!powerCut_ && changed_.WaitUntil(slowUntil)) {
-    }
-  }
+  // A held sync lets appends in, as a real disk's sync does. (The file's
+  // record is looked up again after it: the list may grow.)
   while (!powerCut_ && syncsHeld_) changed_.Wait();
   if (powerCut_) return;
   if (cutDuringSync_ == nth) {

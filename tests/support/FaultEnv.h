@@ -58,10 +58,8 @@ class FaultEnv final : public platform::Env {
   void FailReadAt(std::uint64_t byte, std::uint32_t code);
   // The `nth` sync of a file (from 1) fails with `code`.
   void RefuseSync(unsigned nth, std::uint32_t code);
-  // Every sync takes `each` (a slow disk). A sync covers what was appended
-  // when it began; appends go on meanwhile.
-  void SlowSyncs(std::chrono::milliseconds each);
   // Syncs wait, from the next one on, until ReleaseSyncs (a stalled disk).
+  // A sync covers what was appended when it began; appends go on meanwhile.
   void HoldSyncs();
   void ReleaseSyncs();
   // The power goes when a file reaches `byte`, part-way through an append:
@@ -117,7 +115,6 @@ class FaultEnv final : public platform::Env {
   std::optional<std::uint64_t> failReadAt_ GUARDED_BY(mutex_);
   std::uint32_t failReadCode_ GUARDED_BY(mutex_) = 0;
   unsigned refuseSync_ GUARDED_BY(mutex_) = 0;
-  std::chrono::milliseconds syncTime_ GUARDED_BY(mutex_){0};
   bool syncsHeld_ GUARDED_BY(mutex_) = false;
   std::uint32_t refuseSyncCode_ GUARDED_BY(mutex_) = 0;
   std::optional<std::uint64_t> cutAtByte_ GUARDED_BY(mutex_);
