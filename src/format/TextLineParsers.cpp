@@ -139,10 +139,6 @@ const char* ParseSingleSampleLine(std::string_view line, const RecentChannels& b
   return quoted ? nullptr : kQuotesMissing;
 }
 
-const char* ParseSingleSampleLine(std::string_view line, LineSamples& out) {
-  return ParseSingleSampleLine(line, RecentChannels::Unknown(), out);
-}
-
 const char* ParseClearAllLine(std::string_view line, std::uint32_t lineNumber, const RecentChannels& before,
                               LineSamples& out) {
   std::string_view numberText;
@@ -191,10 +187,6 @@ const char* ParseClearAllLine(std::string_view line, std::uint32_t lineNumber, c
     if (missingColumn != wanted) return "the ???? column does not follow from the channels of the words before";
   }
   return nullptr;
-}
-
-const char* ParseClearAllLine(std::string_view line, std::uint32_t lineNumber, LineSamples& out) {
-  return ParseClearAllLine(line, lineNumber, RecentChannels::Unknown(), out);
 }
 
 const char* ParseAllChannelsLine(std::string_view line, std::int32_t rowNumber, LineSamples& out) {

@@ -70,15 +70,13 @@ inline constexpr char kQuotesMissing[] =
 // against the form the logger writes (field counts, digits, the fields that
 // repeat the raw word agree with it, the fields the channel check wrote
 // agree with `before`, line numbers run on), since a file is never trusted.
-// Returns nullptr and fills `out`, or says what is wrong. Without `before`
-// the fields that need the words before are checked only as far as the line
-// alone tells.
+// Returns nullptr and fills `out`, or says what is wrong. With `before`
+// Unknown() the fields that need the words before are checked only as far
+// as the line alone tells.
 const char* ParseSingleSampleLine(std::string_view line, const RecentChannels& before, LineSamples& out);
-const char* ParseSingleSampleLine(std::string_view line, LineSamples& out);
 // `lineNumber`: the number this line must carry (the Clear All counter).
 const char* ParseClearAllLine(std::string_view line, std::uint32_t lineNumber, const RecentChannels& before,
                               LineSamples& out);
-const char* ParseClearAllLine(std::string_view line, std::uint32_t lineNumber, LineSamples& out);
 // `rowNumber`: the number this row or INVALID line must carry. A row holds
 // no field that the words before decide.
 const char* ParseAllChannelsLine(std::string_view line, std::int32_t rowNumber, LineSamples& out);

@@ -68,9 +68,6 @@ std::string AbsolutePathName(const std::string& path);
 // The system's code for "a file of that name exists".
 std::uint32_t FileExistsCode() noexcept;
 
-// The system's code for "no such file".
-std::uint32_t NoSuchFileCode() noexcept;
-
 // The last component of a path: what follows the last separator of the
 // system ('/'; on Windows either slash, or a drive's colon).
 std::string_view FileNamePart(std::string_view path);

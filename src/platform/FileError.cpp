@@ -11,6 +11,14 @@ FileError CreateError(std::uint32_t code, const std::string& path) {
   return FileError(code, "Cannot create file \"" + path + "\". " + SystemReason(code));
 }
 
+FileError LookupError(std::string_view what, const std::string& path, std::uint32_t code) {
+  return FileError(code, std::string(what) + " \"" + path + "\": " + SystemReason(code) + ".");
+}
+
+FileError NotRegularFileError(std::uint32_t code, const std::string& path) {
+  return FileError(code, "\"" + path + "\" is not a regular file.");
+}
+
 FileError FailureError(FileFailure failure, std::uint32_t code, const std::string& path) {
   const std::string name = "\"" + path + "\"";
   const auto because = [&] { return ": " + SystemReason(code); };

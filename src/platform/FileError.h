@@ -51,16 +51,16 @@ FileError IoError(std::uint32_t code, std::string_view verb, const std::string& 
 // "Cannot create file \"<path>\". <reason>"
 FileError CreateError(std::uint32_t code, const std::string& path);
 
+// "<what> \"<path>\": <reason>.", as "Cannot open" or "Cannot look up".
+FileError LookupError(std::string_view what, const std::string& path, std::uint32_t code);
+
+// "\"<path>\" is not a regular file."
+FileError NotRegularFileError(std::uint32_t code, const std::string& path);
+
 // `failure` of `path` (as the caller named it), with the system's `code`
 // (0 for Socket and Changed, which have none), worded as logconvert tells
 // it: "cannot open \"<path>\": <reason>", "error writing \"<path>\": <reason>",
 // "\"<path>\" already exists", ... without a final period.
 FileError FailureError(FileFailure failure, std::uint32_t code, const std::string& path);
-
-// The system's codes for a full disk, a device's failed write and a file
-// system mounted read-only.
-std::uint32_t DiskFullCode() noexcept;
-std::uint32_t IoErrorCode() noexcept;
-std::uint32_t ReadOnlyCode() noexcept;
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -9,6 +10,14 @@
 #include "platform/FileError.h"
 
 namespace platform {
+
+// What a system's WriteAll tells: the bytes written before a failure (all
+// of them without one), and 0 or the system's code for the write that
+// failed.
+struct WriteAllResult {
+  std::size_t Written = 0;
+  std::uint32_t Error = 0;
+};
 
 // What logconvert's result file does on every system (OutputFile in
 // Env.h): how it writes, commits and words a failure. posix/EnvPosix.cpp

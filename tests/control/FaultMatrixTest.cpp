@@ -26,6 +26,7 @@
 #include "platform/FileError.h"
 #include "support/FaultEnv.h"
 #include "support/PollUntil.h"
+#include "support/SystemWording.h"
 
 namespace control {
 namespace {
@@ -80,7 +81,7 @@ class FaultMatrixTest : public ::testing::Test {
 
 TEST_F(FaultMatrixTest, TheDiskFillingMidRunIsReportedAndKeepsWhatWasWritten) {
   FaultEnv disk;
-  disk.FailWriteAt(256 * 1024, platform::DiskFullCode());
+  disk.FailWriteAt(256 * 1024, testing_support::DiskFullCode());
   RunCommands commands(window_, disk);
   window_.Format = format::lfRaw;
   window_.Rate = "2000000";
@@ -155,7 +156,7 @@ TEST_F(FaultMatrixTest, ALogFileDeletedDuringTheRunIsToldAndTheRunHalted) {
 
 TEST_F(FaultMatrixTest, AWorkingDirectoryThatCannotBeWrittenEndsTheRunWithItsReason) {
   FaultEnv readOnly;
-  readOnly.RefuseCreate(platform::ReadOnlyCode());
+  readOnly.RefuseCreate(testing_support::ReadOnlyCode());
   RunCommands commands(window_, readOnly);
   commands.GoButtonClick();
   ASSERT_TRUE(Until([&] { return LogHas("Worker thread exiting with 30."); }));

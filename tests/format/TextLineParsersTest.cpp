@@ -74,10 +74,12 @@ const Parse kClearAll = [](const std::string& line, std::uint32_t number, const 
                            LineSamples& out) { return format::ParseClearAllLine(line, number, before, out); };
 // The line alone, as a reader that starts within a file parses it.
 const Parse kSingleSampleAlone = [](const std::string& line, std::uint32_t, const RecentChannels&, LineSamples& out) {
-  return format::ParseSingleSampleLine(line, out);
+  return format::ParseSingleSampleLine(line, RecentChannels::Unknown(), out);
 };
 const Parse kClearAllAlone = [](const std::string& line, std::uint32_t number, const RecentChannels&,
-                                LineSamples& out) { return format::ParseClearAllLine(line, number, out); };
+                                LineSamples& out) {
+  return format::ParseClearAllLine(line, number, RecentChannels::Unknown(), out);
+};
 
 TEST(TextLineParsers, EveryLineTheLoggerWritesParses) {
   const std::vector<std::uint32_t> words = RestlessWords(20000);
@@ -181,7 +183,7 @@ TEST(TextLineParsers, ASingleSampleLineWithoutItsQuotesIsReadAndSaidSo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line);
     LineSamples out;
-    const char* problem = format::ParseSingleSampleLine(c.Line, out);
+    const char* problem = format::ParseSingleSampleLine(c.Line, RecentChannels::Unknown(), out);
     if (c.Reason == nullptr) {
       EXPECT_EQ(problem, format::kQuotesMissing);
       ASSERT_EQ(out.Count, 1u);
@@ -198,9 +200,13 @@ TEST(TextLineParsers, ASingleSampleLineWithoutItsQuotesIsReadAndSaidSo) {
 // in every form, while the line without it parses.
 TEST(TextLineParsers, TextAfterTheLastFieldIsToldAsSuch) {
   using ParseLine = std::function<const char*(std::string_view, LineSamples&)>;
-  const ParseLine single = [](std::string_view l, LineSamples& out) { return format::ParseSingleSampleLine(l, out); };
+  const ParseLine single = [](std::string_view l, LineSamples& out) {
+    return format::ParseSingleSampleLine(l, RecentChannels::Unknown(), out);
+  };
   const ParseLine all = [](std::string_view l, LineSamples& out) { return format::ParseAllChannelsLine(l, 0, out); };
-  const ParseLine clear = [](std::string_view l, LineSamples& out) { return format::ParseClearAllLine(l, 1, out); };
+  const ParseLine clear = [](std::string_view l, LineSamples& out) {
+    return format::ParseClearAllLine(l, 1, RecentChannels::Unknown(), out);
+  };
   const std::string moreFields = "the line holds more fields than the logger writes";
   const std::string moreRowFields = "a row holds more than 8 channel fields";
   const std::string textAfter = "text follows the line's last field";

@@ -18,6 +18,7 @@
 #include "support/PacedRecording.h"
 #include "support/PollUntil.h"
 #include "support/ScratchDirectory.h"
+#include "support/SystemWording.h"
 
 namespace logging {
 namespace {
@@ -138,7 +139,7 @@ TEST_F(PowerCutTest, ABlockHandedOverBecomesDurableWhileTheRunGoesOn) {
 // A refused sync is reported as a failed write is, and the run is asked to
 // halt: what follows could not be promised to the disk.
 TEST_F(PowerCutTest, ARefusedSyncIsReportedAndHaltsTheRun) {
-  fs_->RefuseSync(1, platform::IoErrorCode());  // Raw: no header, the first buffer's
+  fs_->RefuseSync(1, testing_support::IoErrorCode());  // Raw: no header, the first buffer's
   auto writer = MakeWriter(format::lfRaw, std::chrono::milliseconds(0));
   writer->PutItem(ScanBuffer(0));
   std::vector<std::string> texts;
@@ -155,7 +156,7 @@ TEST_F(PowerCutTest, ARefusedSyncIsReportedAndHaltsTheRun) {
   for (const auto& n : window_.TakeAll()) {
     if (n.Msg == WM_LOGTEXT) texts.push_back(n.Text);
   }
-  const std::string expected = platform::IoError(platform::IoErrorCode(), "syncing", record.Path).what();
+  const std::string expected = platform::IoError(testing_support::IoErrorCode(), "syncing", record.Path).what();
   ASSERT_EQ(texts, std::vector<std::string>{expected});
   EXPECT_EQ(record.Appended, kBufferBytes) << "nothing is appended after a refused sync";
 }

@@ -11,6 +11,7 @@
 #include "LogconvertRun.h"
 #include "platform/FileError.h"
 #include "support/FaultEnv.h"
+#include "support/SystemWording.h"
 
 namespace logconvert_testing {
 namespace {
@@ -30,10 +31,10 @@ TEST_F(logconvert, AFailedReadOrWriteLeavesNoOutputAndIsToldInTheToolsWords) {
     std::uint32_t code;
     std::string says;
   } cases[] = {
-      {"the disk fills", false, platform::DiskFullCode(),
-       "error writing \"" + output + "\": " + platform::SystemReason(platform::DiskFullCode())},
-      {"the disk fails a read", true, platform::IoErrorCode(),
-       platform::IoError(platform::IoErrorCode(), "reading", input).what()},
+      {"the disk fills", false, testing_support::DiskFullCode(),
+       "error writing \"" + output + "\": " + platform::SystemReason(testing_support::DiskFullCode())},
+      {"the disk fails a read", true, testing_support::IoErrorCode(),
+       platform::IoError(testing_support::IoErrorCode(), "reading", input).what()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

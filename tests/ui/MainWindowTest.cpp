@@ -44,6 +44,7 @@
 #include "support/ScratchDirectory.h"
 #include "platform/FileError.h"
 #include "support/FaultEnv.h"
+#include "support/SystemWording.h"
 #include "ui/qt/Application.h"
 
 // Readable QString values in failure messages.
@@ -301,7 +302,7 @@ TEST_F(MainWindowRun, ClosingDuringARunLeavesACompleteFile) {
 // Stop of the backlog halt, with a real backlog draining.
 TEST_F(MainWindowRun, AFullDiskHaltsTheRunAndKeepsWholeLines) {
   testing_support::FaultEnv disk;
-  disk.FailWriteAt(2 << 20, platform::DiskFullCode());  // about three Clear All blocks
+  disk.FailWriteAt(2 << 20, testing_support::DiskFullCode());  // about three Clear All blocks
   TMainForm form(disk);
   Select(form.LogFormatRadios, format::lfClearAll);
   form.HzEdit->setText(QStringLiteral("200000"));  // a pace the writer holds: no backlog halt first

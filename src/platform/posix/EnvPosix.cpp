@@ -26,15 +26,8 @@ namespace {
 
 std::uint32_t Code(int err) { return static_cast<std::uint32_t>(err); }
 
-// Writes all of `bytes` to `fd`, however many write calls that takes (a
-// pipe or a signal can cut one short); an interrupted call is made again.
-// Returns the bytes written before a failure (all of them without one) and
-// 0 or the errno of the write that failed.
-struct WriteAllResult {
-  std::size_t Written = 0;
-  std::uint32_t Error = 0;
-};
-
+// However many write calls that takes (a pipe or a signal can cut one
+// short); an interrupted call is made again.
 WriteAllResult WriteAll(int fd, std::span<const std::uint8_t> bytes) noexcept {
   WriteAllResult result;
   while (result.Written < bytes.size()) {
@@ -58,7 +51,6 @@ FileFacts StatFacts(const struct stat& st) noexcept {
   return facts;
 }
 
-
 [[noreturn]] void FailIo(const char* verb, const std::string& path, int err) { throw IoError(Code(err), verb, path); }
 
 // The errors flock gives where the file system cannot lock at all, as
@@ -74,10 +66,11 @@ bool NoLockSupport(int err) {
   }
 }
 
-FileFacts FactsOfFd(int fd, const std::string& path) {
+// What fstat() tells of the open file, or FileError ("reading").
+struct stat StatOf(int fd, const std::string& path) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) FailIo("reading", path, errno);
-  return StatFacts(st);
+  return st;
 }
 
 // The log file.
@@ -110,12 +103,8 @@ class LogFile final : public WritableFile {
     }
   }
 
-  bool Deleted() const override {
-    struct stat st {};
-    if (::fstat(fd_.Get(), &st) != 0) FailIo("reading", path_, errno);
-    // Removing its folder (rm -r) unlinks the file first.
-    return st.st_nlink == 0;
-  }
+  // Removing its folder (rm -r) unlinks the file first.
+  bool Deleted() const override { return StatOf(fd_.Get(), path_).st_nlink == 0; }
 
   void Close() override {
     // close() releases the lock; a failure here can mean lost data (NFS, quota).
@@ -144,24 +133,14 @@ class InputFile final : public ReadableFile {
     }
   }
 
-  std::uint64_t Size() const override {
-    struct stat st {};
-    if (::fstat(fd_.Get(), &st) != 0) FailIo("reading", path_, errno);
-    return static_cast<std::uint64_t>(st.st_size);
-  }
+  std::uint64_t Size() const override { return static_cast<std::uint64_t>(StatOf(fd_.Get(), path_).st_size); }
 
-  FileFacts Facts() const override { return FactsOfFd(fd_.Get(), path_); }
+  FileFacts Facts() const override { return StatFacts(StatOf(fd_.Get(), path_)); }
 
  private:
   posix::UniqueFd fd_;
   const std::string path_;
 };
-
-// "<what> \"<path>\": <reason>."
-[[noreturn]] void FailLookingAt(const char* what, const std::string& path, int err) {
-  const std::uint32_t code = Code(err);
-  throw FileError(code, std::string(what) + " \"" + path + "\": " + SystemReason(code) + ".");
-}
 
 // A recording read at any offset.
 class BlockFile final : public RandomAccessFile {
@@ -184,7 +163,7 @@ class BlockFile final : public RandomAccessFile {
 
   std::uint64_t Size() const override {
     struct stat st {};
-    if (::fstat(fd_.Get(), &st) != 0) FailLookingAt("Cannot look up", path_, errno);
+    if (::fstat(fd_.Get(), &st) != 0) throw LookupError("Cannot look up", path_, Code(errno));
     return static_cast<std::uint64_t>(st.st_size);
   }
 
@@ -495,10 +474,10 @@ class SystemEnv final : public Env {
     // O_NONBLOCK: a FIFO given by mistake is refused below instead of
     // waiting for a writer; it changes nothing for a regular file.
     posix::UniqueFd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd) FailLookingAt("Cannot open", name, errno);
+    if (!fd) throw LookupError("Cannot open", name, Code(errno));
     struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0) FailLookingAt("Cannot look up", name, errno);
-    if (!S_ISREG(st.st_mode)) throw FileError(ENODEV, "\"" + name + "\" is not a regular file.");
+    if (::fstat(fd.Get(), &st) != 0) throw LookupError("Cannot look up", name, Code(errno));
+    if (!S_ISREG(st.st_mode)) throw NotRegularFileError(ENODEV, name);
     return std::make_unique<BlockFile>(std::move(fd), name, StatFacts(st).Identity);
   }
 
@@ -514,7 +493,7 @@ std::optional<FileIdentity> IdentityAt(const std::string& path) {
   if (::stat(path.c_str(), &st) == 0) return StatFacts(st).Identity;
   const int err = errno;
   if (err == ENOENT || err == ENOTDIR) return std::nullopt;
-  FailLookingAt("Cannot look up", path, err);
+  throw LookupError("Cannot look up", path, Code(err));
 }
 
 Env& DefaultEnv() {
@@ -523,28 +502,21 @@ Env& DefaultEnv() {
 }
 
 std::uint32_t FileExistsCode() noexcept { return EEXIST; }
-std::uint32_t NoSuchFileCode() noexcept { return ENOENT; }
 
 std::string FullPath(const std::string& name) {
-  if (!name.empty() && name.front() == '/') return name;
-  char cwd[4096];
-  if (::getcwd(cwd, sizeof cwd) == nullptr) return name;
-  std::string full = cwd;
-  if (full.back() != '/') full += '/';
-  return full + name;
-}
-
-std::string AbsolutePathName(const std::string& path) {
-  if (path.empty() || path.front() == '/') return path;
+  if (name.starts_with('/')) return name;
   std::vector<char> folder(4096);
   while (::getcwd(folder.data(), folder.size()) == nullptr) {
-    if (errno != ERANGE) return path;
+    if (errno != ERANGE) return name;
     folder.resize(folder.size() * 2);
   }
   std::string full = folder.data();
   if (full.back() != '/') full += '/';
-  return full + path;
+  return full + name;
 }
+
+// The system resolves nothing more than the current folder here.
+std::string AbsolutePathName(const std::string& path) { return path.empty() ? path : FullPath(path); }
 
 FileFacts FactsOf(const std::string& path) {
   struct stat st {};
@@ -595,9 +567,5 @@ std::string SystemReason(std::uint32_t code) {
   // GNU strerror_r may return a static string instead of filling `text`.
   return ::strerror_r(static_cast<int>(code), text, sizeof text);
 }
-
-std::uint32_t DiskFullCode() noexcept { return ENOSPC; }
-std::uint32_t IoErrorCode() noexcept { return EIO; }
-std::uint32_t ReadOnlyCode() noexcept { return EROFS; }
 
 }  // namespace platform

@@ -25,14 +25,7 @@ namespace {
 }
 
 // Writes all of `bytes` to `handle` (opened for synchronous writes), in
-// calls of at most 1 GiB, as a DWORD counts no further. Returns the bytes
-// written before a failure (all of them without one) and 0 or the system's
-// code for the write that failed.
-struct WriteAllResult {
-  std::size_t Written = 0;
-  std::uint32_t Error = 0;
-};
-
+// calls of at most 1 GiB, as a DWORD counts no further.
 WriteAllResult WriteAll(HANDLE handle, std::span<const std::uint8_t> bytes) noexcept {
   WriteAllResult result;
   while (result.Written < bytes.size()) {
@@ -69,6 +62,15 @@ FileFacts FactsOfHandle(HANDLE handle) {
   facts.Identity.Volume = info.dwVolumeSerialNumber;
   facts.Identity.Index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
   return facts;
+}
+
+// `path` opened to look at only: no access asked, so a file open elsewhere
+// without sharing can still be looked at, and every sharing mode, so a
+// writer's open never conflicts; backup semantics open folders too.
+win32::UniqueHandle OpenToLookAt(const std::string& path) {
+  return win32::UniqueHandle(::CreateFileW(win32::Widen(path).c_str(), 0,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 // A console, as opposed to a file, pipe or NUL (which _isatty counts as a
@@ -158,11 +160,6 @@ class InputFile final : public ReadableFile {
   const std::string path_;
 };
 
-// "<what> \"<path>\": <reason>."
-[[noreturn]] void FailLookingAt(const char* what, const std::string& path, std::uint32_t err) {
-  throw FileError(err, std::string(what) + " \"" + path + "\": " + SystemReason(err) + ".");
-}
-
 // A recording read at any offset. The handle is synchronous: the offset
 // rides in the OVERLAPPED, and the file pointer it moves is used by
 // nothing else, so reads on several threads at once do not meet.
@@ -190,7 +187,7 @@ class BlockFile final : public RandomAccessFile {
 
   std::uint64_t Size() const override {
     LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(handle_.Get(), &size)) FailLookingAt("Cannot look up", path_, ::GetLastError());
+    if (!::GetFileSizeEx(handle_.Get(), &size)) throw LookupError("Cannot look up", path_, ::GetLastError());
     return static_cast<std::uint64_t>(size.QuadPart);
   }
 
@@ -431,13 +428,13 @@ class SystemEnv final : public Env {
       // A folder is refused as "access denied": say what it is.
       const DWORD attributes = ::GetFileAttributesW(win32::Widen(name).c_str());
       if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        throw FileError(ERROR_BAD_FILE_TYPE, "\"" + name + "\" is not a regular file.");
+        throw NotRegularFileError(ERROR_BAD_FILE_TYPE, name);
       }
-      FailLookingAt("Cannot open", name, err);
+      throw LookupError("Cannot open", name, err);
     }
     const FileFacts facts = FactsOfHandle(handle.Get());
-    if (facts.Kind == FileKind::Missing) FailLookingAt("Cannot look up", name, facts.Error);
-    if (facts.Kind != FileKind::Disk) throw FileError(ERROR_BAD_FILE_TYPE, "\"" + name + "\" is not a regular file.");
+    if (facts.Kind == FileKind::Missing) throw LookupError("Cannot look up", name, facts.Error);
+    if (facts.Kind != FileKind::Disk) throw NotRegularFileError(ERROR_BAD_FILE_TYPE, name);
     return std::make_unique<BlockFile>(std::move(handle), name, facts.Identity);
   }
 
@@ -448,21 +445,18 @@ class SystemEnv final : public Env {
 
 }  // namespace
 
+// A file deleted while others hold it open lingers until they close it and
+// cannot be opened meanwhile (ERROR_ACCESS_DENIED): it is reported as an
+// error, not as gone.
 std::optional<FileIdentity> IdentityAt(const std::string& path) {
-  // No access asked, only the file's information; every sharing mode, so a
-  // writer's open never conflicts. A file deleted while others hold it
-  // open lingers until they close it and cannot be opened meanwhile
-  // (ERROR_ACCESS_DENIED): it is reported as an error, not as gone.
-  const win32::UniqueHandle handle(::CreateFileW(win32::Widen(path).c_str(), 0,
-                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const win32::UniqueHandle handle = OpenToLookAt(path);
   if (!handle) {
     const DWORD err = ::GetLastError();
     if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return std::nullopt;
-    FailLookingAt("Cannot look up", path, err);
+    throw LookupError("Cannot look up", path, err);
   }
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(handle.Get(), &info)) FailLookingAt("Cannot look up", path, ::GetLastError());
+  if (!::GetFileInformationByHandle(handle.Get(), &info)) throw LookupError("Cannot look up", path, ::GetLastError());
   return FileIdentity{info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
 }
 
@@ -472,7 +466,6 @@ Env& DefaultEnv() {
 }
 
 std::uint32_t FileExistsCode() noexcept { return ERROR_FILE_EXISTS; }
-std::uint32_t NoSuchFileCode() noexcept { return ERROR_FILE_NOT_FOUND; }
 
 std::string FullPath(const std::string& name) {
   const bool absolute = (name.size() > 1 && name[1] == ':') || name.starts_with("\\\\") || name.starts_with("//");
@@ -497,11 +490,7 @@ std::string AbsolutePathName(const std::string& path) {
 }
 
 FileFacts FactsOf(const std::string& path) {
-  // No access asked for, so a file open elsewhere without sharing can still
-  // be looked at; backup semantics open folders too.
-  const win32::UniqueHandle handle(::CreateFileW(win32::Widen(path).c_str(), 0,
-                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const win32::UniqueHandle handle = OpenToLookAt(path);
   if (!handle) {
     FileFacts facts;
     facts.Error = ::GetLastError();
@@ -561,9 +550,5 @@ FileFacts StandardOutputFacts() {
 void MakeStandardOutputBinary() { _setmode(_fileno(stdout), _O_BINARY); }
 
 std::string SystemReason(std::uint32_t code) { return win32::Reason(code); }
-
-std::uint32_t DiskFullCode() noexcept { return ERROR_DISK_FULL; }
-std::uint32_t IoErrorCode() noexcept { return ERROR_IO_DEVICE; }
-std::uint32_t ReadOnlyCode() noexcept { return ERROR_WRITE_PROTECT; }
 
 }  // namespace platform
