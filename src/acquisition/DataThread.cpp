@@ -2,17 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <deque>
 #include <new>
 #include <system_error>
 #include <thread>
 
-#include "acquisition/DMARequest.h"
 #include "acquisition/Tarnix.h"
 #include "logging/LogThread.h"
 #include "logging/Notifications.h"
 #include "logging/SampleBuffer.h"
-#include "platform/AsyncIo.h"
 #include "platform/FileError.h"
 #include "platform/StatusCodes.h"
 

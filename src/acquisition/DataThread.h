@@ -89,10 +89,9 @@ class TDataThread : public platform::TThread {
   platform::Event hDoneEvent{platform::Event::Mode::ManualReset};
   std::unique_ptr<logging::TLogThread> LogThread;
 
-  // Records whose requests may be outstanding, so the destructor can cancel
-  // them from another thread.
-  // The device the requests are collected on, for cancelling them from the
-  // destructor; set once by Execute before the first request.
+  // The device the requests are collected on, and the records whose
+  // requests may be outstanding, for cancelling them from the destructor's
+  // thread; the device is set once by Execute before the first request.
   std::atomic<platform::DeviceHandle> device_{0};
   platform::Mutex inFlightMutex_;
   std::vector<TOverlapped*> inFlight_ GUARDED_BY(inFlightMutex_);

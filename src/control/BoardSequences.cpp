@@ -64,16 +64,11 @@ void SetRangeAndRate(std::int64_t board, std::uint32_t rangeIndex, double rateHz
   ADC_SetRate(board, 0, rateHz);
 }
 
+// Bit 11 set for single-ended; the channel count less one from bit 12, or
+// from bit 13 for differential.
 std::uint32_t ComposeAcqControlWord(std::uint32_t channelCount, bool differential) {
-  std::uint32_t word = 0x8CEE;
-  if (differential) {
-    word &= ~0x800u;
-    word |= (channelCount - 1) << 13;
-  } else {
-    word |= 0x800u;
-    word |= (channelCount - 1) << 12;
-  }
-  return word;
+  if (differential) return (0x8CEEu & ~0x800u) | ((channelCount - 1) << 13);
+  return 0x8CEEu | 0x800u | ((channelCount - 1) << 12);
 }
 
 void StartDma(RunWindow& window, std::int64_t board) {

@@ -12,20 +12,24 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-}  // namespace
-
-std::optional<std::int32_t> TextToInt32(std::string_view text) {
-  text = Trimmed(text);
-  if (!text.empty() && text.front() == '+') {
+// The whole of `text` as a number: an optional sign, which from_chars
+// alone would refuse when it is '+', then what from_chars reads.
+template <typename Number>
+std::optional<Number> WholeNumber(std::string_view text) {
+  if (text.starts_with('+')) {
     text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-') return std::nullopt;
+    if (text.starts_with('-')) return std::nullopt;
   }
-  if (text.empty() || text.front() == '+') return std::nullopt;
-  std::int32_t value = 0;
+  if (text.empty() || text.starts_with('+')) return std::nullopt;
+  Number value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
+
+}  // namespace
+
+std::optional<std::int32_t> TextToInt32(std::string_view text) { return WholeNumber<std::int32_t>(Trimmed(text)); }
 
 std::optional<double> TextToDouble(std::string_view text, char decimalSeparator) {
   text = Trimmed(text);
@@ -36,15 +40,8 @@ std::optional<double> TextToDouble(std::string_view text, char decimalSeparator)
     else if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'e' || c == 'E') plain += c;
     else return std::nullopt;  // also the other separator, and inf / nan
   }
-  std::string_view digits = plain;
-  if (!digits.empty() && digits.front() == '+') {
-    digits.remove_prefix(1);
-    if (!digits.empty() && digits.front() == '-') return std::nullopt;
-  }
-  if (digits.empty() || digits.front() == '+') return std::nullopt;
-  double value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) return std::nullopt;
+  const std::optional<double> value = WholeNumber<double>(plain);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
   return value;
 }
 

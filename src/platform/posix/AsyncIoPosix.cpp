@@ -15,23 +15,16 @@
 
 namespace platform {
 
-namespace posix {
+namespace {
 
 // The record's flags are shared between the program's threads and the
 // board library's; they are read and written atomically in place.
-inline std::atomic_ref<std::uint32_t> Field(std::uint32_t& field) { return std::atomic_ref<std::uint32_t>(field); }
+std::atomic_ref<std::uint32_t> Field(std::uint32_t& field) { return std::atomic_ref<std::uint32_t>(field); }
 
-inline std::uint32_t Load(const std::uint32_t& field) {
+std::uint32_t Load(const std::uint32_t& field) {
   // atomic_ref needs a non-const reference; loading does not modify.
   return Field(const_cast<std::uint32_t&>(field)).load(std::memory_order_acquire);
 }
-
-}  // namespace posix
-
-using posix::Field;
-using posix::Load;
-
-namespace {
 
 thread_local std::uint32_t lastError = 0;
 

@@ -54,17 +54,9 @@ FileFacts StatFacts(const struct stat& st) noexcept {
 [[noreturn]] void FailIo(const char* verb, const std::string& path, int err) { throw IoError(Code(err), verb, path); }
 
 // The errors flock gives where the file system cannot lock at all, as
-// opposed to a lock held by someone else (EWOULDBLOCK).
-bool NoLockSupport(int err) {
-  switch (err) {
-    case ENOLCK:
-    case EOPNOTSUPP:
-    case EINVAL:
-      return true;
-    default:
-      return err == ENOTSUP;  // the same as EOPNOTSUPP on Linux, not everywhere
-  }
-}
+// opposed to a lock held by someone else (EWOULDBLOCK). ENOTSUP is
+// EOPNOTSUPP on Linux, not everywhere.
+bool NoLockSupport(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL || err == ENOTSUP; }
 
 // What fstat() tells of the open file, or FileError ("reading").
 struct stat StatOf(int fd, const std::string& path) {

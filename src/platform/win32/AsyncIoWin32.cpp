@@ -11,26 +11,13 @@
 
 namespace platform {
 
-namespace win32 {
+namespace {
 
 // A cancel is asked for in two ways: CancelIoEx on the device, which a
 // board library with a kernel driver sees, and this mark in the record's
 // OffsetHigh, which a library without one (the simulated board) watches.
 // A device request has no file offset, so the field is free once issued.
-inline constexpr LONG kCancelMark = 0x43414E43;  // "CANC"
-
-inline void MarkCancel(TOverlapped* overlapped) {
-  ::InterlockedExchange(reinterpret_cast<volatile LONG*>(&overlapped->OffsetHigh), kCancelMark);
-}
-
-inline bool IsMarkedCancel(const TOverlapped* overlapped) {
-  return ::InterlockedCompareExchange(reinterpret_cast<volatile LONG*>(const_cast<DWORD*>(&overlapped->OffsetHigh)),
-                                      0, 0) == kCancelMark;
-}
-
-}  // namespace win32
-
-namespace {
+constexpr LONG kCancelMark = 0x43414E43;  // "CANC"
 
 thread_local std::uint32_t lastError = 0;
 
@@ -63,8 +50,7 @@ bool GetOverlappedResult(DeviceHandle device, TOverlapped* overlapped, std::uint
 }
 
 void CancelIo(DeviceHandle device, TOverlapped* overlapped) {
-  // What a driver sees, and what a board library without one watches.
-  win32::MarkCancel(overlapped);
+  ::InterlockedExchange(reinterpret_cast<volatile LONG*>(&overlapped->OffsetHigh), kCancelMark);
   ::CancelIoEx(reinterpret_cast<HANDLE>(device), overlapped);
 }
 
@@ -118,6 +104,9 @@ void CompleteOverlapped(TOverlapped* overlapped, CompletionSignal signal, bool s
   }
 }
 
-bool IsCancelRequested(const TOverlapped* overlapped) { return win32::IsMarkedCancel(overlapped); }
+bool IsCancelRequested(const TOverlapped* overlapped) {
+  return ::InterlockedCompareExchange(reinterpret_cast<volatile LONG*>(const_cast<DWORD*>(&overlapped->OffsetHigh)),
+                                      0, 0) == kCancelMark;
+}
 
 }  // namespace platform
