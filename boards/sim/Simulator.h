@@ -27,8 +27,6 @@ class Simulator {
 
   static Simulator& Instance();
   ~Simulator();
-  Simulator(const Simulator&) = delete;
-  Simulator& operator=(const Simulator&) = delete;
 
   // The board library's calls (BoardCalls.cpp).
   std::int32_t HighestBoardIndex();

@@ -32,8 +32,6 @@ class RunCommands {
   RunCommands(RunWindow& window, platform::Env& env);
   // Ends whatever is left, as Shutdown() does.
   ~RunCommands();
-  RunCommands(const RunCommands&) = delete;
-  RunCommands& operator=(const RunCommands&) = delete;
 
   // Go: reads and checks the settings, prepares the board, starts the
   // transfer thread and then the board. Throws SettingsError (after

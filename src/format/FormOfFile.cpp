@@ -26,18 +26,11 @@ std::string QuotedEndings() {
 }
 
 FormOfFile SettleForm(std::string_view fileName, std::string_view start) {
-  FormOfFile settled;
   const auto named = FormFromFileName(fileName);
   const auto header = MatchHeader(start);
   const std::optional<std::uint8_t> held = header ? std::optional(header->Form) : std::nullopt;
-  if (!named) {
-    settled.FromName = false;
-    settled.Form = held.value_or(lfRaw);
-    return settled;
-  }
-  settled.Form = *named;
-  if (held && *held != *named) settled.HeldForm = held;
-  return settled;
+  if (!named) return {held.value_or(lfRaw), false, std::nullopt};
+  return {*named, true, held && *held != *named ? held : std::nullopt};
 }
 
 std::string FormOfFile::ConflictText() const {

@@ -15,8 +15,6 @@ class Event {
   enum class Mode { ManualReset, AutoReset };
 
   explicit Event(Mode mode, bool signalled = false) : mode_(mode), signalled_(signalled) {}
-  Event(const Event&) = delete;
-  Event& operator=(const Event&) = delete;
 
   void Set();
   void Reset();
@@ -41,8 +39,6 @@ class Semaphore {
  public:
   Semaphore(std::int32_t initialCount, std::int32_t maximumCount)
       : count_(initialCount), maximum_(maximumCount) {}
-  Semaphore(const Semaphore&) = delete;
-  Semaphore& operator=(const Semaphore&) = delete;
 
   // Adds `count`; refuses (returns false, count unchanged) if that would
   // pass the maximum.

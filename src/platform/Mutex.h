@@ -56,8 +56,6 @@ class SCOPED_CAPABILITY MutexLock {
 class CondVar {
  public:
   explicit CondVar(Mutex& mutex) : mutex_(mutex) {}
-  CondVar(const CondVar&) = delete;
-  CondVar& operator=(const CondVar&) = delete;
 
   // REQUIRES: the mutex held.
   void Wait() {

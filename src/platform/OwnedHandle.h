@@ -25,8 +25,6 @@ class OwnedHandle {
     }
     return *this;
   }
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
 
   explicit operator bool() const noexcept { return System::Valid(handle_); }
   Handle Get() const noexcept { return handle_; }

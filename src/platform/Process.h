@@ -28,8 +28,6 @@ class QuitRequests {
   // a second one.
   QuitRequests();
   ~QuitRequests();
-  QuitRequests(const QuitRequests&) = delete;
-  QuitRequests& operator=(const QuitRequests&) = delete;
 
   // Readable (signalled, on Windows) while a request is pending: a file
   // descriptor for a read notifier, or an event handle.

@@ -18,8 +18,6 @@ namespace platform {
 // Terminate() and Terminated() may be used from any thread.
 class TThread {
  public:
-  TThread(const TThread&) = delete;
-  TThread& operator=(const TThread&) = delete;
   virtual ~TThread();
 
   // Runs Execute() on a new thread. Only the first call has an effect.

@@ -291,8 +291,6 @@ class SystemOutput final : public ResultFile {
   ~SystemOutput() override {
     if (!Committed()) Discard();
   }
-  SystemOutput(const SystemOutput&) = delete;
-  SystemOutput& operator=(const SystemOutput&) = delete;
 
  private:
   std::uint32_t WriteBytes(std::span<const std::uint8_t> bytes) noexcept override {

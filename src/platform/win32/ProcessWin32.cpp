@@ -91,8 +91,6 @@ class QuitRequests::Impl {
     ::SetConsoleCtrlHandler(OnConsoleControl, FALSE);
     quitEvent.store(nullptr);
   }
-  Impl(const Impl&) = delete;
-  Impl& operator=(const Impl&) = delete;
 
   HANDLE Event() const noexcept { return event_.Get(); }
 

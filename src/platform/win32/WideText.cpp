@@ -30,10 +30,7 @@ std::string Reason(std::uint32_t code) {
   if (length == 0 || text == nullptr) return "Error " + std::to_string(code);
   std::wstring reason(text, length);
   ::LocalFree(text);
-  while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' ' ||
-                             reason.back() == L'.')) {
-    reason.pop_back();
-  }
+  reason.erase(reason.find_last_not_of(L"\r\n .") + 1);  // npos + 1: all of it
   return Narrow(reason);
 }
 
