@@ -81,45 +81,60 @@ void Simulator::AbortAll() {
   }
 }
 
-void Simulator::Reset() {
-  platform::MutexLock lock(mutex_);
-  AbortAll();
-  ReplaceBoards(DefaultBoards());
-  scripts_.Clear();
-  injections_.Clear();
-  record_.Clear();
-  record_.SetEnabled(true);
-  paced_ = true;
-  hold_ = false;
-  wordsDelivered_ = 0;
+namespace {
+
+Simulator& Sim() { return Simulator::Instance(); }
+
+}  // namespace
+
+std::vector<BoardInfo> DefaultBoards() {
+  return {{"SimDAQ 1608 (simulated)", 0x1608, 0}, {"SimDAQ 1616 (simulated)", 0x1616, 0}};
 }
 
-void Simulator::SetBoards(std::vector<BoardInfo> boards) {
-  platform::MutexLock lock(mutex_);
-  AbortAll();
-  ReplaceBoards(std::move(boards));
+void Reset() {
+  Simulator& sim = Sim();
+  platform::MutexLock lock(sim.mutex_);
+  sim.AbortAll();
+  sim.ReplaceBoards(DefaultBoards());
+  sim.scripts_.Clear();
+  sim.injections_.Clear();
+  sim.record_.Clear();
+  sim.record_.SetEnabled(true);
+  sim.paced_ = true;
+  sim.hold_ = false;
+  sim.wordsDelivered_ = 0;
 }
 
-void Simulator::SetPaced(bool paced) {
-  const platform::MutexLock lock(mutex_);
-  if (paced == paced_) return;
-  paced_ = paced;
-  for (const auto& board : boards_) {
+void SetBoards(std::vector<BoardInfo> boards) {
+  Simulator& sim = Sim();
+  platform::MutexLock lock(sim.mutex_);
+  sim.AbortAll();
+  sim.ReplaceBoards(std::move(boards));
+}
+
+void SetPaced(bool paced) {
+  Simulator& sim = Sim();
+  const platform::MutexLock lock(sim.mutex_);
+  if (paced == sim.paced_) return;
+  sim.paced_ = paced;
+  for (const auto& board : sim.boards_) {
     board->flowing = false;  // a new time base from now
-    UpdateFlow(*board);
+    sim.UpdateFlow(*board);
   }
 }
 
-void Simulator::HoldCompletions(bool hold) {
-  const platform::MutexLock lock(mutex_);
-  hold_ = hold;
-  work_.Signal();
+void HoldCompletions(bool hold) {
+  Simulator& sim = Sim();
+  const platform::MutexLock lock(sim.mutex_);
+  sim.hold_ = hold;
+  sim.work_.Signal();
 }
 
-bool Simulator::CompleteOldest(Completion completion) {
-  platform::MutexLock lock(mutex_);
+bool CompleteOldest(Completion completion) {
+  Simulator& sim = Sim();
+  platform::MutexLock lock(sim.mutex_);
   std::shared_ptr<Board> oldest;
-  for (const auto& board : boards_) {
+  for (const auto& board : sim.boards_) {
     if (!board->pending.empty() &&
         (!oldest || board->pending.front().sequence < oldest->pending.front().sequence)) {
       oldest = board;
@@ -129,99 +144,115 @@ bool Simulator::CompleteOldest(Completion completion) {
   Request& request = oldest->pending.front();
   if (!request.forced) request.forced = completion;
   const std::uint64_t sequence = request.sequence;
-  work_.Signal();
-  while (!oldest->pending.empty() && oldest->pending.front().sequence <= sequence) changed_.Wait();
+  sim.work_.Signal();
+  while (!oldest->pending.empty() && oldest->pending.front().sequence <= sequence) sim.changed_.Wait();
   return true;
 }
 
-void Simulator::ScriptDeviceHandleStatus(std::uint32_t status) {
-  const platform::MutexLock lock(mutex_);
-  scripts_.deviceHandleStatus = status;
+void ScriptDeviceHandleStatus(std::uint32_t status) {
+  Simulator& sim = Sim();
+  const platform::MutexLock lock(sim.mutex_);
+  sim.scripts_.deviceHandleStatus = status;
 }
 
-void Simulator::ScriptDmaCommandStatus(std::uint8_t command, std::vector<std::uint32_t> statuses) {
-  const platform::MutexLock lock(mutex_);
-  scripts_.SetDmaCommandStatuses(command, std::move(statuses));
+void ScriptDmaCommandStatus(std::uint8_t command, std::vector<std::uint32_t> statuses) {
+  Simulator& sim = Sim();
+  const platform::MutexLock lock(sim.mutex_);
+  sim.scripts_.SetDmaCommandStatuses(command, std::move(statuses));
 }
 
-void Simulator::ScriptQueueStatus(std::uint64_t ordinal, std::uint32_t status) {
-  const platform::MutexLock lock(mutex_);
-  scripts_.SetQueueStatus(ordinal, status);
+void ScriptQueueStatus(std::uint64_t requestOrdinal, std::uint32_t status) {
+  Simulator& sim = Sim();
+  const platform::MutexLock lock(sim.mutex_);
+  sim.scripts_.SetQueueStatus(requestOrdinal, status);
 }
 
-void Simulator::ScriptCompletion(std::uint64_t ordinal, Completion completion) {
-  const platform::MutexLock lock(mutex_);
-  scripts_.SetCompletion(ordinal, completion);
+void ScriptCompletion(std::uint64_t requestOrdinal, Completion completion) {
+  Simulator& sim = Sim();
+  const platform::MutexLock lock(sim.mutex_);
+  sim.scripts_.SetCompletion(requestOrdinal, completion);
 }
 
-void Simulator::SetSizeReadback(std::optional<std::uint32_t> value) {
-  const platform::MutexLock lock(mutex_);
-  scripts_.sizeReadback = value;
+void SetSizeReadback(std::optional<std::uint32_t> value) {
+  Simulator& sim = Sim();
+  const platform::MutexLock lock(sim.mutex_);
+  sim.scripts_.sizeReadback = value;
 }
 
-void Simulator::InjectInvalidWord(std::uint64_t position, std::uint32_t word) {
-  const platform::MutexLock lock(mutex_);
-  injections_.AddInvalidWord(position, word);
+void InjectInvalidWord(std::uint64_t position, std::uint32_t word) {
+  Simulator& sim = Sim();
+  const platform::MutexLock lock(sim.mutex_);
+  sim.injections_.AddInvalidWord(position, word);
 }
 
-void Simulator::InjectChannelSlip(std::uint64_t position) {
-  const platform::MutexLock lock(mutex_);
-  injections_.AddChannelSlip(position);
+void InjectChannelSlip(std::uint64_t position) {
+  Simulator& sim = Sim();
+  const platform::MutexLock lock(sim.mutex_);
+  sim.injections_.AddChannelSlip(position);
 }
 
-std::vector<std::string> Simulator::CallRecordEntries() {
-  const platform::MutexLock lock(mutex_);
-  return record_.Entries();
+std::vector<std::string> CallRecord() {
+  Simulator& sim = Sim();
+  const platform::MutexLock lock(sim.mutex_);
+  return sim.record_.Entries();
 }
 
-std::uint64_t Simulator::CallRecordDropped() {
-  const platform::MutexLock lock(mutex_);
-  return record_.Dropped();
+std::uint64_t CallRecordDropped() {
+  Simulator& sim = Sim();
+  const platform::MutexLock lock(sim.mutex_);
+  return sim.record_.Dropped();
 }
 
-void Simulator::ClearCallRecord() {
-  const platform::MutexLock lock(mutex_);
-  record_.Clear();
+void ClearCallRecord() {
+  Simulator& sim = Sim();
+  const platform::MutexLock lock(sim.mutex_);
+  sim.record_.Clear();
 }
 
-void Simulator::SetRecording(bool on) {
-  const platform::MutexLock lock(mutex_);
-  record_.SetEnabled(on);
+void SetRecording(bool on) {
+  Simulator& sim = Sim();
+  const platform::MutexLock lock(sim.mutex_);
+  sim.record_.SetEnabled(on);
 }
 
-std::uint64_t Simulator::WordsDelivered() {
-  const platform::MutexLock lock(mutex_);
-  return wordsDelivered_;
+std::uint64_t WordsDelivered() {
+  Simulator& sim = Sim();
+  const platform::MutexLock lock(sim.mutex_);
+  return sim.wordsDelivered_;
 }
 
-std::uint64_t Simulator::WordsSampled(std::int64_t board) {
-  const platform::MutexLock lock(mutex_);
-  const auto found = Find(board);
+std::uint64_t WordsSampled(std::int64_t board) {
+  Simulator& sim = Sim();
+  const platform::MutexLock lock(sim.mutex_);
+  const auto found = sim.Find(board);
   if (!found) return 0;
   std::uint64_t since = found->wordsInHead;
-  if (found->flowing && PacingFor(found->rate, paced_) == Pacing::Paced) {
-    since = found->pace.SampledSinceDelivery(Clock::now(), found->rate);
+  if (found->flowing && PacingFor(found->rate, sim.paced_) == Pacing::Paced) {
+    since = found->pace.SampledSinceDelivery(Simulator::Clock::now(), found->rate);
   }
   return since > UINT64_MAX - found->streamPosition ? UINT64_MAX : found->streamPosition + since;
 }
 
-std::size_t Simulator::OutstandingRequests() {
-  const platform::MutexLock lock(mutex_);
-  return outstanding_;
+std::size_t OutstandingRequests() {
+  Simulator& sim = Sim();
+  const platform::MutexLock lock(sim.mutex_);
+  return sim.outstanding_;
 }
 
-bool Simulator::WaitForOutstanding(std::size_t count, std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  platform::MutexLock lock(mutex_);
-  while (outstanding_ != count) {
-    if (!changed_.WaitUntil(deadline) && outstanding_ != count) return false;
+bool WaitForOutstanding(std::size_t count, std::chrono::milliseconds timeout) {
+  Simulator& sim = Sim();
+  const auto deadline = Simulator::Clock::now() + timeout;
+  platform::MutexLock lock(sim.mutex_);
+  while (sim.outstanding_ != count) {
+    if (!sim.changed_.WaitUntil(deadline) && sim.outstanding_ != count) return false;
   }
   return true;
 }
 
-bool Simulator::DmaStarted(std::int64_t board) {
-  const platform::MutexLock lock(mutex_);
-  const auto found = Find(board);
+bool DmaStarted(std::int64_t board) {
+  Simulator& sim = Sim();
+  const platform::MutexLock lock(sim.mutex_);
+  const auto found = sim.Find(board);
   return found && found->dmaStarted;
 }
 

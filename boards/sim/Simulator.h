@@ -20,7 +20,8 @@ namespace sim {
 // The whole simulated library: the boards, what tests scripted, the call
 // record and the worker thread that completes requests. One mutex guards
 // it all; nothing sleeps while holding it (the worker waits on a condition
-// variable, so callers get in at once).
+// variable, so callers get in at once). The control functions of
+// SimControl.h (Simulator.cpp) work on its state directly.
 class Simulator {
  public:
   using Clock = std::chrono::steady_clock;
@@ -43,32 +44,6 @@ class Simulator {
                            std::uint32_t* replyLength);
   std::uint32_t QueueRequest(std::int64_t board, void* buffer, std::uint32_t count, TOverlapped* overlapped);
 
-  // Control for tests (Simulator.cpp); see SimControl.h.
-  void Reset();
-  void SetBoards(std::vector<BoardInfo> boards);
-  void SetPaced(bool paced);
-  void HoldCompletions(bool hold);
-  bool CompleteOldest(Completion completion);
-  void ScriptDeviceHandleStatus(std::uint32_t status);
-  void ScriptDmaCommandStatus(std::uint8_t command, std::vector<std::uint32_t> statuses);
-  void ScriptQueueStatus(std::uint64_t ordinal, std::uint32_t status);
-  void ScriptCompletion(std::uint64_t ordinal, Completion completion);
-  void SetSizeReadback(std::optional<std::uint32_t> value);
-  void InjectInvalidWord(std::uint64_t position, std::uint32_t word);
-  void InjectChannelSlip(std::uint64_t position);
-  std::vector<std::string> CallRecordEntries();
-  std::uint64_t CallRecordDropped();
-  void ClearCallRecord();
-  void SetRecording(bool on);
-  std::uint64_t WordsDelivered();
-  std::uint64_t WordsSampled(std::int64_t board);
-  std::size_t OutstandingRequests();
-  bool WaitForOutstanding(std::size_t count, std::chrono::milliseconds timeout);
-  bool DmaStarted(std::int64_t board);
-
- private:
-  Simulator();
-
   // The boards and what they hold are only touched with mutex_ held.
   std::shared_ptr<Board> Find(std::int64_t board) const REQUIRES(mutex_);
   void ReplaceBoards(std::vector<BoardInfo> boards) REQUIRES(mutex_);
@@ -80,12 +55,6 @@ class Simulator {
   void AbortPending(const std::shared_ptr<Board>& board) REQUIRES(mutex_);
   // The same for every board, until none is outstanding.
   void AbortAll() REQUIRES(mutex_);
-
-  // The worker thread (Worker.cpp).
-  void Run() EXCLUDES(mutex_);
-  // Completes what is due on the board; lowers `wakeAt` to its next deadline.
-  bool Serve(Board& board, Clock::time_point now, Clock::time_point& wakeAt) REQUIRES(mutex_);
-  void Complete(Board& board, const Request& request, const Completion& completion) REQUIRES(mutex_);
 
   mutable platform::Mutex mutex_;
   platform::CondVar work_{mutex_};     // wakes the worker
@@ -100,6 +69,16 @@ class Simulator {
   std::uint64_t nextSequence_ GUARDED_BY(mutex_) = 0;
   std::uint64_t wordsDelivered_ GUARDED_BY(mutex_) = 0;
   std::size_t outstanding_ GUARDED_BY(mutex_) = 0;
+
+ private:
+  Simulator();
+
+  // The worker thread (Worker.cpp).
+  void Run() EXCLUDES(mutex_);
+  // Completes what is due on the board; lowers `wakeAt` to its next deadline.
+  bool Serve(Board& board, Clock::time_point now, Clock::time_point& wakeAt) REQUIRES(mutex_);
+  void Complete(Board& board, const Request& request, const Completion& completion) REQUIRES(mutex_);
+
   std::jthread worker_;  // last: starts once everything it uses exists, joins first
 };
 
