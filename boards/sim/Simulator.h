@@ -3,12 +3,10 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <thread>
 #include <vector>
 
 #include "platform/Mutex.h"
-#include "platform/Overlapped.h"
 #include "sim/Board.h"
 #include "sim/CallLog.h"
 #include "sim/Injections.h"
@@ -20,29 +18,15 @@ namespace sim {
 // The whole simulated library: the boards, what tests scripted, the call
 // record and the worker thread that completes requests. One mutex guards
 // it all; nothing sleeps while holding it (the worker waits on a condition
-// variable, so callers get in at once). The control functions of
-// SimControl.h (Simulator.cpp) work on its state directly.
+// variable, so callers get in at once). The board library's calls
+// (Exports.cpp) and the control functions of SimControl.h (Simulator.cpp)
+// work on its state directly.
 class Simulator {
  public:
   using Clock = std::chrono::steady_clock;
 
   static Simulator& Instance();
   ~Simulator();
-
-  // The board library's calls (BoardCalls.cpp).
-  std::int32_t HighestBoardIndex();
-  std::uint32_t GetName(std::int64_t board, std::uint32_t size, char* name, std::uint32_t* length);
-  std::uint32_t GetDeviceId(std::int64_t board, std::uint32_t* deviceId);
-  std::uint32_t ResetBoard(std::int64_t board);
-  std::uint32_t SetRange(std::int64_t board, std::uint32_t unit, std::int32_t channels, std::uint32_t range);
-  std::uint32_t SetRate(std::int64_t board, std::uint32_t unit, double rate);
-  std::uint32_t Out32(std::int64_t board, std::uint32_t offset, std::uint32_t value);
-  std::uint32_t In32(std::int64_t board, std::uint32_t offset);
-  std::uint32_t PollForIrq(std::int64_t board, std::uint32_t flags);
-  std::uint32_t GetDeviceHandle(std::int64_t board, std::uintptr_t* device);
-  std::uint32_t DmaControl(std::int64_t board, const std::uint8_t* command, std::uint32_t count,
-                           std::uint32_t* replyLength);
-  std::uint32_t QueueRequest(std::int64_t board, void* buffer, std::uint32_t count, TOverlapped* overlapped);
 
   // The boards and what they hold are only touched with mutex_ held.
   std::shared_ptr<Board> Find(std::int64_t board) const REQUIRES(mutex_);
