@@ -51,8 +51,6 @@ FileFacts StatFacts(const struct stat& st) noexcept {
   return facts;
 }
 
-[[noreturn]] void FailIo(const char* verb, const std::string& path, int err) { throw IoError(Code(err), verb, path); }
-
 // The errors flock gives where the file system cannot lock at all, as
 // opposed to a lock held by someone else (EWOULDBLOCK). ENOTSUP is
 // EOPNOTSUPP on Linux, not everywhere.
@@ -61,7 +59,7 @@ bool NoLockSupport(int err) { return err == ENOLCK || err == EOPNOTSUPP || err =
 // What fstat() tells of the open file, or FileError ("reading").
 struct stat StatOf(int fd, const std::string& path) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) FailIo("reading", path, errno);
+  if (::fstat(fd, &st) != 0) throw IoError(Code(errno), "reading", path);
   return st;
 }
 
@@ -91,7 +89,7 @@ class LogFile final : public WritableFile {
   void Sync() override {
     for (;;) {
       if (::fdatasync(fd_.Get()) == 0) return;
-      if (errno != EINTR) FailIo("syncing", path_, errno);
+      if (errno != EINTR) throw IoError(Code(errno), "syncing", path_);
     }
   }
 
@@ -101,7 +99,7 @@ class LogFile final : public WritableFile {
   void Close() override {
     // close() releases the lock; a failure here can mean lost data (NFS, quota).
     const int err = fd_.Close();
-    if (err != 0 && err != EINTR) FailIo("closing", path_, err);
+    if (err != 0 && err != EINTR) throw IoError(Code(err), "closing", path_);
   }
 
  private:
@@ -121,7 +119,7 @@ class InputFile final : public ReadableFile {
       const ssize_t n = ::read(fd_.Get(), into.data(), into.size());
       if (n >= 0) return static_cast<std::size_t>(n);
       if (errno == EINTR) continue;
-      FailIo("reading", path_, errno);
+      throw IoError(Code(errno), "reading", path_);
     }
   }
 
@@ -258,10 +256,6 @@ class CleanupSignalsBlocked {
   sigset_t old_;
 };
 
-[[noreturn]] void Fail(FileFailure failure, const std::string& path, int err) {
-  throw FailureError(failure, static_cast<std::uint32_t>(err), path);
-}
-
 // "dir/" for "dir/name", "" for "name".
 std::string DirectoryOf(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -291,11 +285,11 @@ std::string FollowLinks(const std::string& path) {
     // Anything but a link (or nothing there) ends the chain; a name that
     // cannot be looked at fails later with the reason.
     if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
-    if (links == kMaxLinks) Fail(FileFailure::Create, path, ELOOP);
+    if (links == kMaxLinks) throw FailureError(FileFailure::Create, ELOOP, path);
     char text[PATH_MAX];
     const ssize_t n = ::readlink(at.c_str(), text, sizeof text);
-    if (n < 0) Fail(FileFailure::Create, path, errno);
-    if (static_cast<std::size_t>(n) == sizeof text) Fail(FileFailure::Create, path, ENAMETOOLONG);
+    if (n < 0) throw FailureError(FileFailure::Create, Code(errno), path);
+    if (static_cast<std::size_t>(n) == sizeof text) throw FailureError(FileFailure::Create, ENAMETOOLONG, path);
     const std::string target(text, static_cast<std::size_t>(n));
     // A relative link is relative to the folder the link is in.
     at = target.starts_with('/') ? target : DirectoryOf(at) + target;
@@ -354,25 +348,25 @@ void SystemOutput::OpenInPlace() {
   // No O_CREAT and no O_TRUNC: the thing is there already, and a device or
   // FIFO has nothing to truncate.
   fd_ = posix::UniqueFd(::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-  if (!fd_) Fail(FileFailure::Open, path_, errno);
+  if (!fd_) throw FailureError(FileFailure::Open, Code(errno), path_);
   // A regular file put there since the look: written in place it would keep
   // its old tail behind the new bytes.
   struct stat st {};
-  if (::fstat(fd_.Get(), &st) != 0) Fail(FileFailure::Open, path_, errno);
+  if (::fstat(fd_.Get(), &st) != 0) throw FailureError(FileFailure::Open, Code(errno), path_);
   if (S_ISREG(st.st_mode)) throw FailureError(FileFailure::Changed, 0, path_);
   SetInPlace();
 }
 
 void SystemOutput::CreateTemporary() {
   const std::string pattern = TempTemplate(target_);
-  if (pattern.size() >= sizeof g_tempPath) Fail(FileFailure::Create, path_, ENAMETOOLONG);
+  if (pattern.size() >= sizeof g_tempPath) throw FailureError(FileFailure::Create, ENAMETOOLONG, path_);
   if (g_tempArmed) throw std::logic_error("a second OutputFile while one is open");
   InstallSignalHandlers();
   {
     const CleanupSignalsBlocked blocked;
     std::memcpy(g_tempPath, pattern.c_str(), pattern.size() + 1);
     fd_ = posix::UniqueFd(::mkostemp(g_tempPath, O_CLOEXEC));
-    if (!fd_) Fail(FileFailure::CreateTemporary, path_, errno);
+    if (!fd_) throw FailureError(FileFailure::CreateTemporary, Code(errno), path_);
     tempPath_ = g_tempPath;
     g_tempArmed = 1;
   }
@@ -380,7 +374,7 @@ void SystemOutput::CreateTemporary() {
   if (::fchmod(fd_.Get(), NewFileMode()) != 0) {
     const int err = errno;
     Discard();
-    Fail(FileFailure::Create, path_, err);
+    throw FailureError(FileFailure::Create, Code(err), path_);
   }
 }
 
@@ -440,7 +434,7 @@ class SystemEnv final : public Env {
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     posix::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd) FailIo("syncing", folder, errno);
+    if (!fd) throw IoError(Code(errno), "syncing", folder);
     int err = 0;
     while (::fsync(fd.Get()) != 0) {
       if (errno == EINTR) continue;
@@ -449,14 +443,14 @@ class SystemEnv final : public Env {
       if (errno != EINVAL && errno != EROFS) err = errno;
       break;
     }
-    if (err != 0) FailIo("syncing", folder, err);
+    if (err != 0) throw IoError(Code(err), "syncing", folder);
   }
 
   std::unique_ptr<ReadableFile> OpenRead(const std::string& name) override {
     posix::UniqueFd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) throw FailureError(FileFailure::Open, Code(errno), name);
     struct stat st {};
-    if (::fstat(fd.Get(), &st) == 0 && S_ISDIR(st.st_mode)) throw FailureError(FileFailure::Open, Code(EISDIR), name);
+    if (::fstat(fd.Get(), &st) == 0 && S_ISDIR(st.st_mode)) throw FailureError(FileFailure::Open, EISDIR, name);
     return std::make_unique<InputFile>(std::move(fd), FullPath(name));
   }
 

@@ -20,10 +20,6 @@
 namespace platform {
 namespace {
 
-[[noreturn]] void FailIo(const char* verb, const std::string& path, std::uint32_t err) {
-  throw IoError(err, verb, path);
-}
-
 // Writes all of `bytes` to `handle` (opened for synchronous writes), in
 // calls of at most 1 GiB, as a DWORD counts no further.
 WriteAllResult WriteAll(HANDLE handle, std::span<const std::uint8_t> bytes) noexcept {
@@ -98,7 +94,7 @@ class LogFile final : public WritableFile {
     if (result.Error == 0) return;
     // A full disk usually takes part of the block first: give it back.
     if (result.Written > 0 && known && ::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN)) ::SetEndOfFile(handle);
-    FailIo("writing", path_, result.Error);
+    throw IoError(result.Error, "writing", path_);
   }
 
   // The lazy writer starts on its own within a second.
@@ -107,7 +103,7 @@ class LogFile final : public WritableFile {
   // FlushFileBuffers, which on this synchronous handle waits for any write
   // in progress and holds up the next.
   void Sync() override {
-    if (!::FlushFileBuffers(handle_.Get())) FailIo("syncing", path_, ::GetLastError());
+    if (!::FlushFileBuffers(handle_.Get())) throw IoError(::GetLastError(), "syncing", path_);
   }
 
   bool Deleted() const override {
@@ -115,13 +111,13 @@ class LogFile final : public WritableFile {
     // a file opened otherwise; asked all the same, as on POSIX.
     FILE_STANDARD_INFO info{};
     if (!::GetFileInformationByHandleEx(handle_.Get(), FileStandardInfo, &info, sizeof info)) {
-      FailIo("reading", path_, ::GetLastError());
+      throw IoError(::GetLastError(), "reading", path_);
     }
     return info.DeletePending != FALSE || info.NumberOfLinks == 0;
   }
 
   void Close() override {
-    if (const std::uint32_t err = handle_.Close(); err != 0) FailIo("closing", path_, err);
+    if (const std::uint32_t err = handle_.Close(); err != 0) throw IoError(err, "closing", path_);
   }
 
  private:
@@ -139,19 +135,21 @@ class InputFile final : public ReadableFile {
   std::size_t Read(std::span<std::uint8_t> into) override {
     const DWORD chunk = into.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(into.size());
     DWORD got = 0;
-    if (!::ReadFile(handle_.Get(), into.data(), chunk, &got, nullptr)) FailIo("reading", path_, ::GetLastError());
+    if (!::ReadFile(handle_.Get(), into.data(), chunk, &got, nullptr)) {
+      throw IoError(::GetLastError(), "reading", path_);
+    }
     return got;
   }
 
   std::uint64_t Size() const override {
     LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(handle_.Get(), &size)) FailIo("reading", path_, ::GetLastError());
+    if (!::GetFileSizeEx(handle_.Get(), &size)) throw IoError(::GetLastError(), "reading", path_);
     return static_cast<std::uint64_t>(size.QuadPart);
   }
 
   FileFacts Facts() const override {
     FileFacts facts = FactsOfHandle(handle_.Get());
-    if (facts.Kind == FileKind::Missing) FailIo("reading", path_, facts.Error);
+    if (facts.Kind == FileKind::Missing) throw IoError(facts.Error, "reading", path_);
     return facts;
   }
 
@@ -239,10 +237,6 @@ void InstallInterruptHandler() {
   ::SetConsoleCtrlHandler(RemoveTempOnInterrupt, TRUE);
 }
 
-[[noreturn]] void Fail(FileFailure failure, const std::string& path, DWORD err) {
-  throw FailureError(failure, err, path);
-}
-
 // "dir\" for "dir\name" (either slash), "C:" for "C:name", "" for "name".
 std::wstring DirectoryOf(const std::wstring& path) {
   const auto slash = path.find_last_of(L"\\/");
@@ -323,7 +317,7 @@ void SystemOutput::OpenInPlace() {
   handle_ = win32::UniqueHandle(::CreateFileW(win32::Widen(path_).c_str(), GENERIC_WRITE,
                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!handle_) Fail(FileFailure::Open, path_, ::GetLastError());
+  if (!handle_) throw FailureError(FileFailure::Open, ::GetLastError(), path_);
   // A disk file put there since the look: written in place it would keep
   // its old tail behind the new bytes.
   if (::GetFileType(handle_.Get()) == FILE_TYPE_DISK) {
@@ -341,7 +335,7 @@ void SystemOutput::CreateTemporary() {
   InstallInterruptHandler();
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::wstring candidate = dir + L"." + base + L"." + RandomSuffix();
-    if (candidate.size() >= kMaxPath) Fail(FileFailure::Create, path_, ERROR_FILENAME_EXCED_RANGE);
+    if (candidate.size() >= kMaxPath) throw FailureError(FileFailure::Create, ERROR_FILENAME_EXCED_RANGE, path_);
     DWORD err = 0;
     {
       const TempLock lock;
@@ -360,10 +354,10 @@ void SystemOutput::CreateTemporary() {
       return;
     }
     if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) {
-      Fail(FileFailure::CreateTemporary, path_, err);
+      throw FailureError(FileFailure::CreateTemporary, err, path_);
     }
   }
-  Fail(FileFailure::CreateTemporary, path_, ERROR_FILE_EXISTS);
+  throw FailureError(FileFailure::CreateTemporary, ERROR_FILE_EXISTS, path_);
 }
 
 void SystemOutput::Discard() noexcept {
