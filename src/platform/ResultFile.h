@@ -29,9 +29,7 @@ class ResultFile : public OutputFile {
  public:
   const std::string& Path() const noexcept final { return path_; }
 
-  void Write(std::span<const std::uint8_t> bytes) final {
-    if (const std::uint32_t err = WriteBytes(bytes); err != 0) throw FailureError(FileFailure::Write, err, path_);
-  }
+  void Write(std::span<const std::uint8_t> bytes) final { Check(WriteBytes(bytes)); }
 
   void Commit() final {
     // In place, no flush: a device or FIFO has no file data of its own to

@@ -13,6 +13,7 @@
 
 #include "platform/Env.h"
 #include "platform/FileError.h"
+#include "platform/Mutex.h"
 #include "platform/ResultFile.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
@@ -208,23 +209,15 @@ constexpr std::size_t kMaxPath = 32768;
 // The temporary file an interrupt has to remove. The console's control
 // handler runs on a thread of its own; the lock keeps it from seeing a
 // half-set name, or removing the file while Commit() moves it into place.
-SRWLOCK g_tempLock = SRWLOCK_INIT;
+Mutex g_tempLock;
 wchar_t g_tempPath[kMaxPath];
 bool g_tempArmed = false;
-
-class TempLock {
- public:
-  TempLock() { ::AcquireSRWLockExclusive(&g_tempLock); }
-  ~TempLock() { ::ReleaseSRWLockExclusive(&g_tempLock); }
-  TempLock(const TempLock&) = delete;
-  TempLock& operator=(const TempLock&) = delete;
-};
 
 // Ctrl+C, Ctrl+Break, the console closing: the file goes (the open handle
 // shares deletion, so it is removed as the process ends), then the next
 // handler, the system's, ends the process.
 BOOL WINAPI RemoveTempOnInterrupt(DWORD) {
-  const TempLock lock;
+  const MutexLock lock(g_tempLock);
   if (g_tempArmed) ::DeleteFileW(g_tempPath);
   g_tempArmed = false;
   return FALSE;
@@ -338,7 +331,7 @@ void SystemOutput::CreateTemporary() {
     if (candidate.size() >= kMaxPath) throw FailureError(FileFailure::Create, ERROR_FILENAME_EXCED_RANGE, path_);
     DWORD err = 0;
     {
-      const TempLock lock;
+      const MutexLock lock(g_tempLock);
       // Deletion shared: an interrupt removes the file while it is open.
       handle_ = win32::UniqueHandle(::CreateFileW(candidate.c_str(), GENERIC_WRITE,
                                                   FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
@@ -363,7 +356,7 @@ void SystemOutput::CreateTemporary() {
 void SystemOutput::Discard() noexcept {
   handle_.Reset();
   if (tempPath_.empty()) return;
-  const TempLock lock;
+  const MutexLock lock(g_tempLock);
   ::DeleteFileW(tempPath_.c_str());
   g_tempArmed = false;
   tempPath_.clear();
@@ -373,7 +366,7 @@ ResultFile::Placement SystemOutput::MoveIntoPlace(bool replace) noexcept {
   const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
   DWORD err = 0;
   {
-    const TempLock lock;
+    const MutexLock lock(g_tempLock);
     if (::MoveFileExW(tempPath_.c_str(), target_.c_str(), flags)) {
       g_tempArmed = false;
     } else {
