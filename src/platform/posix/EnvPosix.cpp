@@ -18,7 +18,7 @@
 #include "platform/Env.h"
 #include "platform/FileError.h"
 #include "platform/Mutex.h"
-#include "platform/ResultFile.h"
+#include "platform/SystemFiles.h"
 #include "platform/posix/UniqueFd.h"
 
 namespace platform {
@@ -64,14 +64,12 @@ struct stat StatOf(int fd, const std::string& path) {
 }
 
 // The log file.
-class LogFile final : public WritableFile {
+class LogFile final : public OpenFile<WritableFile, posix::UniqueFd> {
  public:
-  LogFile(posix::UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
-
-  const std::string& Path() const noexcept override { return path_; }
+  using OpenFile::OpenFile;
 
   void Append(std::span<const std::uint8_t> bytes) override {
-    const int fd = fd_.Get();
+    const int fd = handle_.Get();
     const off_t start = ::lseek(fd, 0, SEEK_CUR);
     const WriteAllResult result = WriteAll(fd, bytes);
     if (result.Error == 0) return;
@@ -82,68 +80,56 @@ class LogFile final : public WritableFile {
 
   void StartWriteback(std::uint64_t offset, std::uint64_t length) noexcept override {
     // Only queues the pages for writing; the sync that follows waits for them.
-    (void)::sync_file_range(fd_.Get(), static_cast<off_t>(offset), static_cast<off_t>(length),
+    (void)::sync_file_range(handle_.Get(), static_cast<off_t>(offset), static_cast<off_t>(length),
                             SYNC_FILE_RANGE_WRITE);
   }
 
   void Sync() override {
     for (;;) {
-      if (::fdatasync(fd_.Get()) == 0) return;
+      if (::fdatasync(handle_.Get()) == 0) return;
       if (errno != EINTR) throw IoError(Code(errno), "syncing", path_);
     }
   }
 
   // Removing its folder (rm -r) unlinks the file first.
-  bool Deleted() const override { return StatOf(fd_.Get(), path_).st_nlink == 0; }
+  bool Deleted() const override { return StatOf(handle_.Get(), path_).st_nlink == 0; }
 
   void Close() override {
     // close() releases the lock; a failure here can mean lost data (NFS, quota).
-    const int err = fd_.Close();
+    const int err = handle_.Close();
     if (err != 0 && err != EINTR) throw IoError(Code(err), "closing", path_);
   }
-
- private:
-  posix::UniqueFd fd_;
-  const std::string path_;
 };
 
 // A file read from its start.
-class InputFile final : public ReadableFile {
+class InputFile final : public OpenFile<ReadableFile, posix::UniqueFd> {
  public:
-  InputFile(posix::UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
-
-  const std::string& Path() const noexcept override { return path_; }
+  using OpenFile::OpenFile;
 
   std::size_t Read(std::span<std::uint8_t> into) override {
     for (;;) {
-      const ssize_t n = ::read(fd_.Get(), into.data(), into.size());
+      const ssize_t n = ::read(handle_.Get(), into.data(), into.size());
       if (n >= 0) return static_cast<std::size_t>(n);
       if (errno == EINTR) continue;
       throw IoError(Code(errno), "reading", path_);
     }
   }
 
-  std::uint64_t Size() const override { return static_cast<std::uint64_t>(StatOf(fd_.Get(), path_).st_size); }
+  std::uint64_t Size() const override { return static_cast<std::uint64_t>(StatOf(handle_.Get(), path_).st_size); }
 
-  FileFacts Facts() const override { return StatFacts(StatOf(fd_.Get(), path_)); }
-
- private:
-  posix::UniqueFd fd_;
-  const std::string path_;
+  FileFacts Facts() const override { return StatFacts(StatOf(handle_.Get(), path_)); }
 };
 
 // A recording read at any offset.
-class BlockFile final : public RandomAccessFile {
+class BlockFile final : public OpenFile<RandomAccessFile, posix::UniqueFd> {
  public:
   BlockFile(posix::UniqueFd fd, std::string path, FileIdentity identity)
-      : fd_(std::move(fd)), path_(std::move(path)), identity_(identity) {}
-
-  const std::string& Path() const noexcept override { return path_; }
+      : OpenFile(std::move(fd), std::move(path)), identity_(identity) {}
 
   std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const noexcept override {
     std::size_t got = 0;
     while (got < into.size()) {
-      const ssize_t n = ::pread(fd_.Get(), into.data() + got, into.size() - got, static_cast<off_t>(offset + got));
+      const ssize_t n = ::pread(handle_.Get(), into.data() + got, into.size() - got, static_cast<off_t>(offset + got));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       got += static_cast<std::size_t>(n);
@@ -153,7 +139,7 @@ class BlockFile final : public RandomAccessFile {
 
   std::uint64_t Size() const override {
     struct stat st {};
-    if (::fstat(fd_.Get(), &st) != 0) throw LookupError("Cannot look up", path_, Code(errno));
+    if (::fstat(handle_.Get(), &st) != 0) throw LookupError("Cannot look up", path_, Code(errno));
     return static_cast<std::uint64_t>(st.st_size);
   }
 
@@ -166,7 +152,7 @@ class BlockFile final : public RandomAccessFile {
       uncachedTried_ = true;
       // A new open of the same file: O_DIRECT belongs to an open file, and
       // this one's own reads go on through the cache.
-      const std::string same = "/proc/self/fd/" + std::to_string(fd_.Get());
+      const std::string same = "/proc/self/fd/" + std::to_string(handle_.Get());
       uncached_ = posix::UniqueFd(::open(same.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC));
     }
     if (!uncached_) return 0;
@@ -194,8 +180,6 @@ class BlockFile final : public RandomAccessFile {
     void operator()(std::uint8_t* bytes) const noexcept { std::free(bytes); }
   };
 
-  posix::UniqueFd fd_;
-  const std::string path_;
   const FileIdentity identity_;
   // The reads past the cache: their own open of the file, made at the
   // first, and the memory they land in, aligned as the system asks.

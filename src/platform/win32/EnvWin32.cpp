@@ -14,7 +14,7 @@
 #include "platform/Env.h"
 #include "platform/FileError.h"
 #include "platform/Mutex.h"
-#include "platform/ResultFile.h"
+#include "platform/SystemFiles.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
 
@@ -81,11 +81,9 @@ bool IsConsole(HANDLE handle) {
 // may, and without delete sharing it cannot be deleted (or its folder
 // removed) while it is open, so a run never goes on into a file nobody can
 // find.
-class LogFile final : public WritableFile {
+class LogFile final : public OpenFile<WritableFile, win32::UniqueHandle> {
  public:
-  LogFile(win32::UniqueHandle handle, std::string path) : handle_(std::move(handle)), path_(std::move(path)) {}
-
-  const std::string& Path() const noexcept override { return path_; }
+  using OpenFile::OpenFile;
 
   void Append(std::span<const std::uint8_t> bytes) override {
     const HANDLE handle = handle_.Get();
@@ -120,18 +118,12 @@ class LogFile final : public WritableFile {
   void Close() override {
     if (const std::uint32_t err = handle_.Close(); err != 0) throw IoError(err, "closing", path_);
   }
-
- private:
-  win32::UniqueHandle handle_;
-  const std::string path_;
 };
 
 // A file read from its start.
-class InputFile final : public ReadableFile {
+class InputFile final : public OpenFile<ReadableFile, win32::UniqueHandle> {
  public:
-  InputFile(win32::UniqueHandle handle, std::string path) : handle_(std::move(handle)), path_(std::move(path)) {}
-
-  const std::string& Path() const noexcept override { return path_; }
+  using OpenFile::OpenFile;
 
   std::size_t Read(std::span<std::uint8_t> into) override {
     const DWORD chunk = into.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(into.size());
@@ -153,21 +145,15 @@ class InputFile final : public ReadableFile {
     if (facts.Kind == FileKind::Missing) throw IoError(facts.Error, "reading", path_);
     return facts;
   }
-
- private:
-  win32::UniqueHandle handle_;
-  const std::string path_;
 };
 
 // A recording read at any offset. The handle is synchronous: the offset
 // rides in the OVERLAPPED, and the file pointer it moves is used by
 // nothing else, so reads on several threads at once do not meet.
-class BlockFile final : public RandomAccessFile {
+class BlockFile final : public OpenFile<RandomAccessFile, win32::UniqueHandle> {
  public:
   BlockFile(win32::UniqueHandle handle, std::string path, FileIdentity identity)
-      : handle_(std::move(handle)), path_(std::move(path)), identity_(identity) {}
-
-  const std::string& Path() const noexcept override { return path_; }
+      : OpenFile(std::move(handle), std::move(path)), identity_(identity) {}
 
   std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const noexcept override {
     std::size_t got = 0;
@@ -198,8 +184,6 @@ class BlockFile final : public RandomAccessFile {
   std::size_t ReadAtUncached(std::uint64_t, std::span<std::uint8_t>) const noexcept override { return 0; }
 
  private:
-  win32::UniqueHandle handle_;
-  const std::string path_;
   const FileIdentity identity_;
 };
 

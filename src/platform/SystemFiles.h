@@ -11,6 +11,23 @@
 
 namespace platform {
 
+// What the two systems' files (posix/EnvPosix.cpp, win32/EnvWin32.cpp)
+// share.
+
+// An open file of the system's: its owned handle and the path it was
+// opened under (in full, or as given: as its interface says).
+template <class Interface, class Handle>
+class OpenFile : public Interface {
+ public:
+  OpenFile(Handle handle, std::string path) : handle_(std::move(handle)), path_(std::move(path)) {}
+
+  const std::string& Path() const noexcept final { return path_; }
+
+ protected:
+  Handle handle_;
+  const std::string path_;
+};
+
 // What a system's WriteAll tells: the bytes written before a failure (all
 // of them without one), and 0 or the system's code for the write that
 // failed.
