@@ -31,8 +31,6 @@ std::uint32_t Status(Call call) noexcept {
   }
 }
 
-Simulator& Sim() { return Simulator::Instance(); }
-
 long long Arg(std::int64_t board) { return static_cast<long long>(board); }
 
 }  // namespace
@@ -41,7 +39,7 @@ extern "C" {
 
 int32_t TARNIX_CALL BRD_GetHighestBoardIndex(void) {
   try {
-    Simulator& sim = Sim();
+    Simulator& sim = Simulator::Instance();
     const platform::MutexLock lock(sim.mutex_);
     const auto highest = static_cast<std::int32_t>(sim.boards_.size()) - 1;
     sim.record_.Add("BRD_GetHighestBoardIndex() -> %d", highest);
@@ -53,7 +51,7 @@ int32_t TARNIX_CALL BRD_GetHighestBoardIndex(void) {
 
 uint32_t TARNIX_CALL BRD_GetNameA(int64_t board, uint32_t size, char* name, uint32_t* length) {
   return Status([&] {
-    Simulator& sim = Sim();
+    Simulator& sim = Simulator::Instance();
     const platform::MutexLock lock(sim.mutex_);
     std::uint32_t status = kStatusNoBoard;
     if (const auto found = sim.Find(board)) {
@@ -76,7 +74,7 @@ uint32_t TARNIX_CALL BRD_GetNameA(int64_t board, uint32_t size, char* name, uint
 
 uint32_t TARNIX_CALL BRD_GetDeviceID(int64_t board, uint32_t* deviceId) {
   return Status([&] {
-    Simulator& sim = Sim();
+    Simulator& sim = Simulator::Instance();
     const platform::MutexLock lock(sim.mutex_);
     std::uint32_t status = kStatusNoBoard;
     if (const auto found = sim.Find(board)) {
@@ -93,7 +91,7 @@ uint32_t TARNIX_CALL BRD_GetDeviceID(int64_t board, uint32_t* deviceId) {
 
 uint32_t TARNIX_CALL BRD_Reset(int64_t board) {
   return Status([&] {
-    Simulator& sim = Sim();
+    Simulator& sim = Simulator::Instance();
     platform::MutexLock lock(sim.mutex_);
     const auto found = sim.Find(board);
     const std::uint32_t status = found ? 0 : kStatusNoBoard;
@@ -109,7 +107,7 @@ uint32_t TARNIX_CALL BRD_Reset(int64_t board) {
 
 uint32_t TARNIX_CALL ADC_SetRange1(int64_t board, uint32_t unit, int32_t channels, uint32_t range) {
   return Status([&] {
-    Simulator& sim = Sim();
+    Simulator& sim = Simulator::Instance();
     const platform::MutexLock lock(sim.mutex_);
     const auto found = sim.Find(board);
     if (found) found->range = range;
@@ -121,7 +119,7 @@ uint32_t TARNIX_CALL ADC_SetRange1(int64_t board, uint32_t unit, int32_t channel
 
 uint32_t TARNIX_CALL ADC_SetRate(int64_t board, uint32_t unit, double rateHz) {
   return Status([&] {
-    Simulator& sim = Sim();
+    Simulator& sim = Simulator::Instance();
     const platform::MutexLock lock(sim.mutex_);
     const auto found = sim.Find(board);
     // A new rate starts a new time base; the same rate keeps the old one.
@@ -140,7 +138,7 @@ uint32_t TARNIX_CALL ADC_SetRate(int64_t board, uint32_t unit, double rateHz) {
 
 uint32_t TARNIX_CALL PIO_Out32(int64_t board, uint32_t offset, uint32_t value) {
   return Status([&] {
-    Simulator& sim = Sim();
+    Simulator& sim = Simulator::Instance();
     const platform::MutexLock lock(sim.mutex_);
     const auto found = sim.Find(board);
     if (found) {
@@ -155,7 +153,7 @@ uint32_t TARNIX_CALL PIO_Out32(int64_t board, uint32_t offset, uint32_t value) {
 
 uint32_t TARNIX_CALL PIO_In32(int64_t board, uint32_t offset) {
   try {
-    Simulator& sim = Sim();
+    Simulator& sim = Simulator::Instance();
     const platform::MutexLock lock(sim.mutex_);
     std::uint32_t value = 0;
     if (const auto found = sim.Find(board)) {
@@ -171,7 +169,7 @@ uint32_t TARNIX_CALL PIO_In32(int64_t board, uint32_t offset) {
 
 uint32_t TARNIX_CALL PIO_PollForIRQ(int64_t board, uint32_t flags) {
   return Status([&] {
-    Simulator& sim = Sim();
+    Simulator& sim = Simulator::Instance();
     const platform::MutexLock lock(sim.mutex_);
     const std::uint32_t status = sim.Find(board) ? 0 : kStatusNoBoard;
     sim.record_.Add("PIO_PollForIRQ(%lld, 0x%X) -> %u", Arg(board), flags, status);
@@ -181,7 +179,7 @@ uint32_t TARNIX_CALL PIO_PollForIRQ(int64_t board, uint32_t flags) {
 
 uint32_t TARNIX_CALL PIO_GetDeviceHandle(int64_t board, TarnixDeviceHandle* device) {
   return Status([&] {
-    Simulator& sim = Sim();
+    Simulator& sim = Simulator::Instance();
     const platform::MutexLock lock(sim.mutex_);
     std::uint32_t status = kStatusNoBoard;
     if (sim.Find(board)) {
@@ -202,7 +200,7 @@ uint32_t TARNIX_CALL PIO_GetDeviceHandle(int64_t board, TarnixDeviceHandle* devi
 uint32_t TARNIX_CALL PIO_DMAPiongControl(int64_t board, uint8_t* command, uint32_t count, uint32_t* replyLength) {
   return Status([&] {
     using namespace acquisition;
-    Simulator& sim = Sim();
+    Simulator& sim = Simulator::Instance();
     platform::MutexLock lock(sim.mutex_);
     const auto found = sim.Find(board);
     const std::uint8_t* bytes = command;
@@ -238,7 +236,7 @@ uint32_t TARNIX_CALL PIO_DMAPiongControl(int64_t board, uint8_t* command, uint32
 
 uint32_t TARNIX_CALL PIO_DMAPiongIn(int64_t board, void* buffer, uint32_t count, TOverlapped* overlapped) {
   return Status([&] {
-    Simulator& sim = Sim();
+    Simulator& sim = Simulator::Instance();
     const platform::MutexLock lock(sim.mutex_);
     std::uint32_t status = kStatusNoBoard;
     if (const auto found = sim.Find(board)) {

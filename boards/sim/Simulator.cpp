@@ -24,14 +24,6 @@ Simulator::Simulator() {
   worker_ = std::jthread([this] { Run(); });
 }
 
-Simulator::~Simulator() {
-  {
-    const platform::MutexLock lock(mutex_);
-    quit_ = true;
-  }
-  work_.SignalAll();
-}
-
 std::shared_ptr<Board> Simulator::Find(std::int64_t board) const {
   if (board < 0 || static_cast<std::uint64_t>(board) >= boards_.size()) return nullptr;
   return boards_[static_cast<std::size_t>(board)];
@@ -81,18 +73,12 @@ void Simulator::AbortAll() {
   }
 }
 
-namespace {
-
-Simulator& Sim() { return Simulator::Instance(); }
-
-}  // namespace
-
 std::vector<BoardInfo> DefaultBoards() {
   return {{"SimDAQ 1608 (simulated)", 0x1608, 0}, {"SimDAQ 1616 (simulated)", 0x1616, 0}};
 }
 
 void Reset() {
-  Simulator& sim = Sim();
+  Simulator& sim = Simulator::Instance();
   platform::MutexLock lock(sim.mutex_);
   sim.AbortAll();
   sim.ReplaceBoards(DefaultBoards());
@@ -106,14 +92,14 @@ void Reset() {
 }
 
 void SetBoards(std::vector<BoardInfo> boards) {
-  Simulator& sim = Sim();
+  Simulator& sim = Simulator::Instance();
   platform::MutexLock lock(sim.mutex_);
   sim.AbortAll();
   sim.ReplaceBoards(std::move(boards));
 }
 
 void SetPaced(bool paced) {
-  Simulator& sim = Sim();
+  Simulator& sim = Simulator::Instance();
   const platform::MutexLock lock(sim.mutex_);
   if (paced == sim.paced_) return;
   sim.paced_ = paced;
@@ -124,14 +110,14 @@ void SetPaced(bool paced) {
 }
 
 void HoldCompletions(bool hold) {
-  Simulator& sim = Sim();
+  Simulator& sim = Simulator::Instance();
   const platform::MutexLock lock(sim.mutex_);
   sim.hold_ = hold;
   sim.work_.Signal();
 }
 
 bool CompleteOldest(Completion completion) {
-  Simulator& sim = Sim();
+  Simulator& sim = Simulator::Instance();
   platform::MutexLock lock(sim.mutex_);
   std::shared_ptr<Board> oldest;
   for (const auto& board : sim.boards_) {
@@ -150,79 +136,79 @@ bool CompleteOldest(Completion completion) {
 }
 
 void ScriptDeviceHandleStatus(std::uint32_t status) {
-  Simulator& sim = Sim();
+  Simulator& sim = Simulator::Instance();
   const platform::MutexLock lock(sim.mutex_);
   sim.scripts_.deviceHandleStatus = status;
 }
 
 void ScriptDmaCommandStatus(std::uint8_t command, std::vector<std::uint32_t> statuses) {
-  Simulator& sim = Sim();
+  Simulator& sim = Simulator::Instance();
   const platform::MutexLock lock(sim.mutex_);
   sim.scripts_.SetDmaCommandStatuses(command, std::move(statuses));
 }
 
 void ScriptQueueStatus(std::uint64_t requestOrdinal, std::uint32_t status) {
-  Simulator& sim = Sim();
+  Simulator& sim = Simulator::Instance();
   const platform::MutexLock lock(sim.mutex_);
   sim.scripts_.SetQueueStatus(requestOrdinal, status);
 }
 
 void ScriptCompletion(std::uint64_t requestOrdinal, Completion completion) {
-  Simulator& sim = Sim();
+  Simulator& sim = Simulator::Instance();
   const platform::MutexLock lock(sim.mutex_);
   sim.scripts_.SetCompletion(requestOrdinal, completion);
 }
 
 void SetSizeReadback(std::optional<std::uint32_t> value) {
-  Simulator& sim = Sim();
+  Simulator& sim = Simulator::Instance();
   const platform::MutexLock lock(sim.mutex_);
   sim.scripts_.sizeReadback = value;
 }
 
 void InjectInvalidWord(std::uint64_t position, std::uint32_t word) {
-  Simulator& sim = Sim();
+  Simulator& sim = Simulator::Instance();
   const platform::MutexLock lock(sim.mutex_);
   sim.injections_.AddInvalidWord(position, word);
 }
 
 void InjectChannelSlip(std::uint64_t position) {
-  Simulator& sim = Sim();
+  Simulator& sim = Simulator::Instance();
   const platform::MutexLock lock(sim.mutex_);
   sim.injections_.AddChannelSlip(position);
 }
 
 std::vector<std::string> CallRecord() {
-  Simulator& sim = Sim();
+  Simulator& sim = Simulator::Instance();
   const platform::MutexLock lock(sim.mutex_);
   return sim.record_.Entries();
 }
 
 std::uint64_t CallRecordDropped() {
-  Simulator& sim = Sim();
+  Simulator& sim = Simulator::Instance();
   const platform::MutexLock lock(sim.mutex_);
   return sim.record_.Dropped();
 }
 
 void ClearCallRecord() {
-  Simulator& sim = Sim();
+  Simulator& sim = Simulator::Instance();
   const platform::MutexLock lock(sim.mutex_);
   sim.record_.Clear();
 }
 
 void SetRecording(bool on) {
-  Simulator& sim = Sim();
+  Simulator& sim = Simulator::Instance();
   const platform::MutexLock lock(sim.mutex_);
   sim.record_.SetEnabled(on);
 }
 
 std::uint64_t WordsDelivered() {
-  Simulator& sim = Sim();
+  Simulator& sim = Simulator::Instance();
   const platform::MutexLock lock(sim.mutex_);
   return sim.wordsDelivered_;
 }
 
 std::uint64_t WordsSampled(std::int64_t board) {
-  Simulator& sim = Sim();
+  Simulator& sim = Simulator::Instance();
   const platform::MutexLock lock(sim.mutex_);
   const auto found = sim.Find(board);
   if (!found) return 0;
@@ -234,13 +220,13 @@ std::uint64_t WordsSampled(std::int64_t board) {
 }
 
 std::size_t OutstandingRequests() {
-  Simulator& sim = Sim();
+  Simulator& sim = Simulator::Instance();
   const platform::MutexLock lock(sim.mutex_);
   return sim.outstanding_;
 }
 
 bool WaitForOutstanding(std::size_t count, std::chrono::milliseconds timeout) {
-  Simulator& sim = Sim();
+  Simulator& sim = Simulator::Instance();
   const auto deadline = Simulator::Clock::now() + timeout;
   platform::MutexLock lock(sim.mutex_);
   while (sim.outstanding_ != count) {
@@ -250,7 +236,7 @@ bool WaitForOutstanding(std::size_t count, std::chrono::milliseconds timeout) {
 }
 
 bool DmaStarted(std::int64_t board) {
-  Simulator& sim = Sim();
+  Simulator& sim = Simulator::Instance();
   const platform::MutexLock lock(sim.mutex_);
   const auto found = sim.Find(board);
   return found && found->dmaStarted;

@@ -26,7 +26,7 @@ class Simulator {
   using Clock = std::chrono::steady_clock;
 
   static Simulator& Instance();
-  ~Simulator();
+  ~Simulator() = delete;  // never destroyed: see Instance()
 
   // The boards and what they hold are only touched with mutex_ held.
   std::shared_ptr<Board> Find(std::int64_t board) const REQUIRES(mutex_);
@@ -49,7 +49,6 @@ class Simulator {
   CallLog record_ GUARDED_BY(mutex_){kCallRecordCapacity};
   bool paced_ GUARDED_BY(mutex_) = true;
   bool hold_ GUARDED_BY(mutex_) = false;
-  bool quit_ GUARDED_BY(mutex_) = false;
   std::uint64_t nextSequence_ GUARDED_BY(mutex_) = 0;
   std::uint64_t wordsDelivered_ GUARDED_BY(mutex_) = 0;
   std::size_t outstanding_ GUARDED_BY(mutex_) = 0;
@@ -63,7 +62,7 @@ class Simulator {
   bool Serve(Board& board, Clock::time_point now, Clock::time_point& wakeAt) REQUIRES(mutex_);
   void Complete(Board& board, const Request& request, const Completion& completion) REQUIRES(mutex_);
 
-  std::jthread worker_;  // last: starts once everything it uses exists, joins first
+  std::jthread worker_;  // last: starts once everything it uses exists
 };
 
 }  // namespace sim

@@ -17,7 +17,7 @@ constexpr auto kCancelPoll = std::chrono::milliseconds(2);
 
 void Simulator::Run() {
   platform::MutexLock lock(mutex_);
-  while (!quit_) {
+  for (;;) {
     const auto now = Clock::now();
     auto wakeAt = Clock::time_point::max();
     bool completed = false;

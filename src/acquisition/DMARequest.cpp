@@ -1,7 +1,6 @@
 #include "acquisition/DMARequest.h"
 
-#include <new>
-#include <system_error>
+#include <exception>
 
 namespace acquisition {
 
@@ -17,9 +16,7 @@ DMARequestPtr NewDMARequest(std::uint32_t bytes) {
     if (!request->Buffer) return nullptr;
     request->Rearm();
     return request;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  } catch (const std::system_error&) {  // no event to be had
+  } catch (const std::exception&) {  // no memory, or no event to be had (std::system_error)
     return nullptr;
   }
 }
