@@ -28,8 +28,6 @@ class SIM_API SampleGenerator {
   void Fill(std::uint64_t position, void* out, std::size_t count) const;
   std::uint32_t WordAt(std::uint64_t position) const;
 
-  unsigned Channels() const { return channels_; }
-
  private:
   unsigned channels_ = 0;
   unsigned gain_ = 0;

@@ -51,6 +51,11 @@ void RunCommands::GoButtonClick() {
   window_.EnableSettings(false);
   const RunState before = state_;
   state_ = RunState::Preparing;
+  // A Go that cannot start gives the settings back.
+  const auto giveUp = [this](RunState back) {
+    window_.EnableSettings(true);
+    state_ = back;
+  };
 
   std::uint32_t rangeIndex = 0;
   bool differential = false;
@@ -65,27 +70,18 @@ void RunCommands::GoButtonClick() {
     rateHz = ReadRate(window_, decimalSeparator);
     runSettings_.LogFormat = ReadLogFormat(window_);
   } catch (const SettingsError&) {
-    window_.EnableSettings(true);
-    state_ = before;
+    giveUp(before);
     throw;
   }
 
   const std::int64_t board = runSettings_.BoardIndex;
-  if (!StopDmaBeforeRun(window_, board)) {
-    window_.EnableSettings(true);
-    state_ = before;
-    return;
-  }
+  if (!StopDmaBeforeRun(window_, board)) return giveUp(before);
   // A run stranded by a failed stop is ended now; its requests are
   // cancelled, so this never waits on a board that will not complete them.
   DataThread.reset();
 
   ResetBoard(board);
-  if (!ProbeDMADataSize(window_, board, runSettings_.DMADataSize)) {
-    window_.EnableSettings(true);
-    state_ = RunState::Idle;
-    return;
-  }
+  if (!ProbeDMADataSize(window_, board, runSettings_.DMADataSize)) return giveUp(RunState::Idle);
   SetRangeAndRate(board, rangeIndex, rateHz);
   runSettings_.AcqControlWord = ComposeAcqControlWord(channelCount, differential);
   StartDma(window_, board);

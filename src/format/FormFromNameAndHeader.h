@@ -20,8 +20,6 @@ struct HeaderMatch {
   std::uint8_t Form = lfSingleSample;
   bool LfLineEnd = false;
   bool QuotesMissing = false;
-
-  bool AsWritten() const { return !LfLineEnd && !QuotesMissing; }
 };
 
 // The header `line` is, if any: the line with its LF removed and its CR, if

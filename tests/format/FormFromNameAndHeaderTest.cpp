@@ -42,7 +42,7 @@ TEST(FormFromHeader, AHeaderLineTellsItsFormAsWrittenAndAsReSaved) {
       const auto match = format::MatchHeader(c.Contents);
       ASSERT_EQ(match.has_value(), c.Matches);
       if (!match) continue;
-      EXPECT_EQ(match->AsWritten(), !c.Lf && !c.Unquoted);
+      EXPECT_EQ(!match->LfLineEnd && !match->QuotesMissing, !c.Lf && !c.Unquoted);  // as written
       EXPECT_EQ(match->Form, form);
       EXPECT_EQ(match->LfLineEnd, c.Lf);
       EXPECT_EQ(match->QuotesMissing, c.Unquoted);
