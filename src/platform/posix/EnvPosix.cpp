@@ -44,11 +44,10 @@ WriteAllResult WriteAll(int fd, std::span<const std::uint8_t> bytes) noexcept {
 
 // What stat() or fstat() told of a file.
 FileFacts StatFacts(const struct stat& st) noexcept {
-  FileFacts facts;
-  facts.Kind = S_ISREG(st.st_mode) ? FileKind::Disk : S_ISDIR(st.st_mode) ? FileKind::Directory : FileKind::Other;
-  facts.Identity.Volume = static_cast<std::uint64_t>(st.st_dev);
-  facts.Identity.Index = static_cast<std::uint64_t>(st.st_ino);
-  return facts;
+  const FileKind kind = S_ISREG(st.st_mode)   ? FileKind::Disk
+                        : S_ISDIR(st.st_mode) ? FileKind::Directory
+                                              : FileKind::Other;
+  return {kind, 0, {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}};
 }
 
 // The errors flock gives where the file system cannot lock at all, as
@@ -85,8 +84,7 @@ class LogFile final : public OpenFile<WritableFile, posix::UniqueFd> {
   }
 
   void Sync() override {
-    for (;;) {
-      if (::fdatasync(handle_.Get()) == 0) return;
+    while (::fdatasync(handle_.Get()) != 0) {
       if (errno != EINTR) throw IoError(Code(errno), "syncing", path_);
     }
   }
@@ -110,8 +108,7 @@ class InputFile final : public OpenFile<ReadableFile, posix::UniqueFd> {
     for (;;) {
       const ssize_t n = ::read(handle_.Get(), into.data(), into.size());
       if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno == EINTR) continue;
-      throw IoError(Code(errno), "reading", path_);
+      if (errno != EINTR) throw IoError(Code(errno), "reading", path_);
     }
   }
 
@@ -419,15 +416,13 @@ class SystemEnv final : public Env {
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     posix::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd) throw IoError(Code(errno), "syncing", folder);
-    int err = 0;
     while (::fsync(fd.Get()) != 0) {
       if (errno == EINTR) continue;
       // Some file systems cannot sync a folder at all; their entries are
       // as durable as they will get.
-      if (errno != EINVAL && errno != EROFS) err = errno;
+      if (errno != EINVAL && errno != EROFS) throw IoError(Code(errno), "syncing", folder);
       break;
     }
-    if (err != 0) throw IoError(Code(err), "syncing", folder);
   }
 
   std::unique_ptr<ReadableFile> OpenRead(const std::string& name) override {
@@ -488,11 +483,7 @@ std::string AbsolutePathName(const std::string& path) { return path.empty() ? pa
 
 FileFacts FactsOf(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    FileFacts facts;
-    facts.Error = static_cast<std::uint32_t>(errno);
-    return facts;
-  }
+  if (::stat(path.c_str(), &st) != 0) return {FileKind::Missing, Code(errno), {}};
   return StatFacts(st);
 }
 

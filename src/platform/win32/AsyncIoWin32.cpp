@@ -7,7 +7,6 @@
 
 #include "platform/AsyncIo.h"
 #include "platform/BoardCompletion.h"
-#include "platform/Overlapped.h"
 
 namespace platform {
 
@@ -22,6 +21,10 @@ constexpr LONG kCancelMark = 0x43414E43;  // "CANC"
 thread_local std::uint32_t lastError = 0;
 
 constexpr ULONG_PTR kStatusPending = 0x103;  // STATUS_PENDING
+
+// A Windows error code carried as a failing NTSTATUS (facility NTWIN32):
+// GetOverlappedResult gives the code back from GetLastError.
+constexpr ULONG_PTR kNtWin32Failure = 0xC0070000;
 
 }  // namespace
 
@@ -65,14 +68,6 @@ bool HasCompleted(const TOverlapped* overlapped) {
 bool IsCollected(const TOverlapped* overlapped) { return HasCompleted(overlapped); }
 
 std::uint32_t LastError() { return lastError; }
-
-namespace {
-
-// A Windows error code carried as a failing NTSTATUS (facility NTWIN32):
-// GetOverlappedResult gives the code back from GetLastError.
-constexpr ULONG_PTR kNtWin32Failure = 0xC0070000;
-
-}  // namespace
 
 // The library holds its own handle of the request's event, as the system
 // holds a reference to it, so signalling after the program has closed its

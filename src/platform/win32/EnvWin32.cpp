@@ -40,25 +40,14 @@ WriteAllResult WriteAll(HANDLE handle, std::span<const std::uint8_t> bytes) noex
 
 // What an open handle leads to (FactsOf for a name opens one).
 FileFacts FactsOfHandle(HANDLE handle) {
-  FileFacts facts;
   const DWORD type = ::GetFileType(handle);
-  if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) {
-    facts.Error = ::GetLastError();
-    return facts;
-  }
-  if (type != FILE_TYPE_DISK) {
-    facts.Kind = FileKind::Other;
-    return facts;
-  }
+  if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) return {FileKind::Missing, ::GetLastError(), {}};
+  if (type != FILE_TYPE_DISK) return {FileKind::Other, 0, {}};
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(handle, &info)) {
-    facts.Error = ::GetLastError();
-    return facts;
-  }
-  facts.Kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory : FileKind::Disk;
-  facts.Identity.Volume = info.dwVolumeSerialNumber;
-  facts.Identity.Index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-  return facts;
+  if (!::GetFileInformationByHandle(handle, &info)) return {FileKind::Missing, ::GetLastError(), {}};
+  const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return {folder ? FileKind::Directory : FileKind::Disk, 0,
+          {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow}};
 }
 
 // `path` opened to look at only: no access asked, so a file open elsewhere
@@ -460,11 +449,7 @@ std::string AbsolutePathName(const std::string& path) {
 
 FileFacts FactsOf(const std::string& path) {
   const win32::UniqueHandle handle = OpenToLookAt(path);
-  if (!handle) {
-    FileFacts facts;
-    facts.Error = ::GetLastError();
-    return facts;
-  }
+  if (!handle) return {FileKind::Missing, ::GetLastError(), {}};
   return FactsOfHandle(handle.Get());
 }
 
