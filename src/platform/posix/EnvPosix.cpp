@@ -26,8 +26,8 @@ namespace {
 
 std::uint32_t Code(int err) { return static_cast<std::uint32_t>(err); }
 
-// However many write calls that takes (a pipe or a signal can cut one
-// short); an interrupted call is made again.
+// Writes all of `bytes` to `fd`, however many write calls that takes (a
+// pipe or a signal can cut one short); an interrupted call is made again.
 WriteAllResult WriteAll(int fd, std::span<const std::uint8_t> bytes) noexcept {
   WriteAllResult result;
   while (result.Written < bytes.size()) {
