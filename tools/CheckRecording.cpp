@@ -8,13 +8,15 @@
 #include "ToolError.h"
 #include "platform/Env.h"
 #include "format/FormOfFile.h"
+#include "format/LogFormat.h"
+#include "recording/AllChannelsOrder.h"
 #include "recording/FileNameRate.h"
 #include "recording/RawWordReader.h"
 #include "recording/ReadFull.h"
 #include "recording/RecordingTally.h"
+#include "recording/TextLineReader.h"
 #include "recording/TextLineSplitter.h"
 #include "recording/ZeroTail.h"
-#include "TextLineCheck.h"
 #include "WatchedInput.h"
 
 namespace logconvert {
@@ -59,16 +61,37 @@ void CheckRaw(platform::ReadableFile& in, std::vector<std::uint8_t>& piece, std:
   result.Tally = tally.Facts();
 }
 
+// A damaged line is noted and passed over, one bad line being one finding
+// rather than the end of the check, and what another program changed in
+// re-saving the log is noted once for the file while its figures still come
+// out. All Channels rows go to the tally in the order their words most
+// likely came in (recording::AllChannelsOrder).
 void CheckText(platform::ReadableFile& in, std::vector<std::uint8_t>& piece, std::size_t got, CheckResult& result) {
   recording::RecordingTally tally;
-  TextLineCheck lines(result.Form, tally, result);
+  recording::AllChannelsOrder order(tally);
+  recording::TextLineReader reader(result.Form);
+  const auto note = [&](const recording::LineRead& read) {
+    if (read.LfEnd) result.LfLineEnds.Note(read.Number);
+    if (read.QuotesMissing) result.QuotesMissing.Note(read.Number);
+    if (read.Damage != nullptr) result.BadLines.Note(LineDamage{read.Number, read.Damage});
+    if (!read.Taken()) return true;
+    const format::LineSamples& samples = read.Samples;
+    if (result.Form != format::lfAllChannels) {
+      tally.Add(samples.Items[0], read.Number);
+    } else if (samples.Items[0].Invalid) {
+      order.Invalid(read.Number);
+    } else {
+      order.Row(samples, read.Number);
+    }
+    return true;
+  };
   // No log line is anywhere near as long as a piece.
   recording::TextLineSplitter splitter(kPieceBytes);
   recording::ZeroTail tail(1);
   const auto take = [&](std::span<const std::uint8_t> bytes) {
     splitter.Feed(
-        bytes, [&](std::string_view line) { lines.Line(line); },
-        [&] { lines.Damaged("the line is far longer than any log line"); });
+        bytes, [&](std::string_view line) { return note(reader.Line(line)); },
+        [&] { return note(reader.Damaged("the line is far longer than any log line")); });
   };
   std::uint64_t total = 0;
   for (;;) {
@@ -78,15 +101,15 @@ void CheckText(platform::ReadableFile& in, std::vector<std::uint8_t>& piece, std
     got = recording::ReadFull(in, piece);
   }
   if (total == 0) {
-    lines.Damaged("the file is empty: the header line is missing");
+    note(reader.Damaged("the file is empty: the header line is missing"));
   } else if (!splitter.Rest().empty()) {
-    lines.Damaged("the last line stops before its line end");
+    note(reader.Damaged("the last line stops before its line end"));
   }
   result.Bytes = total;
   result.ZeroTailBytes = tail.Held();
   result.OnlyZeros = total > 0 && tail.Passed() == 0;
-  lines.Finish();
-  result.MidScanStart = lines.StartTaken();
+  order.Finish();
+  result.MidScanStart = order.StartTaken();
   result.Tally = tally.Facts();
 }
 

@@ -136,58 +136,57 @@ bool BlockIndexer::StepRaw(std::uint64_t end, std::vector<PlacedBlock>& out) {
 }
 
 bool BlockIndexer::StepText(std::uint64_t end, std::vector<PlacedBlock>& out) {
-  if (reach_.ParsedEnd >= end) return false;
-  const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, end - reach_.ParsedEnd));
-  const std::span<const std::uint8_t> bytes = Copy(reach_.ParsedEnd, want);
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  std::size_t at = 0;
+  // Read on past the part of a line the splitter holds from the last piece.
+  const std::uint64_t from = reach_.ParsedEnd + splitter_.Rest().size();
+  if (from >= end) return false;
+  const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, end - from));
+  const std::span<const std::uint8_t> bytes = Copy(from, want);
   const recording::LineRead* damaged = nullptr;
   bool grew = false;
-  while (at < text.size()) {
-    const auto newline = text.find('\n', at);
-    if (newline == std::string_view::npos) break;  // the rest is still being written
+  const auto line = [&](std::string_view text) {
     const bool blockFull = !hasOpen_ || open_.Block.Words >= kTextBlockWords;
     // Kept only when a block starts here: the place before its first line.
     const recording::TextLineReader::Place before = blockFull ? lines_.Here() : recording::TextLineReader::Place{};
-    const recording::LineRead& read = lines_.Line(text.substr(at, newline - at));
+    const recording::LineRead& read = lines_.Line(text);
     if (read.Damage != nullptr) {
       damaged = &read;
-      break;
+      return false;
     }
     if (read.QuotesMissing) reach_.QuotesMissing = true;
-    const std::size_t lineStart = at;
-    at = newline + 1;
-    if (read.Header) continue;
+    const std::uint64_t lineStart = reach_.ParsedEnd;
+    reach_.ParsedEnd += text.size() + 1;
+    if (read.Header) return true;
     if (blockFull) {
       if (hasOpen_) {
         out.push_back(open_);
         ++nextIndex_;
       }
       open_ = PlacedBlock{nextIndex_, SampleBlock{}, before};
-      open_.Block.Offset = reach_.ParsedEnd + lineStart;
+      open_.Block.Offset = lineStart;
       open_.Block.FirstWord = reach_.Words;
       hasOpen_ = true;
     }
     for (unsigned i = 0; i < read.Samples.Count; ++i) open_.Block.Add(read.Samples.Items[i]);
     reach_.Words += read.Samples.Count;
     grew = true;
-  }
+    return true;
+  };
+  // A megabyte without a line end: no line of the logger's is that long.
+  const auto tooLong = [&] {
+    damaged = &lines_.Damaged("the line is longer than any the logger writes");
+    return false;
+  };
+  splitter_.Feed(bytes, line, tooLong);
   if (grew) out.push_back(open_);
-  reach_.ParsedEnd += at;
   reach_.Text = lines_.Here();
   // After damage the reader stands past the damaged line; nothing reads
   // on from there, as the file is read again from its start.
-  const auto stopAt = [&](std::uint64_t line, const char* why) {
-    reach_.Damage = "Line " + std::to_string(line) + " is not " + format::ALog(form_) + "'s line (" + why +
-                    "); reading stopped there.";
+  if (damaged != nullptr) {
+    reach_.Damage = "Line " + std::to_string(damaged->Number) + " is not " + format::ALog(form_) + "'s line (" +
+                    damaged->Damage + "); reading stopped there.";
     return false;
-  };
-  if (damaged != nullptr) return stopAt(damaged->Number, damaged->Damage);
-  // A megabyte without a line end: no line of the logger's is that long.
-  if (at == 0 && bytes.size() == kPieceBytes) {
-    return stopAt(reach_.Text.Line + 1, "the line is longer than any the logger writes");
   }
-  return bytes.size() == want && at > 0;
+  return bytes.size() == want;
 }
 
 }  // namespace recording

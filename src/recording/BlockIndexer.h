@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "format/Sample.h"
-#include "recording/TextLineReader.h"
 #include "recording/SampleBlock.h"
+#include "recording/TextLineReader.h"
+#include "recording/TextLineSplitter.h"
 
 namespace platform {
 class RandomAccessFile;
@@ -109,7 +110,8 @@ class BlockIndexer {
   const platform::RandomAccessFile& file_;
   std::uint8_t form_;
   IndexReach reach_;
-  // Reads the text lines on from where the reach stands.
+  // Splits and reads the text lines on from where the reach stands.
+  TextLineSplitter splitter_{kPieceBytes};
   recording::TextLineReader lines_;
   // The text block being filled, and its place.
   std::size_t nextIndex_ = 0;

@@ -8,9 +8,10 @@
 
 namespace recording {
 
-// Splits a text recording, given in pieces of any size, into its lines. A
-// line that spans pieces is gathered in a buffer of its own; the others are
-// handed on where they stand. A line of `longest` bytes or more is no log
+// Splits a text recording, given in pieces of any size, into its lines, for
+// every reader of recordings: logconvert's check, read from a stream, and the
+// viewer's index, read at offsets. A line that spans pieces is gathered in a
+// buffer of its own; the others are handed on where they stand. A line of `longest` bytes or more is no log
 // line: it is reported once and passed over up to its line end, so a file
 // without line ends costs no more memory than that.
 class TextLineSplitter {
@@ -18,9 +19,10 @@ class TextLineSplitter {
   explicit TextLineSplitter(std::size_t longest) : longest_(longest) {}
 
   // Calls line(std::string_view) for each line completed, its LF removed,
-  // and tooLong() once for each line too long to keep.
+  // and tooLong() once for each line too long to keep. Either returns false
+  // to stop there: then so does Feed, and the rest of `bytes` is not taken.
   template <typename Line, typename TooLong>
-  void Feed(std::span<const std::uint8_t> bytes, Line&& line, TooLong&& tooLong) {
+  bool Feed(std::span<const std::uint8_t> bytes, Line&& line, TooLong&& tooLong) {
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     for (;;) {
       const std::size_t newline = text.find('\n');
@@ -29,18 +31,19 @@ class TextLineSplitter {
         if (partial_.size() + part.size() >= longest_) {
           partial_.clear();
           skipping_ = true;
-          tooLong();
+          if (!tooLong()) return false;
         } else if (newline == std::string_view::npos) {
           partial_.append(part);
         } else if (partial_.empty()) {
-          line(part);
+          if (!line(part)) return false;
         } else {
           partial_.append(part);
-          line(std::string_view(partial_));
+          const bool more = line(std::string_view(partial_));
           partial_.clear();  // keeps its capacity: no allocation a line
+          if (!more) return false;
         }
       }
-      if (newline == std::string_view::npos) return;
+      if (newline == std::string_view::npos) return true;
       skipping_ = false;
       text.remove_prefix(newline + 1);
     }

@@ -29,8 +29,15 @@ std::vector<std::string> Split(std::string_view text, std::size_t piece, std::si
   std::vector<std::string> out;
   for (std::size_t at = 0; at < text.size(); at += piece) {
     splitter.Feed(
-        Bytes(text.substr(at, piece)), [&](std::string_view line) { out.emplace_back(line); },
-        [&] { out.emplace_back("<too long>"); });
+        Bytes(text.substr(at, piece)),
+        [&](std::string_view line) {
+          out.emplace_back(line);
+          return true;
+        },
+        [&] {
+          out.emplace_back("<too long>");
+          return true;
+        });
   }
   out.push_back("<rest>" + std::string(splitter.Rest()));
   return out;
@@ -56,6 +63,26 @@ TEST(logconvert_reading, LinesAreTheSameWhereverThePiecesEnd) {
       EXPECT_EQ(Split(c.Text, piece, 10), c.Lines);
     }
   }
+}
+
+TEST(logconvert_reading, ALineOrALongLineThatStopsTheSplitterStopsIt) {
+  recording::TextLineSplitter splitter(10);
+  std::vector<std::string> out;
+  const auto line = [&](std::string_view text) {
+    out.emplace_back(text);
+    return text != "stop";
+  };
+  const auto tooLong = [&] {
+    out.emplace_back("<too long>");
+    return false;
+  };
+  EXPECT_FALSE(splitter.Feed(Bytes("a\nstop\nb\n"), line, tooLong));
+  EXPECT_EQ(out, (std::vector<std::string>{"a", "stop"}));
+  recording::TextLineSplitter again(10);
+  out.clear();
+  EXPECT_FALSE(again.Feed(Bytes("a\n12345678901\nb\n"), line, tooLong));
+  EXPECT_EQ(out, (std::vector<std::string>{"a", "<too long>"}));
+  EXPECT_TRUE(again.Rest().empty());
 }
 
 struct Held {
