@@ -12,6 +12,10 @@ namespace {
 
 constexpr std::string_view kSeeHelp = "; see 'logconvert --help'";
 
+// Far above any buffer the board uses; keeps a mistyped size from asking for
+// gigabytes (a Clear All block is ~23 times the buffer).
+constexpr std::size_t kMaxBufferSize = 16 * 1024 * 1024;
+
 // Lower case, with '_' and ' ' read as '-', so "Clear All" and "clear_all" match too.
 std::string FormatKey(std::string_view text) {
   std::string key;
@@ -27,8 +31,8 @@ std::string FormatKey(std::string_view text) {
   return key;
 }
 
-}  // namespace
-
+// "single", "all", "clear", their long names or codes 2-4, any case.
+// Throws UsageError for anything else, the Raw format included.
 std::uint8_t ParseFormat(std::string_view text) {
   const std::string key = FormatKey(text);
   if (key == "single" || key == "single-sample" || key == "2") return format::lfSingleSample;
@@ -37,6 +41,7 @@ std::uint8_t ParseFormat(std::string_view text) {
   throw UsageError("unknown format \"" + std::string(text) + "\" (use single, all or clear)");
 }
 
+// Decimal bytes, a positive multiple of 4 up to kMaxBufferSize. Throws UsageError.
 std::size_t ParseBufferSize(std::string_view text) {
   const auto invalid = [&] {
     return UsageError("invalid buffer size \"" + std::string(text) +
@@ -55,6 +60,8 @@ std::size_t ParseBufferSize(std::string_view text) {
   if (bytes == 0 || bytes % 4 != 0) throw invalid();
   return bytes;
 }
+
+}  // namespace
 
 std::string DerivedOutputName(std::string_view input, std::uint8_t format) {
   const std::string_view raw = format::ExtensionText(format::lfRaw);

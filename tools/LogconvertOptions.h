@@ -10,9 +10,6 @@ namespace logconvert {
 
 // The board's usual DMA buffer size.
 inline constexpr std::size_t kDefaultBufferSize = 30720;
-// Far above any buffer the board uses; keeps a mistyped size from asking for
-// gigabytes (a Clear All block is ~23 times the buffer).
-inline constexpr std::size_t kMaxBufferSize = 16 * 1024 * 1024;
 
 inline constexpr std::string_view kStandardStream = "-";
 
@@ -31,13 +28,6 @@ struct Options {
 
 // Parses the arguments after the program name. Throws UsageError.
 Options ParseOptions(std::span<const std::string_view> args);
-
-// "single", "all", "clear", their long names or codes 2-4, any case.
-// Throws UsageError for anything else, the Raw format included.
-std::uint8_t ParseFormat(std::string_view text);
-
-// Decimal bytes, a positive multiple of 4 up to kMaxBufferSize. Throws UsageError.
-std::size_t ParseBufferSize(std::string_view text);
 
 // "<name> Raw.bin" becomes "<name>" + the format's extension text; any other
 // name gets the extension text appended.

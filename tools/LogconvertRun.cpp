@@ -1,11 +1,9 @@
 #include "LogconvertRun.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <cstdio>
-#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -154,29 +152,30 @@ LeftOut Run(const Options& options, platform::Env& env) {
   const bool showProgress = limit && *limit >= kProgressMinBytes && platform::StandardErrorIsTerminal() &&
                             !(toStdout && platform::StandardOutputIsTerminal());
 
+  std::unique_ptr<platform::OutputFile> out;
   if (toStdout) {
     if (platform::StandardOutputFacts().IsSameFile(input)) throw RunError("standard output is the input file");
-    Progress progress(limit.value_or(0), showProgress);
-    const LeftOut left = Convert(in, start, limit, options, progress,
-                                 [&](std::span<const std::uint8_t> bytes) { platform::WriteStandardOutput(bytes); });
-    in.CheckUnchanged();
-    return left;
+  } else {
+    const std::string outputName =
+        options.Output.empty() ? DerivedOutputName(options.Input, options.Format) : options.Output;
+    CheckOutputPath(outputName, input, options.Force);
+    out = env.CreateOutput(outputName, options.Force);
   }
-
-  const std::string outputName = options.Output.empty()
-                                     ? DerivedOutputName(options.Input, options.Format)
-                                     : options.Output;
-  CheckOutputPath(outputName, input, options.Force);
-  const std::unique_ptr<platform::OutputFile> out = env.CreateOutput(outputName, options.Force);
   LeftOut cut;
   {
     Progress progress(limit.value_or(0), showProgress);
-    cut = Convert(in, start, limit, options, progress, [&](std::span<const std::uint8_t> bytes) { out->Write(bytes); });
+    cut = Convert(in, start, limit, options, progress, [&](std::span<const std::uint8_t> bytes) {
+      if (out) {
+        out->Write(bytes);
+      } else {
+        platform::WriteStandardOutput(bytes);
+      }
+    });
   }
   // Before the output takes its name: from a file that changed it is no
   // conversion of any one recording.
   in.CheckUnchanged();
-  out->Commit();
+  if (out) out->Commit();
   return cut;
 }
 

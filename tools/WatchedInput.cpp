@@ -2,14 +2,27 @@
 
 #include <string>
 
-#include "OpenInput.h"
 #include "ToolError.h"
+#include "platform/FileError.h"
 
 namespace logconvert {
 namespace {
 
 using platform::FileFacts;
 using platform::FileKind;
+
+std::unique_ptr<platform::ReadableFile> Open(platform::Env& env, const std::string& name) {
+  try {
+    return env.OpenRead(name);
+  } catch (const platform::FileError&) {
+    // Windows refuses to open a folder as a file with "access denied": say
+    // what it is, in Linux's words.
+    if (platform::FactsOf(name).Kind == FileKind::Directory) {
+      throw RunError("cannot open " + Quoted(name) + ": Is a directory");
+    }
+    throw;
+  }
+}
 
 // What became of the file at `name` against the one opened, in words; empty
 // when it is still that file.
@@ -27,7 +40,7 @@ std::string NameChange(const std::string& name, const FileFacts& opened) {
 }  // namespace
 
 WatchedInput::WatchedInput(platform::Env& env, const std::string& name)
-    : name_(name), file_(OpenInput(env, name)) {
+    : name_(name), file_(Open(env, name)) {
   opened_ = file_->Facts();
   if (opened_.Kind != FileKind::Disk) return;
   // The name looked at after the file was opened: another file put in its
