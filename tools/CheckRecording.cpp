@@ -53,7 +53,7 @@ void CheckRaw(platform::ReadableFile& in, std::vector<std::uint8_t>& piece, std:
   // not zeros, the zero words before it are no tail but data.
   const std::span<const std::uint8_t> partial = words.Partial();
   const bool partialZeros = recording::TrailingZeroBytes(partial, 1) == partial.size();
-  if (!partialZeros) tail.Release(take);
+  tail.End(!partialZeros, take);
   result.PartialWordBytes = partial.size();
   result.ZeroTailBytes = tail.Held();
   result.Bytes = offset + tail.Held() + partial.size();
@@ -100,6 +100,7 @@ void CheckText(platform::ReadableFile& in, std::vector<std::uint8_t>& piece, std
     if (got < piece.size()) break;
     got = recording::ReadFull(in, piece);
   }
+  tail.End(false, take);
   if (total == 0) {
     note(reader.Damaged("the file is empty: the header line is missing"));
   } else if (!splitter.Rest().empty()) {

@@ -10,10 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "RawConversion.h"
 #include "ToolError.h"
 #include "WatchedInput.h"
 #include "format/LogFormat.h"
+#include "logging/FormatBuffer.h"
+#include "logging/FormatState.h"
 #include "platform/Env.h"
 #include "platform/FileError.h"
 #include "format/FormOfFile.h"
@@ -119,18 +120,24 @@ template <typename Sink>
 LeftOut Convert(platform::ReadableFile& in, std::span<const std::uint8_t> ahead,
                 std::optional<std::uint64_t> limit, const Options& options, Progress& progress, Sink&& write) {
   write(Bytes(format::HeaderLine(options.Format)));
-  RawConversion conversion(options.Format, options.BufferSize, [&](std::span<const std::uint8_t> block) { write(block); });
+  // Each buffer through one FormatState, as it arrived while recording.
+  logging::FormatState state;
+  const auto convert = [&](std::span<const std::uint8_t> words) {
+    const std::span<const std::uint8_t> block = logging::FormatBuffer(state, options.Format, words);
+    if (!block.empty()) write(block);
+  };
+  recording::ZeroTail tail(4);
   std::vector<std::uint8_t> buffer(options.BufferSize);
   // What was read ahead first, then the rest; each buffer filled as far as
   // the input reaches.
   recording::RawWordReader words(in, ahead, limit);
   while (!words.Ended()) {
-    conversion.Buffer(words.Next(buffer));
+    tail.Feed(words.Next(buffer), convert);
     progress.Update(words.WordBytes());
   }
   const std::span<const std::uint8_t> cut = words.Partial();
-  conversion.End(recording::TrailingZeroBytes(cut, 1) < cut.size());
-  return LeftOut{cut.size(), conversion.ZeroTailBytes()};
+  tail.End(recording::TrailingZeroBytes(cut, 1) < cut.size(), convert);
+  return LeftOut{cut.size(), tail.Held()};
 }
 
 }  // namespace

@@ -94,11 +94,14 @@ struct Held {
 Held FeedInPieces(const std::vector<std::uint8_t>& bytes, std::size_t unit, std::size_t piece) {
   recording::ZeroTail tail(unit);
   Held held;
+  const auto take = [&](std::span<const std::uint8_t> got) {
+    held.Passed.insert(held.Passed.end(), got.begin(), got.end());
+  };
   for (std::size_t at = 0; at < bytes.size(); at += piece) {
-    const std::size_t n = std::min(piece, bytes.size() - at);
-    tail.Feed(std::span(bytes).subspan(at, n),
-              [&](std::span<const std::uint8_t> got) { held.Passed.insert(held.Passed.end(), got.begin(), got.end()); });
+    tail.Feed(std::span(bytes).subspan(at, std::min(piece, bytes.size() - at)), take);
   }
+  // The piece held goes on, cut short before its zeros.
+  tail.End(false, take);
   held.Tail = tail.Held();
   held.PassedCount = tail.Passed();
   return held;
