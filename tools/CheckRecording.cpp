@@ -1,4 +1,4 @@
-#include "CheckRecording.h"
+#include "CheckResult.h"
 
 #include <optional>
 #include <span>
@@ -25,10 +25,6 @@ namespace {
 // Read at a time: large enough that the system calls cost nothing beside
 // the tally, small enough to stay in the cache. A multiple of 4.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
-
-std::string_view AsText(std::span<const std::uint8_t> bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
 
 // A name that contradicts the header is refused: read as the form it is
 // not, every line would count as damaged.
@@ -123,7 +119,7 @@ CheckResult CheckRecording(const std::string& input, platform::Env& env) {
   result.Rate = recording::RateFromFileName(platform::FileNamePart(input));
   std::vector<std::uint8_t> piece(kPieceBytes);
   const std::size_t got = recording::ReadFull(in, piece);
-  SettleForm(result, AsText(std::span(piece).first(got)));
+  SettleForm(result, recording::AsText(std::span(piece).first(got)));
   if (result.IsText()) {
     CheckText(in, piece, got, result);
   } else {

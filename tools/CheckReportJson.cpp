@@ -1,7 +1,7 @@
 #include <string>
 #include <string_view>
 
-#include "CheckReport.h"
+#include "CheckResult.h"
 #include "JsonText.h"
 #include "TextNumbers.h"
 
@@ -15,12 +15,9 @@ std::string PlaceMembers(const CheckResult& result, const recording::WordPlace& 
 
 template <typename Place, typename Members>
 std::string Findings(const recording::FirstPlaces<Place>& places, Members members) {
-  std::string out = "{\"count\":" + Decimal(places.Count) + ",\"first\":[";
-  for (std::size_t i = 0; i < places.Kept(); ++i) {
-    if (i > 0) out += ",";
-    out += "{" + members(places.Places[i]) + "}";
-  }
-  return out + "]}";
+  std::string out;
+  for (const Place& place : places) out += (out.empty() ? "{" : ",{") + members(place) + "}";
+  return "{\"count\":" + Decimal(places.Count) + ",\"first\":[" + out + "]}";
 }
 
 // {"count":3,"first_line":1}, or {"count":0,"first_line":null}

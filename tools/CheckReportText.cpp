@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <string>
 
-#include "CheckReport.h"
+#include "CheckResult.h"
 #include "TextNumbers.h"
 
 namespace logconvert {
@@ -71,12 +71,11 @@ std::string CheckReportText(const CheckResult& result) {
   }
 
   out += "Invalid words: " + Decimal(tally.Invalid.Count) + "\n";
-  for (std::size_t i = 0; i < tally.Invalid.Kept(); ++i) out += "  " + PlaceText(result, tally.Invalid.Places[i]) + "\n";
+  for (const recording::WordPlace& place : tally.Invalid) out += "  " + PlaceText(result, place) + "\n";
   More(out, tally.Invalid);
 
   out += "Breaks in the channel sequence: " + Decimal(tally.Breaks.Count) + "\n";
-  for (std::size_t i = 0; i < tally.Breaks.Kept(); ++i) {
-    const recording::ChannelBreak& found = tally.Breaks.Places[i];
+  for (const recording::ChannelBreak& found : tally.Breaks) {
     out += "  " + PlaceText(result, found.Place) + ": channel " + Decimal(found.Channel) + " after channel " +
            Decimal(found.After) + ", " + Decimal(found.Expected) + " expected\n";
     if (found.PlaceUnsure()) {
@@ -94,10 +93,7 @@ std::string CheckReportText(const CheckResult& result) {
 
   if (result.IsText()) {
     out += "Lines that do not parse: " + Decimal(result.BadLines.Count) + "\n";
-    for (std::size_t i = 0; i < result.BadLines.Kept(); ++i) {
-      const LineDamage& bad = result.BadLines.Places[i];
-      out += "  line " + Decimal(bad.Line) + ": " + bad.Reason + "\n";
-    }
+    for (const LineDamage& bad : result.BadLines) out += "  line " + Decimal(bad.Line) + ": " + bad.Reason + "\n";
     More(out, result.BadLines);
     Resave(out, "Line ends: LF alone on ", result.LfLineEnds, "where the logger writes CR LF");
     Resave(out, "Quotes:    none on ", result.QuotesMissing, "where the logger puts double quotes");

@@ -8,6 +8,7 @@
 #include "recording/AllChannelsOrder.h"
 #include "recording/FirstPlaces.h"
 #include "format/FormFromNameAndHeader.h"
+#include "platform/Env.h"
 #include "recording/RecordingTally.h"
 
 namespace logconvert {
@@ -76,5 +77,18 @@ struct CheckResult {
            QuotesMissing.Lines == 0 && PartialWordBytes == 0 && ZeroTailBytes == 0 && Tally.Words > 0;
   }
 };
+
+// Reads the recording `input` once, on `env`, in pieces of a fixed size, and gathers
+// what --check reports. Its form comes from its name's ending, else from
+// its header line, else it is taken as Raw. Throws RunError when it cannot
+// be read, or when it is named as one form and plainly holds another.
+CheckResult CheckRecording(const std::string& input, platform::Env& env);
+
+// The report of --check for people: one fact a line, the first places of
+// every kind of damage, and a last line that says whether it is sound.
+std::string CheckReportText(const CheckResult& result);
+
+// The same facts as one JSON object on one line, for scripts.
+std::string CheckReportJson(const CheckResult& result);
 
 }  // namespace logconvert

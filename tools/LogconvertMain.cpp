@@ -8,8 +8,7 @@
 #include <new>
 #include <string>
 
-#include "CheckRecording.h"
-#include "CheckReport.h"
+#include "CheckResult.h"
 #include "LogconvertOptions.h"
 #include "LogconvertRun.h"
 #include "ToolError.h"

@@ -19,11 +19,12 @@ void BlockIndexer::ContinueBlock(const PlacedBlock& last) {
   hasOpen_ = true;
 }
 
-std::span<const std::uint8_t> BlockIndexer::Copy(std::uint64_t offset, std::size_t size) {
-  if (piece_.size() < size) piece_.resize(size);
-  const std::size_t got = file_.ReadAt(offset, std::span(piece_).first(size));
-  if (got < size) reach_.CutShort = true;
-  return std::span<const std::uint8_t>(piece_).first(got);
+std::span<const std::uint8_t> ReadInto(const platform::RandomAccessFile& file, std::uint64_t offset, std::size_t size,
+                                       std::vector<std::uint8_t>& into, bool& cutShort) {
+  if (into.size() < size) into.resize(size);
+  const std::size_t got = file.ReadAt(offset, std::span(into).first(size));
+  if (got < size) cutShort = true;
+  return std::span<const std::uint8_t>(into).first(got);
 }
 
 std::span<const std::uint8_t> BlockIndexer::CopyScattered(std::uint64_t offset, std::size_t size, bool pastCache) {
@@ -32,7 +33,7 @@ std::span<const std::uint8_t> BlockIndexer::CopyScattered(std::uint64_t offset, 
     const std::size_t got = file_.ReadAtUncached(offset, std::span(piece_).first(size));
     if (got == size) return std::span<const std::uint8_t>(piece_).first(got);
   }
-  return Copy(offset, size);
+  return ReadInto(file_, offset, size, piece_, reach_.CutShort);
 }
 
 bool BlockIndexer::IndexRawBlock(std::size_t index, std::uint64_t fileSize, std::vector<PlacedBlock>& out,
@@ -57,7 +58,7 @@ bool BlockIndexer::PreviewTextAt(std::uint64_t offset, std::uint64_t fileSize, s
   if (offset >= fileSize) return false;
   const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kStretch, fileSize - offset));
   const std::span<const std::uint8_t> bytes = CopyScattered(offset, want, pastCache);
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::string_view text = AsText(bytes);
   // The first line end closes a line begun before the stretch.
   std::size_t at = offset == 0 ? 0 : text.find('\n');
   if (at == std::string_view::npos) return false;
@@ -99,7 +100,7 @@ bool BlockIndexer::StepRaw(std::uint64_t end, std::vector<PlacedBlock>& out) {
   const std::uint64_t whole = end / 4 * 4;
   if (reach_.ParsedEnd >= whole) return false;
   const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, whole - reach_.ParsedEnd));
-  const std::span<const std::uint8_t> bytes = Copy(reach_.ParsedEnd, want);
+  const std::span<const std::uint8_t> bytes = ReadInto(file_, reach_.ParsedEnd, want, piece_, reach_.CutShort);
   const std::size_t got = bytes.size() / 4 * 4;
   // Raw blocks start at multiples of the block: one cut short at the
   // file's end is filled again, whole, when the file grows.
@@ -140,7 +141,7 @@ bool BlockIndexer::StepText(std::uint64_t end, std::vector<PlacedBlock>& out) {
   const std::uint64_t from = reach_.ParsedEnd + splitter_.Rest().size();
   if (from >= end) return false;
   const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, end - from));
-  const std::span<const std::uint8_t> bytes = Copy(from, want);
+  const std::span<const std::uint8_t> bytes = ReadInto(file_, from, want, piece_, reach_.CutShort);
   const recording::LineRead* damaged = nullptr;
   bool grew = false;
   const auto line = [&](std::string_view text) {

@@ -57,6 +57,11 @@ struct IndexReach {
   bool CutShort = false;
 };
 
+// Reads `size` bytes from `offset` into `into`, which is kept from read to
+// read, and returns those that came: fewer, and `cutShort` set, when the
+// file was cut short meanwhile.
+std::span<const std::uint8_t> ReadInto(const platform::RandomAccessFile& file, std::uint64_t offset, std::size_t size,
+                                       std::vector<std::uint8_t>& into, bool& cutShort);
 
 // Builds a recording's index of blocks from the file's bytes, a piece at a
 // time, so that whoever drives it (the window's worker thread, or a poll
@@ -100,11 +105,8 @@ class BlockIndexer {
  private:
   bool StepRaw(std::uint64_t end, std::vector<PlacedBlock>& out);
   bool StepText(std::uint64_t end, std::vector<PlacedBlock>& out);
-  // Reads `size` bytes from `offset` into the piece buffer, which is
-  // reused from piece to piece; fewer when the file was cut short.
-  std::span<const std::uint8_t> Copy(std::uint64_t offset, std::size_t size);
-  // The same for a block read alone, past the cache where it can
-  // (`pastCache`); through the cache when that comes back short.
+  // ReadInto the piece buffer for a block read alone, past the cache where
+  // it can (`pastCache`); through the cache when that comes back short.
   std::span<const std::uint8_t> CopyScattered(std::uint64_t offset, std::size_t size, bool pastCache);
 
   const platform::RandomAccessFile& file_;

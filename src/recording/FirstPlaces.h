@@ -17,6 +17,9 @@ struct FirstPlaces {
   std::array<Place, kKept> Places{};
 
   std::size_t Kept() const { return Count < kKept ? static_cast<std::size_t>(Count) : kKept; }
+  // The places kept, in a range-for.
+  const Place* begin() const { return Places.data(); }
+  const Place* end() const { return Places.data() + Kept(); }
   void Note(const Place& place) {
     if (Count < kKept) Places[static_cast<std::size_t>(Count)] = place;
     ++Count;

@@ -18,10 +18,6 @@ namespace recording {
 
 namespace {
 
-std::string_view AsText(std::span<const std::uint8_t> bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 std::unique_ptr<platform::RandomAccessFile> Open(platform::Env& env, const std::string& path) {
   try {
     return env.OpenRandomAccess(path);
@@ -407,24 +403,17 @@ void Recording::Grow(std::uint64_t size) {
   IndexOn();
 }
 
-std::span<const std::uint8_t> Recording::Copy(std::uint64_t offset, std::size_t size,
-                                              std::vector<std::uint8_t>& into) const {
-  if (into.size() < size) into.resize(size);
-  const std::size_t got = file_->ReadAt(offset, std::span(into).first(size));
-  if (got < size) cutShort_ = true;
-  return std::span(into).first(got);
-}
-
 void Recording::DecodeBlock(std::size_t index, std::vector<format::Sample>& out) const {
   out.clear();
   const SampleBlock& block = blocks_.at(index);
-  std::vector<std::uint8_t>& buffer = blockBytes_;
   if (form_ == format::lfRaw) {
-    const std::span<const std::uint8_t> bytes = Copy(block.Offset, 4u * std::size_t{block.Words}, buffer);
+    const std::span<const std::uint8_t> bytes =
+        ReadInto(*file_, block.Offset, 4u * std::size_t{block.Words}, blockBytes_, cutShort_);
     for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) out.push_back(format::SampleOfWord(format::WordAt(bytes.data() + at)));
   } else {
     const std::uint64_t end = index + 1 < blocks_.size() ? blocks_[index + 1].Offset : reach_.ParsedEnd;
-    const std::string_view text = AsText(Copy(block.Offset, static_cast<std::size_t>(end - block.Offset), buffer));
+    const std::string_view text =
+        AsText(ReadInto(*file_, block.Offset, static_cast<std::size_t>(end - block.Offset), blockBytes_, cutShort_));
     recording::TextLineReader lines(form_, lineStarts_.at(index));
     std::size_t at = 0;
     while (out.size() < block.Words) {

@@ -46,7 +46,6 @@ class IndexWorker;
 class Recording {
  public:
   static constexpr std::uint32_t kRawBlockWords = recording::kRawBlockWords;
-  static constexpr std::uint32_t kTextBlockWords = recording::kTextBlockWords;
   // Growth up to this much is indexed at once by Refresh; more, on the worker.
   static constexpr std::uint64_t kInlineGrowthBytes = std::uint64_t{4} << 20;
 
@@ -166,9 +165,6 @@ class Recording {
   void TakePreview(const std::vector<PreviewLines>& sampled);
   // Samples per byte of the lines sampled over a text file; 0 before any.
   double PreviewPerByte() const;
-  // Reads `size` bytes from `offset` into `into` and returns those that
-  // came; fewer when the file was cut short meanwhile.
-  std::span<const std::uint8_t> Copy(std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& into) const;
 
   std::string filePath_;
   std::string fileName_;

@@ -158,19 +158,19 @@ TallyFacts RecordingTally::Facts() const {
 
   // Every break's first places are among the first places of its own kind,
   // so the first of them all are among those kept.
-  std::vector<ChannelBreak> first(breaks_.Places.begin(), breaks_.Places.begin() + static_cast<long>(breaks_.Kept()));
+  std::vector<ChannelBreak> first(breaks_.begin(), breaks_.end());
   std::uint64_t count = breaks_.Count;
   for (unsigned c = 0; c < format::kChannels; ++c) {
     if (static_cast<int>(c) == last) continue;
     count += wraps_[c].Count;
-    first.insert(first.end(), wraps_[c].Places.begin(), wraps_[c].Places.begin() + static_cast<long>(wraps_[c].Kept()));
+    first.insert(first.end(), wraps_[c].begin(), wraps_[c].end());
   }
   // Every word of the channel after the scan's last is a stray one; those
   // that came in step after the last channel are breaks not yet counted.
   if (last >= 0 && static_cast<unsigned>(last) + 1 < format::kChannels) {
     const auto stray = static_cast<unsigned>(last) + 1;
     count += running_[stray].Count - outOfStep_[stray];
-    first.insert(first.end(), steps_[stray].Places.begin(), steps_[stray].Places.begin() + static_cast<long>(steps_[stray].Kept()));
+    first.insert(first.end(), steps_[stray].begin(), steps_[stray].end());
   }
   std::sort(first.begin(), first.end(),
             [](const ChannelBreak& a, const ChannelBreak& b) { return a.Place.Word < b.Place.Word; });

@@ -8,6 +8,11 @@
 
 namespace recording {
 
+// A recording's bytes as the text they hold.
+inline std::string_view AsText(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
 // Splits a text recording, given in pieces of any size, into its lines, for
 // every reader of recordings: logconvert's check, read from a stream, and the
 // viewer's index, read at offsets. A line that spans pieces is gathered in a
@@ -23,7 +28,7 @@ class TextLineSplitter {
   // to stop there: then so does Feed, and the rest of `bytes` is not taken.
   template <typename Line, typename TooLong>
   bool Feed(std::span<const std::uint8_t> bytes, Line&& line, TooLong&& tooLong) {
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string_view text = AsText(bytes);
     for (;;) {
       const std::size_t newline = text.find('\n');
       const std::string_view part = text.substr(0, newline);

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "CheckRecording.h"
+#include "CheckResult.h"
 #include "LogconvertFixture.h"
 #include "LogconvertOptions.h"
 #include "LogconvertRun.h"

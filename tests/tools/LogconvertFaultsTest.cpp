@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "CheckRecording.h"
+#include "CheckResult.h"
 #include "LogconvertFixture.h"
 #include "LogconvertOptions.h"
 #include "LogconvertRun.h"
