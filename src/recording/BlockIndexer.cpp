@@ -63,7 +63,6 @@ bool BlockIndexer::PreviewTextAt(std::uint64_t offset, std::uint64_t fileSize, s
   std::size_t at = offset == 0 ? 0 : text.find('\n');
   if (at == std::string_view::npos) return false;
   if (offset != 0) ++at;
-  const std::size_t firstLine = at;
   const std::size_t firstEnd = text.find('\n', at);
   if (firstEnd == std::string_view::npos) return false;
   recording::TextLineReader::Place place;
@@ -75,19 +74,19 @@ bool BlockIndexer::PreviewTextAt(std::uint64_t offset, std::uint64_t fileSize, s
   if (form_ == format::lfAllChannels) {
     place.NextNumber = static_cast<std::uint32_t>(format::AllChannelsRowNumber(first).value_or(0));
   }
-  recording::TextLineReader lines(form_, place);
-  SampleBlock block;
-  block.Offset = offset + at;
-  while (at < text.size()) {
-    const auto newline = text.find('\n', at);
-    if (newline == std::string_view::npos) break;
-    const recording::LineRead& read = lines.Line(text.substr(at, newline - at));
-    if (!read.Taken()) break;
-    for (unsigned i = 0; i < read.Samples.Count; ++i) block.Add(read.Samples.Items[i]);
-    at = newline + 1;
-  }
-  if (block.Words == 0) return false;
-  out.push_back(PreviewLines{block, at - firstLine});
+  TextLineReader lines(form_, place);
+  PreviewLines preview;
+  preview.Block.Offset = offset + at;
+  const auto line = [&](std::string_view text) {
+    const LineRead& read = lines.Line(text);
+    if (!read.Taken()) return false;
+    for (unsigned i = 0; i < read.Samples.Count; ++i) preview.Block.Add(read.Samples.Items[i]);
+    preview.Bytes += text.size() + 1;
+    return true;
+  };
+  TextLineSplitter(bytes.size() + 1).Feed(bytes.subspan(at), line, [] { return false; });
+  if (preview.Block.Words == 0) return false;
+  out.push_back(preview);
   return true;
 }
 

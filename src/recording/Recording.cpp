@@ -412,20 +412,18 @@ void Recording::DecodeBlock(std::size_t index, std::vector<format::Sample>& out)
     for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) out.push_back(format::SampleOfWord(format::WordAt(bytes.data() + at)));
   } else {
     const std::uint64_t end = index + 1 < blocks_.size() ? blocks_[index + 1].Offset : reach_.ParsedEnd;
-    const std::string_view text =
-        AsText(ReadInto(*file_, block.Offset, static_cast<std::size_t>(end - block.Offset), blockBytes_, cutShort_));
-    recording::TextLineReader lines(form_, lineStarts_.at(index));
-    std::size_t at = 0;
-    while (out.size() < block.Words) {
-      const auto newline = text.find('\n', at);
-      // Lines read well when indexed; the bytes could only differ now if the
-      // file was rewritten in place. Then the block is cut short.
-      if (newline == std::string_view::npos) break;
-      const recording::LineRead& read = lines.Line(text.substr(at, newline - at));
-      if (!read.Taken()) break;
+    const std::span<const std::uint8_t> bytes =
+        ReadInto(*file_, block.Offset, static_cast<std::size_t>(end - block.Offset), blockBytes_, cutShort_);
+    TextLineReader lines(form_, lineStarts_.at(index));
+    // Lines read well when indexed; the bytes could only differ now if the
+    // file was rewritten in place. Then the block is cut short.
+    const auto line = [&](std::string_view text) {
+      const LineRead& read = lines.Line(text);
+      if (!read.Taken()) return false;
       for (unsigned i = 0; i < read.Samples.Count && out.size() < block.Words; ++i) out.push_back(read.Samples.Items[i]);
-      at = newline + 1;
-    }
+      return out.size() < block.Words;
+    };
+    TextLineSplitter(bytes.size() + 1).Feed(bytes, line, [] { return false; });
   }
   // Every block keeps its indexed length, whatever the bytes say now: a
   // file cut short or rewritten shows invalid words until it is read again.
