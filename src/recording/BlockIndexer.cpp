@@ -44,9 +44,7 @@ bool BlockIndexer::IndexRawBlock(std::size_t index, std::uint64_t fileSize, std:
   const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kRawBlockWords * 4, whole - offset));
   const std::span<const std::uint8_t> bytes = CopyScattered(offset, want, pastCache);
   if (bytes.size() < want) return false;
-  PlacedBlock placed{index, SampleBlock{}, {}};
-  placed.Block.Offset = offset;
-  placed.Block.FirstWord = offset / 4;
+  PlacedBlock placed{index, SampleBlock{.Offset = offset, .FirstWord = offset / 4}, {}};
   AddRawWords(bytes.data(), bytes.size() / 4, placed.Block);
   out.push_back(placed);
   return true;
@@ -107,9 +105,8 @@ bool BlockIndexer::StepRaw(std::uint64_t end, std::vector<PlacedBlock>& out) {
   while (at < got) {
     const std::uint64_t word = (reach_.ParsedEnd + at) / 4;
     const std::uint64_t blockFirst = word / kRawBlockWords * kRawBlockWords;
-    PlacedBlock placed{static_cast<std::size_t>(word / kRawBlockWords), SampleBlock{}, {}};
-    placed.Block.Offset = blockFirst * 4;
-    placed.Block.FirstWord = blockFirst;
+    PlacedBlock placed{static_cast<std::size_t>(word / kRawBlockWords),
+                       SampleBlock{.Offset = blockFirst * 4, .FirstWord = blockFirst}, {}};
     // A block begun before this piece: its first words again.
     if (blockFirst < word) {
       if (!out.empty() && out.back().Index == placed.Index) {
@@ -161,9 +158,7 @@ bool BlockIndexer::StepText(std::uint64_t end, std::vector<PlacedBlock>& out) {
         out.push_back(open_);
         ++nextIndex_;
       }
-      open_ = PlacedBlock{nextIndex_, SampleBlock{}, before};
-      open_.Block.Offset = lineStart;
-      open_.Block.FirstWord = reach_.Words;
+      open_ = PlacedBlock{nextIndex_, SampleBlock{.Offset = lineStart, .FirstWord = reach_.Words}, before};
       hasOpen_ = true;
     }
     for (unsigned i = 0; i < read.Samples.Count; ++i) open_.Block.Add(read.Samples.Items[i]);

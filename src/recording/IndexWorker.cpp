@@ -30,11 +30,15 @@ void IndexWorker::Queue(std::vector<PlacedBlock>& blocks) {
   blocks = {};
 }
 
-void IndexWorker::HandOver(std::vector<PlacedBlock>& blocks, const IndexReach& reach) {
+void IndexWorker::HandOver(std::vector<PlacedBlock>& blocks, const IndexReach& reach,
+                           std::vector<PreviewLines>* preview) {
   platform::MutexLock hold(lock_);
   Queue(blocks);
   reach_ = reach;
   reach_.AlsoIndexed = laterIndexed_;
+  if (preview == nullptr) return;
+  preview_.insert(preview_.end(), preview->begin(), preview->end());
+  preview->clear();
 }
 
 void IndexWorker::HandOverLater(std::vector<PlacedBlock>& blocks, std::uint64_t indexedBytes) {
@@ -49,7 +53,10 @@ void IndexWorker::HandOverLater(std::vector<PlacedBlock>& blocks, std::uint64_t 
 class IndexWorker::SecondHalf : public platform::TThread {
  public:
   SecondHalf(IndexWorker& owner, std::uint64_t from, std::uint64_t end)
-      : owner_(owner), indexer_(owner.file_, format::lfRaw, ReachAt(from), 0), from_(from), end_(end) {
+      : owner_(owner),
+        indexer_(owner.file_, format::lfRaw, IndexReach{.ParsedEnd = from, .Words = from / 4}, 0),
+        from_(from),
+        end_(end) {
     Start();
   }
   ~SecondHalf() override { TerminateAndWait(); }
@@ -67,13 +74,6 @@ class IndexWorker::SecondHalf : public platform::TThread {
       owner_.HandOverLater(blocks, indexer_.Reach().ParsedEnd - from_);
       if (!more) break;
     }
-  }
-
-  static IndexReach ReachAt(std::uint64_t from) {
-    IndexReach reach;
-    reach.ParsedEnd = from;
-    reach.Words = from / 4;
-    return reach;
   }
 
   IndexWorker& owner_;
@@ -123,15 +123,8 @@ void IndexWorker::Sample() {
         indexer_.PreviewTextAt(indexOf(k) * kBlockBytes, end_, preview, kPastCache);
       }
     }
-    HandOver(blocks, indexer_.Reach());
-    HandOverPreview(preview);
+    HandOver(blocks, indexer_.Reach(), &preview);
   }
-}
-
-void IndexWorker::HandOverPreview(std::vector<PreviewLines>& preview) {
-  platform::MutexLock hold(lock_);
-  preview_.insert(preview_.end(), preview.begin(), preview.end());
-  preview.clear();
 }
 
 void IndexWorker::Execute() {

@@ -53,10 +53,12 @@ class IndexWorker : private platform::TThread {
 
  private:
   void Execute() override;
-  void HandOver(std::vector<PlacedBlock>& blocks, const IndexReach& reach);
+  // Blocks with how far the index reaches, and the preview lines sampled
+  // when `preview`.
+  void HandOver(std::vector<PlacedBlock>& blocks, const IndexReach& reach,
+                std::vector<PreviewLines>* preview = nullptr);
   // Moves a batch onto the queue, leaving `blocks` empty.
   void Queue(std::vector<PlacedBlock>& blocks) REQUIRES(lock_);
-  void HandOverPreview(std::vector<PreviewLines>& preview);
   // Blocks of the second half, with how far that half is read.
   void HandOverLater(std::vector<PlacedBlock>& blocks, std::uint64_t indexedBytes);
   // Reads from the reach on to `end`, handing the blocks over.
