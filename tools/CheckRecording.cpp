@@ -37,23 +37,17 @@ void SettleForm(CheckResult& result, std::string_view start) {
 
 void CheckRaw(platform::ReadableFile& in, std::vector<std::uint8_t>& piece, std::size_t got, CheckResult& result) {
   recording::RecordingTally tally;
-  recording::ZeroTail tail(4);
   std::uint64_t offset = 0;  // where the next words passed on stand
   const auto take = [&](std::span<const std::uint8_t> words) {
     tally.AddRaw(words, offset);
     offset += words.size();
   };
   recording::RawWordReader words(in, std::span(piece).first(got));
-  while (!words.Ended()) tail.Feed(words.Next(piece), take);
-  // What is left over is a word cut off at the end of the file. If it is
-  // not zeros, the zero words before it are no tail but data.
-  const std::span<const std::uint8_t> partial = words.Partial();
-  const bool partialZeros = recording::TrailingZeroBytes(partial, 1) == partial.size();
-  tail.End(!partialZeros, take);
-  result.PartialWordBytes = partial.size();
-  result.ZeroTailBytes = tail.Held();
-  result.Bytes = offset + tail.Held() + partial.size();
-  result.OnlyZeros = result.Bytes > 0 && tail.Passed() == 0 && partialZeros;
+  const recording::LeftAtEnd left = recording::ReadToEnd(words, piece, take, [] {});
+  result.PartialWordBytes = left.PartialBytes;
+  result.ZeroTailBytes = left.ZeroTailBytes;
+  result.Bytes = words.WordBytes() + left.PartialBytes;
+  result.OnlyZeros = left.OnlyZeros;
   result.Tally = tally.Facts();
 }
 

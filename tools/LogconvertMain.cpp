@@ -47,15 +47,15 @@ int Check(const Options& options, platform::Env& env) {
 
 // The words before a cut-off word or a zero tail are converted and
 // written; the status says the recording is not whole, as --check's would.
-int Converted(const Options& options, const LeftOut& left) {
-  if (!left.Any()) return 0;
-  const std::uint64_t bytes = left.CutBytes + left.ZeroTailBytes;
+int Converted(const Options& options, const recording::LeftAtEnd& left) {
+  const std::uint64_t bytes = left.PartialBytes + left.ZeroTailBytes;
+  if (bytes == 0) return 0;
   std::string what = bytes == 1 ? "the last byte, " : "the last " + std::to_string(bytes) + " bytes, ";
   if (left.ZeroTailBytes > 0) {
     const std::uint64_t words = left.ZeroTailBytes / 4;
     what += std::to_string(words) + (words == 1 ? " zero word" : " zero words") +
             " at the end (what a power cut can leave)";
-    if (left.CutBytes > 0) what += " and part of a word cut off after them";
+    if (left.PartialBytes > 0) what += " and part of a word cut off after them";
   } else {
     what += "part of a word cut off at the end";
   }

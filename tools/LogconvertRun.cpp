@@ -20,7 +20,6 @@
 #include "format/FormOfFile.h"
 #include "recording/RawWordReader.h"
 #include "recording/ReadFull.h"
-#include "recording/ZeroTail.h"
 
 namespace logconvert {
 namespace {
@@ -117,7 +116,7 @@ void RefuseTextContents(const std::string& input, std::span<const std::uint8_t> 
 // middle of a word, or leave zero words at its end; the words before are
 // still the recording. Returns what was left out at the end.
 template <typename Sink>
-LeftOut Convert(platform::ReadableFile& in, std::span<const std::uint8_t> ahead,
+recording::LeftAtEnd Convert(platform::ReadableFile& in, std::span<const std::uint8_t> ahead,
                 std::optional<std::uint64_t> limit, const Options& options, Progress& progress, Sink&& write) {
   write(Bytes(format::HeaderLine(options.Format)));
   // Each buffer through one FormatState, as it arrived while recording.
@@ -126,23 +125,16 @@ LeftOut Convert(platform::ReadableFile& in, std::span<const std::uint8_t> ahead,
     const std::span<const std::uint8_t> block = logging::FormatBuffer(state, options.Format, words);
     if (!block.empty()) write(block);
   };
-  recording::ZeroTail tail(4);
   std::vector<std::uint8_t> buffer(options.BufferSize);
   // What was read ahead first, then the rest; each buffer filled as far as
   // the input reaches.
   recording::RawWordReader words(in, ahead, limit);
-  while (!words.Ended()) {
-    tail.Feed(words.Next(buffer), convert);
-    progress.Update(words.WordBytes());
-  }
-  const std::span<const std::uint8_t> cut = words.Partial();
-  tail.End(recording::TrailingZeroBytes(cut, 1) < cut.size(), convert);
-  return LeftOut{cut.size(), tail.Held()};
+  return recording::ReadToEnd(words, buffer, convert, [&] { progress.Update(words.WordBytes()); });
 }
 
 }  // namespace
 
-LeftOut Run(const Options& options, platform::Env& env) {
+recording::LeftAtEnd Run(const Options& options, platform::Env& env) {
   RefuseTextName(options.Input);
   WatchedInput in(env, options.Input);
   const FileFacts input = in.Facts();
@@ -168,7 +160,7 @@ LeftOut Run(const Options& options, platform::Env& env) {
     CheckOutputPath(outputName, input, options.Force);
     out = env.CreateOutput(outputName, options.Force);
   }
-  LeftOut cut;
+  recording::LeftAtEnd cut;
   {
     Progress progress(limit.value_or(0), showProgress);
     cut = Convert(in, start, limit, options, progress, [&](std::span<const std::uint8_t> bytes) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Env.h"
+#include "recording/ZeroTail.h"
 
 namespace recording {
 
@@ -46,5 +47,33 @@ class RawWordReader {
   std::span<const std::uint8_t> partial_;
   bool ended_ = false;
 };
+
+// What reading a Raw recording to its end left out there, the words before
+// being read all the same: the part of a word cut off at the end, and the
+// zero words before it, what a power cut can leave (ZeroTail).
+struct LeftAtEnd {
+  std::size_t PartialBytes = 0;
+  std::uint64_t ZeroTailBytes = 0;
+  // Every byte is zero, and there is at least one.
+  bool OnlyZeros = false;
+};
+
+// Reads `words` to its end, `buffer` at a time, and passes the words to
+// `take` bar the zero tail, as logconvert's check and conversion both read
+// their input; `afterEach` is called after each buffer. The zero words are
+// data after all when the part of a word cut off after them is not zeros.
+template <typename Take, typename AfterEach>
+LeftAtEnd ReadToEnd(RawWordReader& words, std::span<std::uint8_t> buffer, Take&& take, AfterEach&& afterEach) {
+  ZeroTail tail(4);
+  while (!words.Ended()) {
+    tail.Feed(words.Next(buffer), take);
+    afterEach();
+  }
+  const std::span<const std::uint8_t> partial = words.Partial();
+  const bool partialZeros = TrailingZeroBytes(partial, 1) == partial.size();
+  tail.End(!partialZeros, take);
+  const bool onlyZeros = words.WordBytes() + partial.size() > 0 && tail.Passed() == 0 && partialZeros;
+  return LeftAtEnd{partial.size(), tail.Held(), onlyZeros};
+}
 
 }  // namespace recording
