@@ -10,14 +10,13 @@
 namespace recording {
 
 BlockIndexer::BlockIndexer(const platform::RandomAccessFile& file, std::uint8_t form, IndexReach from,
-                           std::size_t nextIndex)
-    : file_(file), form_(form), reach_(std::move(from)), lines_(form, reach_.Text), nextIndex_(nextIndex) {}
-
-void BlockIndexer::ContinueBlock(const PlacedBlock& last) {
-  nextIndex_ = last.Index;
-  open_ = last;
-  hasOpen_ = true;
-}
+                           std::size_t nextIndex, std::optional<PlacedBlock> open)
+    : file_(file),
+      form_(form),
+      reach_(std::move(from)),
+      lines_(form, reach_.Text),
+      nextIndex_(open ? open->Index : nextIndex),
+      open_(std::move(open)) {}
 
 std::span<const std::uint8_t> ReadInto(const platform::RandomAccessFile& file, std::uint64_t offset, std::size_t size,
                                        std::vector<std::uint8_t>& into, bool& cutShort) {
@@ -141,7 +140,7 @@ bool BlockIndexer::StepText(std::uint64_t end, std::vector<PlacedBlock>& out) {
   const recording::LineRead* damaged = nullptr;
   bool grew = false;
   const auto line = [&](std::string_view text) {
-    const bool blockFull = !hasOpen_ || open_.Block.Words >= kTextBlockWords;
+    const bool blockFull = !open_ || open_->Block.Words >= kTextBlockWords;
     // Kept only when a block starts here: the place before its first line.
     const recording::TextLineReader::Place before = blockFull ? lines_.Here() : recording::TextLineReader::Place{};
     const recording::LineRead& read = lines_.Line(text);
@@ -154,14 +153,13 @@ bool BlockIndexer::StepText(std::uint64_t end, std::vector<PlacedBlock>& out) {
     reach_.ParsedEnd += text.size() + 1;
     if (read.Header) return true;
     if (blockFull) {
-      if (hasOpen_) {
-        out.push_back(open_);
+      if (open_) {
+        out.push_back(*open_);
         ++nextIndex_;
       }
       open_ = PlacedBlock{nextIndex_, SampleBlock{.Offset = lineStart, .FirstWord = reach_.Words}, before};
-      hasOpen_ = true;
     }
-    for (unsigned i = 0; i < read.Samples.Count; ++i) open_.Block.Add(read.Samples.Items[i]);
+    for (unsigned i = 0; i < read.Samples.Count; ++i) open_->Block.Add(read.Samples.Items[i]);
     reach_.Words += read.Samples.Count;
     grew = true;
     return true;
@@ -172,7 +170,7 @@ bool BlockIndexer::StepText(std::uint64_t end, std::vector<PlacedBlock>& out) {
     return false;
   };
   splitter_.Feed(bytes, line, tooLong);
-  if (grew) out.push_back(open_);
+  if (grew) out.push_back(*open_);
   reach_.Text = lines_.Here();
   // After damage the reader stands past the damaged line; nothing reads
   // on from there, as the file is read again from its start.

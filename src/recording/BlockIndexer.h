@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,9 +74,10 @@ class BlockIndexer {
   static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
   // Goes on from `from`; the next text block it starts is block
-  // `nextIndex` of the index.
-  BlockIndexer(const platform::RandomAccessFile& file, std::uint8_t form, IndexReach from,
-               std::size_t nextIndex);
+  // `nextIndex` of the index. Text: `open` is the index's last block, not
+  // yet full, which it goes on filling.
+  BlockIndexer(const platform::RandomAccessFile& file, std::uint8_t form, IndexReach from, std::size_t nextIndex,
+               std::optional<PlacedBlock> open = std::nullopt);
 
   // Raw only: indexes block `index` alone, wherever it lies. For a first
   // picture of a large file before it is read in order. `pastCache`: read
@@ -99,9 +101,6 @@ class BlockIndexer {
 
   const IndexReach& Reach() const { return reach_; }
 
-  // Text: goes on filling the index's last block, which is not yet full.
-  void ContinueBlock(const PlacedBlock& last);
-
  private:
   bool StepRaw(std::uint64_t end, std::vector<PlacedBlock>& out);
   bool StepText(std::uint64_t end, std::vector<PlacedBlock>& out);
@@ -117,8 +116,7 @@ class BlockIndexer {
   recording::TextLineReader lines_;
   // The text block being filled, and its place.
   std::size_t nextIndex_ = 0;
-  PlacedBlock open_;
-  bool hasOpen_ = false;
+  std::optional<PlacedBlock> open_;
   std::vector<std::uint8_t> piece_;
   // The first words of a Raw block begun before the piece being read.
   std::vector<std::uint8_t> head_;

@@ -11,11 +11,10 @@ namespace recording {
 IndexWorker::IndexWorker(const platform::RandomAccessFile& file, std::uint8_t form, IndexReach from,
                          std::size_t nextIndex, std::optional<PlacedBlock> open, std::uint64_t end)
     : file_(file),
-      indexer_(file, form, from, nextIndex),
+      indexer_(file, form, from, nextIndex, std::move(open)),
       sample_(from.ParsedEnd == 0 && end / (kRawBlockWords * 4) > 4 * kSampledBlocks),
       raw_(form == format::lfRaw),
       end_(end) {
-  if (open) indexer_.ContinueBlock(*open);
   {
     platform::MutexLock hold(lock_);
     reach_ = std::move(from);

@@ -29,9 +29,8 @@ class IndexWorker : private platform::TThread {
   // pixel column of a screen.
   static constexpr std::size_t kSampledBlocks = 2048;
 
-  // Indexes `file` (which outlives this) from `from`
-  // up to `end` bytes. `open`: the index's last text block, not yet full,
-  // which the indexing goes on filling; `nextIndex`: the block after it.
+  // Indexes `file` (which outlives this) from `from` up to `end` bytes;
+  // `nextIndex` and `open` as BlockIndexer takes them.
   IndexWorker(const platform::RandomAccessFile& file, std::uint8_t form, IndexReach from, std::size_t nextIndex,
               std::optional<PlacedBlock> open, std::uint64_t end);
   // Stops the indexing at the next piece and waits for it.

@@ -143,18 +143,15 @@ void Recording::IndexOn() {
     }
   }
   std::optional<PlacedBlock> open;
-  std::size_t nextIndex = blocks_.size();
   if (form_ != format::lfRaw && !blocks_.empty() && blocks_.back().Words < kTextBlockWords) {
-    nextIndex = blocks_.size() - 1;
-    open = PlacedBlock{nextIndex, blocks_.back(), lineStarts_.back()};
+    open = PlacedBlock{blocks_.size() - 1, blocks_.back(), lineStarts_.back()};
   }
   if (indexing_ == Indexing::InBackground && fileSize_ - reach_.ParsedEnd > kInlineGrowthBytes) {
-    worker_ = std::make_unique<IndexWorker>(*file_, form_, reach_, nextIndex, open, fileSize_);
+    worker_ = std::make_unique<IndexWorker>(*file_, form_, reach_, blocks_.size(), open, fileSize_);
     return;
   }
   // Little to read, or the whole file asked for: read here, the same way.
-  BlockIndexer indexer(*file_, form_, reach_, nextIndex);
-  if (open) indexer.ContinueBlock(*open);
+  BlockIndexer indexer(*file_, form_, reach_, blocks_.size(), open);
   std::vector<PlacedBlock> blocks;
   while (indexer.Step(fileSize_, blocks)) {
     Place(blocks);
