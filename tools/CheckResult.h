@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "recording/AllChannelsOrder.h"
 #include "recording/FirstPlaces.h"
@@ -90,5 +91,11 @@ std::string CheckReportText(const CheckResult& result);
 
 // The same facts as one JSON object on one line, for scripts.
 std::string CheckReportJson(const CheckResult& result);
+
+// `text` (UTF-8) as a JSON string literal, quotes included: quote,
+// backslash and control characters escaped, and every byte that is not
+// part of well-formed UTF-8 (a Linux file name need not be) replaced by
+// U+FFFD, so that the result is always valid JSON.
+std::string JsonString(std::string_view text);
 
 }  // namespace logconvert

@@ -10,7 +10,6 @@
 
 #include "CheckResult.h"
 #include "LogconvertOptions.h"
-#include "LogconvertRun.h"
 #include "ToolError.h"
 #include "platform/FileError.h"
 #include "platform/Env.h"

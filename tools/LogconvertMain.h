@@ -3,7 +3,9 @@
 #include <span>
 #include <string_view>
 
+#include "LogconvertOptions.h"
 #include "platform/Env.h"
+#include "recording/RawWordReader.h"
 
 namespace logconvert {
 
@@ -15,5 +17,11 @@ namespace logconvert {
 // nothing recorded, or a conversion left out a word cut off at the end.
 // main() (main.cpp) gets the arguments to it from the platform.
 int Main(std::span<const std::string_view> args, platform::Env& env);
+
+// Converts options.Input as `options` asks, reading and writing on `env`,
+// and returns what it left out at the input's end. Throws RunError,
+// platform::FileError (reading the input, writing the output) and
+// UsageError.
+recording::LeftAtEnd Run(const Options& options, platform::Env& env);
 
 }  // namespace logconvert

@@ -1,4 +1,4 @@
-#include "LogconvertRun.h"
+#include "LogconvertMain.h"
 
 #include <chrono>
 #include <cstdint>

@@ -14,7 +14,7 @@
 #include "CheckResult.h"
 #include "LogconvertFixture.h"
 #include "LogconvertOptions.h"
-#include "LogconvertRun.h"
+#include "LogconvertMain.h"
 #include "ToolError.h"
 #include "support/ChangingEnv.h"
 #include "support/FaultEnv.h"

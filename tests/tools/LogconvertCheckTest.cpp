@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "CheckResult.h"
 #include "JsonReader.h"
 #include "LogconvertFixture.h"
 #include "format/LogFormat.h"
-#include "../../tools/JsonText.h"
 
 namespace logconvert_testing {
 namespace {

@@ -8,7 +8,7 @@
 #include "CheckResult.h"
 #include "LogconvertFixture.h"
 #include "LogconvertOptions.h"
-#include "LogconvertRun.h"
+#include "LogconvertMain.h"
 #include "platform/FileError.h"
 #include "support/FaultEnv.h"
 #include "support/SystemWording.h"
