@@ -26,15 +26,6 @@ namespace {
 // the tally, small enough to stay in the cache. A multiple of 4.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
-// A name that contradicts the header is refused: read as the form it is
-// not, every line would count as damaged.
-void SettleForm(CheckResult& result, std::string_view start) {
-  const format::FormOfFile settled = format::SettleForm(platform::FileNamePart(result.File), start);
-  if (settled.HeldForm) throw RunError(Quoted(result.File) + " is " + settled.ConflictText());
-  result.Form = settled.Form;
-  result.FormFromName = settled.FromName;
-}
-
 void CheckRaw(platform::ReadableFile& in, std::vector<std::uint8_t>& piece, std::size_t got, CheckResult& result) {
   recording::RecordingTally tally;
   std::uint64_t offset = 0;  // where the next words passed on stand
@@ -113,7 +104,13 @@ CheckResult CheckRecording(const std::string& input, platform::Env& env) {
   result.Rate = recording::RateFromFileName(platform::FileNamePart(input));
   std::vector<std::uint8_t> piece(kPieceBytes);
   const std::size_t got = recording::ReadFull(in, piece);
-  SettleForm(result, recording::AsText(std::span(piece).first(got)));
+  // A name that contradicts the header is refused: read as the form it is
+  // not, every line would count as damaged.
+  const format::FormOfFile settled =
+      format::SettleForm(platform::FileNamePart(input), recording::AsText(std::span(piece).first(got)));
+  if (settled.HeldForm) throw RunError(Quoted(input) + " is " + settled.ConflictText());
+  result.Form = settled.Form;
+  result.FormFromName = settled.FromName;
   if (result.IsText()) {
     CheckText(in, piece, got, result);
   } else {

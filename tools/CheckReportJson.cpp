@@ -45,8 +45,8 @@ std::string Findings(const recording::FirstPlaces<Place>& places, Members member
 
 // {"count":3,"first_line":1}, or {"count":0,"first_line":null}
 std::string ResavedMembers(const Resaved& lines) {
-  return "{\"count\":" + Decimal(lines.Lines) +
-         ",\"first_line\":" + (lines.Lines > 0 ? Decimal(lines.FirstLine) : std::string("null")) + "}";
+  return "{\"count\":" + Decimal(lines.Count) +
+         ",\"first_line\":" + (lines.Count > 0 ? Decimal(lines.Places[0]) : std::string("null")) + "}";
 }
 
 }  // namespace

@@ -25,9 +25,9 @@ std::string SecondsText(double seconds) {
 // "Line ends: LF alone on 3 lines from line 1, ..." for what another
 // program changed in re-saving the log.
 void Resave(std::string& out, const char* heading, const Resaved& lines, const char* what) {
-  if (lines.Lines == 0) return;
-  out += std::string(heading) + Decimal(lines.Lines) + (lines.Lines == 1 ? " line" : " lines") + " from line " +
-         Decimal(lines.FirstLine) + ", " + what +
+  if (lines.Count == 0) return;
+  out += std::string(heading) + Decimal(lines.Count) + (lines.Count == 1 ? " line" : " lines") + " from line " +
+         Decimal(lines.Places[0]) + ", " + what +
          ": another program re-saved the file; the lines are read all the same\n";
 }
 

@@ -22,15 +22,8 @@ struct LineDamage {
 };
 
 // Lines of a text log as another program re-saved it, which are read all
-// the same: how many, and the first.
-struct Resaved {
-  std::uint64_t Lines = 0;
-  std::uint64_t FirstLine = 0;
-
-  void Note(std::uint64_t line) {
-    if (Lines++ == 0) FirstLine = line;
-  }
-};
+// the same: how many, and the first ones.
+using Resaved = recording::FirstPlaces<std::uint64_t>;
 
 // What --check found in one recording.
 struct CheckResult {
@@ -74,8 +67,8 @@ struct CheckResult {
                      : "it holds no samples";
   }
   bool Sound() const {
-    return Tally.Invalid.Count == 0 && Tally.Breaks.Count == 0 && BadLines.Count == 0 && LfLineEnds.Lines == 0 &&
-           QuotesMissing.Lines == 0 && PartialWordBytes == 0 && ZeroTailBytes == 0 && Tally.Words > 0;
+    return Tally.Invalid.Count == 0 && Tally.Breaks.Count == 0 && BadLines.Count == 0 && LfLineEnds.Count == 0 &&
+           QuotesMissing.Count == 0 && PartialWordBytes == 0 && ZeroTailBytes == 0 && Tally.Words > 0;
   }
 };
 

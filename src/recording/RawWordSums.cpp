@@ -61,7 +61,6 @@ constexpr std::uint32_t kChannelBits = 0x00700000u;
 template <unsigned kQuads>
 std::size_t SumStretches(const std::uint8_t* bytes, std::size_t count, Sums& sums) {
   constexpr unsigned stretch = 4 * kQuads;
-  constexpr unsigned quads = kQuads;
   const Halves highest = {INT16_MAX, INT16_MAX, INT16_MAX, INT16_MAX, INT16_MAX, INT16_MAX, INT16_MAX, INT16_MAX};
   const Halves lowest = {INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN};
   const Quad checked = {kChannelBits, kChannelBits, kChannelBits, kChannelBits};
@@ -77,7 +76,7 @@ std::size_t SumStretches(const std::uint8_t* bytes, std::size_t count, Sums& sum
   for (; at + stretch <= count; at += stretch) {
     if (at > 0) {
       Quad astray = {0, 0, 0, 0};
-      for (unsigned q = 0; q < quads; ++q) {
+      for (unsigned q = 0; q < kQuads; ++q) {
         Quad words;
         Quad before;
         std::memcpy(&words, bytes + 4 * (at + 4 * q), sizeof words);
@@ -86,7 +85,7 @@ std::size_t SumStretches(const std::uint8_t* bytes, std::size_t count, Sums& sum
       }
       if ((astray[0] | astray[1] | astray[2] | astray[3]) != 0) break;
     }
-    for (unsigned q = 0; q < quads; ++q) {
+    for (unsigned q = 0; q < kQuads; ++q) {
       Quad words;
       std::memcpy(&words, bytes + 4 * (at + 4 * q), sizeof words);
       const Quad flag = words >> 31;  // 1 for an invalid word
