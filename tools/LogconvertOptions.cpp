@@ -61,13 +61,15 @@ std::size_t ParseBufferSize(std::string_view text) {
   return bytes;
 }
 
-}  // namespace
-
+// "<name> Raw.bin" becomes "<name>" + the format's extension text; any other
+// name gets the extension text appended.
 std::string DerivedOutputName(std::string_view input, std::uint8_t format) {
   const std::string_view raw = format::ExtensionText(format::lfRaw);
   if (input.ends_with(raw)) input.remove_suffix(raw.size());
   return std::string(input) + std::string(format::ExtensionText(format));
 }
+
+}  // namespace
 
 Options ParseOptions(std::span<const std::string_view> args) {
   Options options;
@@ -160,6 +162,9 @@ Options ParseOptions(std::span<const std::string_view> args) {
     throw UsageError("missing --format (single, all or clear)");
   }
   options.Input = std::string(operands.front());
+  if (options.What == Options::Action::Convert && options.Output.empty()) {
+    options.Output = DerivedOutputName(options.Input, options.Format);
+  }
   return options;
 }
 

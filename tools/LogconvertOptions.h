@@ -17,7 +17,7 @@ struct Options {
   enum class Action { Convert, Check, Help, Version };
   Action What = Action::Convert;
   std::string Input;
-  // Empty: derived from Input; kStandardStream: standard output.
+  // kStandardStream: standard output. Derived from Input when not given.
   std::string Output;
   std::uint8_t Format = 0;
   std::size_t BufferSize = kDefaultBufferSize;
@@ -28,10 +28,6 @@ struct Options {
 
 // Parses the arguments after the program name. Throws UsageError.
 Options ParseOptions(std::span<const std::string_view> args);
-
-// "<name> Raw.bin" becomes "<name>" + the format's extension text; any other
-// name gets the extension text appended.
-std::string DerivedOutputName(std::string_view input, std::uint8_t format);
 
 std::string_view UsageText();
 

@@ -155,10 +155,8 @@ recording::LeftAtEnd Run(const Options& options, platform::Env& env) {
   if (toStdout) {
     if (platform::StandardOutputFacts().IsSameFile(input)) throw RunError("standard output is the input file");
   } else {
-    const std::string outputName =
-        options.Output.empty() ? DerivedOutputName(options.Input, options.Format) : options.Output;
-    CheckOutputPath(outputName, input, options.Force);
-    out = env.CreateOutput(outputName, options.Force);
+    CheckOutputPath(options.Output, input, options.Force);
+    out = env.CreateOutput(options.Output, options.Force);
   }
   recording::LeftAtEnd cut;
   {
