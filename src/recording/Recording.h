@@ -11,13 +11,39 @@
 #include "format/LogFormat.h"
 #include "format/Sample.h"
 #include "recording/BlockIndexer.h"
-#include "recording/FileChange.h"
 #include "recording/SampleBlock.h"
 #include "recording/ZeroedAllocator.h"
 
 namespace recording {
 
 class IndexWorker;
+
+// What became of a file being shown since it was last read.
+enum class FileChange {
+  None,
+  Grew,
+  // The same file, smaller than it was read.
+  Shrank,
+  // The same file, bytes that were read no longer the same: written anew
+  // from its start (a copy over it), whatever its size now.
+  Rewritten,
+  // Another file at the path (renamed or copied over it).
+  Replaced,
+  // No file at the path any more.
+  Deleted,
+};
+
+// A few of the bytes read, kept to tell a file written anew from one that
+// was only appended to: its first bytes, where every copy over it begins
+// to differ, and the last ones read, where one that shares the first still
+// differs.
+struct ReadMarks {
+  static constexpr std::size_t kBytes = 256;
+
+  std::vector<std::uint8_t> Start;
+  std::uint64_t TailAt = 0;
+  std::vector<std::uint8_t> Tail;
+};
 
 // One log file opened for viewing: its form (from its name, else from its
 // header line, as every reader of recordings takes it), the rate its name
