@@ -74,11 +74,11 @@ bool BlockIndexer::PreviewTextAt(std::uint64_t offset, std::uint64_t fileSize, s
   TextLineReader lines(form_, place);
   PreviewLines preview;
   preview.Block.Offset = offset + at;
-  const auto line = [&](std::string_view text) {
-    const LineRead& read = lines.Line(text);
+  const auto line = [&](std::string_view taken) {
+    const LineRead& read = lines.Line(taken);
     if (!read.Taken()) return false;
     for (unsigned i = 0; i < read.Samples.Count; ++i) preview.Block.Add(read.Samples.Items[i]);
-    preview.Bytes += text.size() + 1;
+    preview.Bytes += taken.size() + 1;
     return true;
   };
   TextLineSplitter(bytes.size() + 1).Feed(bytes.subspan(at), line, [] { return false; });

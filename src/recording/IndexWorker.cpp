@@ -52,10 +52,7 @@ void IndexWorker::HandOverLater(std::vector<PlacedBlock>& blocks, std::uint64_t 
 class IndexWorker::SecondHalf : public platform::TThread {
  public:
   SecondHalf(IndexWorker& owner, std::uint64_t from, std::uint64_t end)
-      : owner_(owner),
-        indexer_(owner.file_, format::lfRaw, IndexReach{.ParsedEnd = from, .Words = from / 4}, 0),
-        from_(from),
-        end_(end) {
+      : owner_(owner), indexer_(owner.file_, format::lfRaw, ReachAt(from), 0), from_(from), end_(end) {
     Start();
   }
   ~SecondHalf() override { TerminateAndWait(); }
@@ -73,6 +70,13 @@ class IndexWorker::SecondHalf : public platform::TThread {
       owner_.HandOverLater(blocks, indexer_.Reach().ParsedEnd - from_);
       if (!more) break;
     }
+  }
+
+  static IndexReach ReachAt(std::uint64_t from) {
+    IndexReach reach;
+    reach.ParsedEnd = from;
+    reach.Words = from / 4;
+    return reach;
   }
 
   IndexWorker& owner_;
