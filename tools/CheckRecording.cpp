@@ -1,6 +1,5 @@
 #include "CheckResult.h"
 
-#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>

@@ -5,10 +5,8 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "format/Sample.h"
 #include "recording/SampleBlock.h"
 #include "recording/TextLineReader.h"
 #include "recording/TextLineSplitter.h"

@@ -1,7 +1,6 @@
 #include "recording/IndexWorker.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "format/LogFormat.h"
 #include "platform/Env.h"
