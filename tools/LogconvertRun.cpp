@@ -69,10 +69,6 @@ class Progress {
   std::chrono::steady_clock::time_point lastDraw_;
 };
 
-std::span<const std::uint8_t> Bytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 // Fails before any work if the output cannot or must not be written.
 void CheckOutputPath(const std::string& path, const FileFacts& input, bool force) {
   const FileFacts output = FactsOf(path);
@@ -110,28 +106,6 @@ void RefuseTextContents(const std::string& input, std::span<const std::uint8_t> 
   }
 }
 
-// The logger's file, rebuilt: the header line, then every buffer as the
-// buffers arrived while recording, the zero tail left out. `ahead`: the
-// input's first bytes, already read. A power cut can stop a file in the
-// middle of a word, or leave zero words at its end; the words before are
-// still the recording. Returns what was left out at the end.
-template <typename Sink>
-recording::LeftAtEnd Convert(platform::ReadableFile& in, std::span<const std::uint8_t> ahead,
-                std::optional<std::uint64_t> limit, const Options& options, Progress& progress, Sink&& write) {
-  write(Bytes(format::HeaderLine(options.Format)));
-  // Each buffer through one FormatState, as it arrived while recording.
-  logging::FormatState state;
-  const auto convert = [&](std::span<const std::uint8_t> words) {
-    const std::span<const std::uint8_t> block = logging::FormatBuffer(state, options.Format, words);
-    if (!block.empty()) write(block);
-  };
-  std::vector<std::uint8_t> buffer(options.BufferSize);
-  // What was read ahead first, then the rest; each buffer filled as far as
-  // the input reaches.
-  recording::RawWordReader words(in, ahead, limit);
-  return recording::ReadToEnd(words, buffer, convert, [&] { progress.Update(words.WordBytes()); });
-}
-
 }  // namespace
 
 recording::LeftAtEnd Run(const Options& options, platform::Env& env) {
@@ -158,16 +132,32 @@ recording::LeftAtEnd Run(const Options& options, platform::Env& env) {
     CheckOutputPath(options.Output, input, options.Force);
     out = env.CreateOutput(options.Output, options.Force);
   }
+  const auto write = [&](std::span<const std::uint8_t> bytes) {
+    if (out) {
+      out->Write(bytes);
+    } else {
+      platform::WriteStandardOutput(bytes);
+    }
+  };
+  // The logger's file, rebuilt: the header line, then every buffer through
+  // one FormatState as the buffers arrived while recording, the zero tail
+  // left out. A power cut can stop a file in the middle of a word, or leave
+  // zero words at its end; the words before are still the recording.
+  const std::string_view header = format::HeaderLine(options.Format);
+  write({reinterpret_cast<const std::uint8_t*>(header.data()), header.size()});
+  logging::FormatState state;
+  const auto convert = [&](std::span<const std::uint8_t> words) {
+    const std::span<const std::uint8_t> block = logging::FormatBuffer(state, options.Format, words);
+    if (!block.empty()) write(block);
+  };
+  std::vector<std::uint8_t> buffer(options.BufferSize);
+  // What was read ahead first, then the rest; each buffer filled as far as
+  // the input reaches.
+  recording::RawWordReader words(in, start, limit);
   recording::LeftAtEnd cut;
   {
     Progress progress(limit.value_or(0), showProgress);
-    cut = Convert(in, start, limit, options, progress, [&](std::span<const std::uint8_t> bytes) {
-      if (out) {
-        out->Write(bytes);
-      } else {
-        platform::WriteStandardOutput(bytes);
-      }
-    });
+    cut = recording::ReadToEnd(words, buffer, convert, [&] { progress.Update(words.WordBytes()); });
   }
   // Before the output takes its name: from a file that changed it is no
   // conversion of any one recording.
