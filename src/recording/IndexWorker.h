@@ -47,7 +47,6 @@ class IndexWorker : private platform::TThread {
   // True once the indexing has ended (at the end, or stopped short) and
   // Take has nothing more.
   bool Done();
-  // Waits until the indexing has ended.
   void Wait() { WaitFor(); }
 
  private:

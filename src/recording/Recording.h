@@ -124,7 +124,6 @@ class Recording {
   // The block holding sample `word`.
   std::size_t BlockOf(std::uint64_t word) const;
 
-  // Whether the worker is still indexing.
   bool IndexingNow() const { return worker_ != nullptr; }
   // How much of the file is indexed, 0 to 1.
   double IndexedFraction() const;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -9,7 +10,19 @@ namespace recording {
 
 // Zero bytes at the end of `bytes`, in whole units of `unit` bytes: the
 // zero words at the end of whole Raw words with a unit of 4.
-std::size_t TrailingZeroBytes(std::span<const std::uint8_t> bytes, std::size_t unit);
+inline std::size_t TrailingZeroBytes(std::span<const std::uint8_t> bytes, std::size_t unit) {
+  std::size_t end = bytes.size();
+  // Eight bytes at a time: a file of nothing but zeros is read to its end.
+  while (end >= 8) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, bytes.data() + end - 8, 8);
+    if (eight != 0) break;
+    end -= 8;
+  }
+  while (end > 0 && bytes[end - 1] == 0) --end;
+  const std::size_t zeros = bytes.size() - end;
+  return zeros - zeros % unit;
+}
 
 // A recording read in pieces, with the run of zeros at its end set aside,
 // as logconvert's check and its conversion both leave it out. A power cut
