@@ -11,7 +11,6 @@
 #include "recording/AllChannelsOrder.h"
 #include "recording/FileNameRate.h"
 #include "recording/RawWordReader.h"
-#include "recording/ReadFull.h"
 #include "recording/RecordingTally.h"
 #include "recording/TextLineReader.h"
 #include "recording/TextLineSplitter.h"

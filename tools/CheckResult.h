@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "recording/AllChannelsOrder.h"
-#include "recording/FirstPlaces.h"
 #include "format/FormFromNameAndHeader.h"
 #include "platform/Env.h"
 #include "recording/RecordingTally.h"

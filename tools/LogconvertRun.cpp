@@ -19,7 +19,6 @@
 #include "platform/FileError.h"
 #include "format/FormOfFile.h"
 #include "recording/RawWordReader.h"
-#include "recording/ReadFull.h"
 
 namespace logconvert {
 namespace {

@@ -62,10 +62,10 @@ bool BlockIndexer::PreviewTextAt(std::uint64_t offset, std::uint64_t fileSize, s
   if (offset != 0) ++at;
   const std::size_t firstEnd = text.find('\n', at);
   if (firstEnd == std::string_view::npos) return false;
-  recording::TextLineReader::Place place;
-  place.Line = 1;  // past a header
-  place.Recent = format::RecentChannels::Unknown();
-  place.LfFile = firstEnd == at || text[firstEnd - 1] != '\r';
+  // Past a header, the channels before unknown.
+  TextLineReader::Place place{.Line = 1,
+                              .Recent = format::RecentChannels::Unknown(),
+                              .LfFile = firstEnd == at || text[firstEnd - 1] != '\r'};
   const std::string_view first = text.substr(at, firstEnd - at);
   if (form_ == format::lfClearAll) place.NextNumber = format::ClearAllLineNumber(first).value_or(0);
   if (form_ == format::lfAllChannels) {

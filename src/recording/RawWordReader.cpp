@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "recording/ReadFull.h"
 
 namespace recording {
 

@@ -2,14 +2,34 @@
 
 #include <array>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 
-#include "recording/FirstPlaces.h"
 #include "format/Sample.h"
 
 namespace recording {
+
+// How often something happened and where it happened first: a count with
+// the first kKept places, in a fixed array so that noting one costs no
+// allocation however often it happens.
+template <typename Place>
+struct FirstPlaces {
+  static constexpr std::size_t kKept = 10;
+
+  std::uint64_t Count = 0;
+  std::array<Place, kKept> Places{};
+
+  std::size_t Kept() const { return Count < kKept ? static_cast<std::size_t>(Count) : kKept; }
+  // The places kept, in a range-for.
+  const Place* begin() const { return Places.data(); }
+  const Place* end() const { return Places.data() + Kept(); }
+  void Note(const Place& place) {
+    if (Count < kKept) Places[static_cast<std::size_t>(Count)] = place;
+    ++Count;
+  }
+};
 
 // Where a word of a recording is: its number among all the words (valid or
 // not, in acquisition order) and where it stands in the file, the byte
