@@ -14,7 +14,6 @@
 #include "recording/RecordingTally.h"
 #include "recording/TextLineReader.h"
 #include "recording/TextLineSplitter.h"
-#include "recording/ZeroTail.h"
 #include "WatchedInput.h"
 
 namespace logconvert {
@@ -24,20 +23,15 @@ namespace {
 // the tally, small enough to stay in the cache. A multiple of 4.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
-void CheckRaw(platform::ReadableFile& in, std::vector<std::uint8_t>& piece, std::size_t got, CheckResult& result) {
-  recording::RecordingTally tally;
+// Raw: every word to the tally, with where it stands in the file.
+recording::LeftAtEnd CheckRaw(recording::RawWordReader& in, std::vector<std::uint8_t>& piece,
+                              recording::RecordingTally& tally) {
   std::uint64_t offset = 0;  // where the next words passed on stand
   const auto take = [&](std::span<const std::uint8_t> words) {
     tally.AddRaw(words, offset);
     offset += words.size();
   };
-  recording::RawWordReader words(in, std::span(piece).first(got));
-  const recording::LeftAtEnd left = recording::ReadToEnd(words, piece, take, [] {});
-  result.PartialWordBytes = left.PartialBytes;
-  result.ZeroTailBytes = left.ZeroTailBytes;
-  result.Bytes = words.WordBytes() + left.PartialBytes;
-  result.OnlyZeros = left.OnlyZeros;
-  result.Tally = tally.Facts();
+  return recording::ReadToEnd(in, piece, take, [] {});
 }
 
 // A damaged line is noted and passed over, one bad line being one finding
@@ -45,8 +39,8 @@ void CheckRaw(platform::ReadableFile& in, std::vector<std::uint8_t>& piece, std:
 // re-saving the log is noted once for the file while its figures still come
 // out. All Channels rows go to the tally in the order their words most
 // likely came in (recording::AllChannelsOrder).
-void CheckText(platform::ReadableFile& in, std::vector<std::uint8_t>& piece, std::size_t got, CheckResult& result) {
-  recording::RecordingTally tally;
+recording::LeftAtEnd CheckText(recording::RawWordReader& in, std::vector<std::uint8_t>& piece,
+                               recording::RecordingTally& tally, CheckResult& result) {
   recording::AllChannelsOrder order(tally);
   recording::TextLineReader reader(result.Form);
   const auto note = [&](const recording::LineRead& read) {
@@ -66,31 +60,20 @@ void CheckText(platform::ReadableFile& in, std::vector<std::uint8_t>& piece, std
   };
   // No log line is anywhere near as long as a piece.
   recording::TextLineSplitter splitter(kPieceBytes);
-  recording::ZeroTail tail(1);
   const auto take = [&](std::span<const std::uint8_t> bytes) {
     splitter.Feed(
         bytes, [&](std::string_view line) { return note(reader.Line(line)); },
         [&] { return note(reader.Damaged("the line is far longer than any log line")); });
   };
-  std::uint64_t total = 0;
-  for (;;) {
-    total += got;
-    tail.Feed(std::span(piece).first(got), take);
-    if (got < piece.size()) break;
-    got = recording::ReadFull(in, piece);
-  }
-  tail.End(false, take);
-  if (total == 0) {
+  const recording::LeftAtEnd left = recording::ReadToEnd(in, piece, take, [] {});
+  if (in.WordBytes() == 0) {
     note(reader.Damaged("the file is empty: the header line is missing"));
   } else if (!splitter.Rest().empty()) {
     note(reader.Damaged("the last line stops before its line end"));
   }
-  result.Bytes = total;
-  result.ZeroTailBytes = tail.Held();
-  result.OnlyZeros = total > 0 && tail.Passed() == 0;
   order.Finish();
   result.MidScanStart = order.StartTaken();
-  result.Tally = tally.Facts();
+  return left;
 }
 
 }  // namespace
@@ -109,11 +92,16 @@ CheckResult CheckRecording(const std::string& input, platform::Env& env) {
   if (settled.HeldForm) throw RunError(Quoted(input) + " is " + settled.ConflictText());
   result.Form = settled.Form;
   result.FormFromName = settled.FromName;
-  if (result.IsText()) {
-    CheckText(in, piece, got, result);
-  } else {
-    CheckRaw(in, piece, got, result);
-  }
+  recording::RecordingTally tally;
+  // A text form read in words of one byte: none is left cut off at its end.
+  recording::RawWordReader words(in, std::span(piece).first(got), std::nullopt, result.IsText() ? 1 : 4);
+  const recording::LeftAtEnd left =
+      result.IsText() ? CheckText(words, piece, tally, result) : CheckRaw(words, piece, tally);
+  result.Bytes = words.WordBytes() + left.PartialBytes;
+  result.PartialWordBytes = left.PartialBytes;
+  result.ZeroTailBytes = left.ZeroTailBytes;
+  result.OnlyZeros = left.OnlyZeros;
+  result.Tally = tally.Facts();
   // A file that changed while it was read holds no one recording to report on.
   in.CheckUnchanged();
   return result;

@@ -6,8 +6,8 @@
 namespace recording {
 
 RawWordReader::RawWordReader(platform::ReadableFile& in, std::span<const std::uint8_t> ahead,
-                             std::optional<std::uint64_t> limit)
-    : in_(in), ahead_(ahead.begin(), ahead.end()), limit_(limit) {}
+                             std::optional<std::uint64_t> limit, std::size_t unit)
+    : in_(in), ahead_(ahead.begin(), ahead.end()), limit_(limit), unit_(unit) {}
 
 std::span<const std::uint8_t> RawWordReader::Next(std::span<std::uint8_t> buffer) {
   if (ended_) return {};
@@ -20,7 +20,7 @@ std::span<const std::uint8_t> RawWordReader::Next(std::span<std::uint8_t> buffer
   const std::size_t got = early == want ? early : early + ReadFull(in_, into.subspan(early));
   read_ += got;
   // Only the last read can end inside a word: a short read is the end.
-  const std::size_t whole = got / 4 * 4;
+  const std::size_t whole = got / unit_ * unit_;
   wordBytes_ += whole;
   if (got < buffer.size()) {
     ended_ = true;

@@ -28,14 +28,15 @@ inline std::size_t ReadFull(platform::ReadableFile& in, std::span<std::uint8_t> 
 // as logconvert reads its input (a pipe as well as a disk file): buffers of
 // whole words as far as the input reaches, and at its end the part of a
 // word that a cut left behind the last whole one. Only the last buffer
-// comes back short. One owner; the file outlives this.
+// comes back short. A text form is read the same way in words of one byte,
+// none of them ever cut. One owner; the file outlives this.
 class RawWordReader {
  public:
   // `ahead`: the input's first bytes, read already to look at its start
   // (copied); they come first. `limit`: no bytes past this many are read
-  // (a disk file as far as it reached when opened).
+  // (a disk file as far as it reached when opened). `unit`: a word's bytes.
   RawWordReader(platform::ReadableFile& in, std::span<const std::uint8_t> ahead,
-                std::optional<std::uint64_t> limit = std::nullopt);
+                std::optional<std::uint64_t> limit = std::nullopt, std::size_t unit = 4);
 
   // Fills `buffer` as far as the input reaches and returns its whole
   // words; fewer bytes than `buffer` holds only at the end, and then Ended()
@@ -44,24 +45,26 @@ class RawWordReader {
   std::span<const std::uint8_t> Next(std::span<std::uint8_t> buffer);
 
   bool Ended() const noexcept { return ended_; }
-  // After the end: the bytes of a word cut off, fewer than 4 (they lie in
-  // the last buffer Next filled).
+  // After the end: the bytes of a word cut off, fewer than a word's (they
+  // lie in the last buffer Next filled).
   std::span<const std::uint8_t> Partial() const noexcept { return partial_; }
   // The bytes of whole words returned so far.
   std::uint64_t WordBytes() const noexcept { return wordBytes_; }
+  std::size_t Unit() const noexcept { return unit_; }
 
  private:
   platform::ReadableFile& in_;
   std::vector<std::uint8_t> ahead_;
   std::size_t aheadTaken_ = 0;
   std::optional<std::uint64_t> limit_;
+  std::size_t unit_;
   std::uint64_t read_ = 0;
   std::uint64_t wordBytes_ = 0;
   std::span<const std::uint8_t> partial_;
   bool ended_ = false;
 };
 
-// What reading a Raw recording to its end left out there, the words before
+// What reading a recording to its end left out there, the words before
 // being read all the same: the part of a word cut off at the end, and the
 // zero words before it, what a power cut can leave (ZeroTail).
 struct LeftAtEnd {
@@ -77,7 +80,7 @@ struct LeftAtEnd {
 // data after all when the part of a word cut off after them is not zeros.
 template <typename Take, typename AfterEach>
 LeftAtEnd ReadToEnd(RawWordReader& words, std::span<std::uint8_t> buffer, Take&& take, AfterEach&& afterEach) {
-  ZeroTail tail(4);
+  ZeroTail tail(words.Unit());
   while (!words.Ended()) {
     tail.Feed(words.Next(buffer), take);
     afterEach();

@@ -89,4 +89,19 @@ TEST(RawWordReader, GivesWholeWordsInFullBuffersAndThePartOfAWordLeftAtTheEnd) {
   }
 }
 
+TEST(RawWordReader, ReadsATextFormInWordsOfOneByteWithNoneCutOff) {
+  const std::vector<std::uint8_t> bytes = Bytes(67);
+  ChunkedInput input(std::vector<std::uint8_t>(bytes.begin() + 10, bytes.end()), 5);
+  recording::RawWordReader words(input, std::span(bytes).first(10), std::nullopt, 1);
+  std::vector<std::uint8_t> buffer(16);
+  std::vector<std::uint8_t> read;
+  while (!words.Ended()) {
+    const std::span<const std::uint8_t> got = words.Next(buffer);
+    read.insert(read.end(), got.begin(), got.end());
+  }
+  EXPECT_EQ(read, bytes);
+  EXPECT_EQ(words.WordBytes(), bytes.size());
+  EXPECT_TRUE(words.Partial().empty());
+}
+
 }  // namespace
