@@ -23,10 +23,6 @@
 namespace logconvert {
 namespace {
 
-using platform::FileFacts;
-using platform::FileKind;
-using platform::FactsOf;
-
 // Below this a conversion is over before a progress bar would be read.
 constexpr std::uint64_t kProgressMinBytes = 64ull << 20;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
@@ -69,13 +65,13 @@ class Progress {
 };
 
 // Fails before any work if the output cannot or must not be written.
-void CheckOutputPath(const std::string& path, const FileFacts& input, bool force) {
-  const FileFacts output = FactsOf(path);
+void CheckOutputPath(const std::string& path, const platform::FileFacts& input, bool force) {
+  const platform::FileFacts output = platform::FactsOf(path);
   if (output.IsSameFile(input)) throw RunError("output " + Quoted(path) + " is the input file");
-  if (output.Kind == FileKind::Directory) throw RunError("output " + Quoted(path) + " is a directory");
+  if (output.Kind == platform::FileKind::Directory) throw RunError("output " + Quoted(path) + " is a directory");
   // A device or FIFO is written in place, never replaced, so like -o - it
   // needs no --force.
-  if (output.Kind == FileKind::Other) return;
+  if (output.Kind == platform::FileKind::Other) return;
   if (!force && platform::NameTaken(path)) {
     throw platform::FailureError(platform::FileFailure::NameTaken, 0, path);
   }
@@ -110,7 +106,7 @@ void RefuseTextContents(const std::string& input, std::span<const std::uint8_t> 
 recording::LeftAtEnd Run(const Options& options, platform::Env& env) {
   RefuseTextName(options.Input);
   WatchedInput in(env, options.Input);
-  const FileFacts input = in.Facts();
+  const platform::FileFacts input = in.Facts();
   // A disk file is converted as far as it reached when opened, and must not
   // change meanwhile (CheckUnchanged); other inputs are read to their end.
   const std::optional<std::uint64_t> limit = in.SizeAtOpen();
