@@ -8,8 +8,6 @@
 namespace logconvert {
 namespace {
 
-constexpr std::string_view kReplacement = "\\uFFFD";
-
 // The length of the well-formed UTF-8 sequence at the start of `text`, or 0.
 std::size_t Utf8Length(std::string_view text) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
@@ -66,12 +64,10 @@ std::string CheckReportJson(const CheckResult& result) {
   out += ",\"duration\":" + (seconds ? Shortest(*seconds) : "null");
 
   out += ",\"channels\":[";
-  bool first = true;
   for (unsigned c = 0; c < format::kChannels; ++c) {
     const recording::ChannelFigures& ch = tally.Channels[c];
     if (ch.Count == 0) continue;
-    out += first ? "{" : ",{";
-    first = false;
+    out += out.back() == '[' ? "{" : ",{";
     out += "\"channel\":" + Decimal(c) + ",\"count\":" + Decimal(ch.Count) + ",\"min\":" + Decimal(int{ch.Min}) +
            ",\"max\":" + Decimal(int{ch.Max}) + ",\"mean\":" + Shortest(ch.Mean) + ",\"rms\":" + Shortest(ch.Rms) + "}";
   }
@@ -125,7 +121,7 @@ std::string JsonString(std::string_view text) {
       out += text.substr(0, length);
       taken = length;
     } else {
-      out += kReplacement;
+      out += "\\uFFFD";  // the replacement character
     }
     text.remove_prefix(taken);
   }

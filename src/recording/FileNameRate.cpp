@@ -1,5 +1,6 @@
 #include "recording/FileNameRate.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -16,9 +17,7 @@ std::optional<double> RateFromFileName(std::string_view fileName) {
   const auto space = fileName.substr(0, hz).rfind(' ');
   if (space == std::string_view::npos) return std::nullopt;
   std::string text(fileName.substr(space + 1, hz - space - 1));
-  for (char& c : text) {
-    if (c == ',') c = '.';
-  }
+  std::replace(text.begin(), text.end(), ',', '.');
   double rate = 0;
   const char* end = text.data() + text.size();
   const auto [at, error] = std::from_chars(text.data(), end, rate);
