@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "ToolError.h"
-#include "platform/Env.h"
 #include "format/FormOfFile.h"
 #include "format/LogFormat.h"
 #include "recording/AllChannelsOrder.h"

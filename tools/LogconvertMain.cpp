@@ -12,7 +12,6 @@
 #include "LogconvertOptions.h"
 #include "ToolError.h"
 #include "platform/FileError.h"
-#include "platform/Env.h"
 
 namespace logconvert {
 namespace {

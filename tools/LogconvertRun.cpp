@@ -15,7 +15,6 @@
 #include "format/LogFormat.h"
 #include "logging/FormatBuffer.h"
 #include "logging/FormatState.h"
-#include "platform/Env.h"
 #include "platform/FileError.h"
 #include "format/FormOfFile.h"
 #include "recording/RawWordReader.h"

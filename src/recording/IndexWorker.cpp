@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "format/LogFormat.h"
-#include "platform/Env.h"
 
 namespace recording {
 

@@ -9,7 +9,6 @@
 
 #include "format/LogFormat.h"
 #include "platform/FileError.h"
-#include "platform/Env.h"
 #include "recording/FileNameRate.h"
 #include "format/FormOfFile.h"
 #include "recording/IndexWorker.h"
