@@ -60,8 +60,6 @@ using window_tests::TTestForm;
 // Only guards against a hang; the conditions waited for come much sooner.
 constexpr int kHangGuardMs = 60'000;
 
-// The window with its commands and its error box replaced by recorders, so
-// the window's own behaviour can be checked without a board run or a modal
 std::vector<QString> Lines(const QPlainTextEdit* memo) {
   std::vector<QString> lines;
   for (const QString& line : memo->toPlainText().split(QLatin1Char('\n'))) lines.push_back(line);
@@ -109,20 +107,6 @@ TEST_F(MainWindowTest, LogTextAppendsLinesInPostingOrder) {
     EXPECT_EQ(Lines(form.LogMemo), expected);
     EXPECT_EQ(form.LogMemo->document()->blockCount(), static_cast<int>(texts.size()));
   }
-}
-
-TEST_F(MainWindowTest, WindowGoneRefusesPostsAndFreesQueuedTexts) {
-  platform::WindowHandle handle = platform::kNoWindow;
-  {
-    TTestForm form;
-    handle = form.Handle();
-    ASSERT_NE(handle, platform::kNoWindow);
-    ASSERT_TRUE(logging::PostLogText(handle, "never shown"));
-    ASSERT_TRUE(logging::PostQueueDepth(handle, 5));
-  }
-  EXPECT_FALSE(logging::PostLogText(handle, "too late"));
-  EXPECT_FALSE(logging::PostQueueDepth(handle, 1));
-  QCoreApplication::processEvents();
 }
 
 // ------------------------------------------------------------------ error box
@@ -261,16 +245,10 @@ TEST_F(MainWindowTest, IdleWindowPicture) {
 
 class MainWindowRun : public MainWindowTest {
  protected:
-
   // Processes the window's events until `done`; false on the hang guard.
   static bool Until(const std::function<bool()>& done) { return QTest::qWaitFor(done, kHangGuardMs); }
 
   static void Select(QGroupBox* group, std::uint8_t index) { Items(group).at(index)->click(); }
-
-  std::vector<fs::path> LogFiles() const { return window_tests::LogFiles(dir_); }
-  fs::path OnlyLogFile(const std::string& suffix, std::uint8_t format) const {
-    return window_tests::OnlyLogFile(dir_, suffix, format);
-  }
 
   static bool Contains(const QPlainTextEdit* memo, const QString& text) {
     return memo->toPlainText().contains(text);
@@ -280,26 +258,6 @@ class MainWindowRun : public MainWindowTest {
   const fs::path& dir_ = scratch_.Path();
 };
 
-TEST_F(MainWindowRun, ClosingDuringARunLeavesACompleteFile) {
-  auto form = std::make_unique<TMainForm>(platform::DefaultEnv());
-  form->show();
-  Select(form->LogFormatRadios, format::lfRaw);
-  form->DifferentialCheck->click();  // 8 channels become 4
-  form->GoButton->click();
-  ASSERT_EQ(form->Commands().State(), control::RunState::Running);
-  ASSERT_TRUE(Until([] { return sim::WordsDelivered() >= 2 * 7680; }));
-  EXPECT_TRUE(form->close());
-  EXPECT_EQ(form->Commands().State(), control::RunState::Idle);
-  form.reset();
-  EXPECT_FALSE(sim::DmaStarted(0));
-  window_tests::ExpectCompleteRawFile(OnlyLogFile("100000 Hz @ 1D", format::lfRaw), 4);
-}
-
-
-// A close that arrives while Stop waits for its run (queued when the Stop
-// begins, handled by the Stop's own message processing) lets that Stop
-// finish and then closes the window: for the operator's Stop and for the
-// Stop of the backlog halt, with a real backlog draining.
 TEST_F(MainWindowRun, AFullDiskHaltsTheRunAndKeepsWholeLines) {
   testing_support::FaultEnv disk;
   disk.FailWriteAt(2 << 20, testing_support::DiskFullCode());  // about three Clear All blocks
@@ -325,11 +283,6 @@ TEST_F(MainWindowRun, AFullDiskHaltsTheRunAndKeepsWholeLines) {
   EXPECT_GT(window_tests::WholeLines(files[0]), 1u);
 }
 
-// At the highest rate the board can be set to the writer reports its queue
-// hundreds of thousands of times a second. The operator's Escape, queued as
-// a key press is, still reaches the window: the run stops (by it, or by the
-// backlog halt should the disk have fallen behind first), and the window is
-// left idle with a complete file.
 }  // namespace
 
 window_tests::Face window_tests::TheFace() { return {"Qt", &window_tests::MakeQtWindow}; }

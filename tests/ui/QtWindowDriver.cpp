@@ -48,18 +48,26 @@ class KeyArrival : public QObject {
 
 class QtWindow : public WindowDriver {
  public:
-  Recorders& Recorded() override { return form_.Recorded; }
-  control::RunWindow& Window() override { return form_; }
-  const control::RunCommands& Commands() const override { return form_.Commands(); }
+  Recorders& Recorded() override { return form_->Recorded; }
+  control::RunWindow& Window() override { return *form_; }
+  const control::RunCommands& Commands() const override { return form_->Commands(); }
 
   void Show() override {
-    form_.show();
-    form_.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&form_, kHangGuardMs));
+    form_->show();
+    form_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get(), kHangGuardMs));
   }
-  bool IsOpen() const override { return form_.isVisible(); }
+  bool IsOpen() const override { return form_ && form_->isVisible(); }
+  bool Close() override { return form_->close(); }
+  void Delete() override { form_.reset(); }
+  bool ClosingDestroys() const override { return false; }
+  // Qt drops the events posted to a widget when it is deleted.
+  bool NotificationQueued() override {
+    QCoreApplication::processEvents();
+    return false;
+  }
   void QueueClose() override {
-    QMetaObject::invokeMethod(&form_, [this] { form_.close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(form_.get(), [this] { form_->close(); }, Qt::QueuedConnection);
   }
 
   void Click(ui::Control control) override {
@@ -72,14 +80,14 @@ class QtWindow : public WindowDriver {
     if (auto* edit = qobject_cast<QLineEdit*>(Widget(control))) edit->setText(QString::fromStdString(text));
   }
   void TypeIntoRunLog(const std::string& text) override {
-    QTest::keyClicks(form_.LogMemo, QString::fromStdString(text));
+    QTest::keyClicks(form_->LogMemo, QString::fromStdString(text));
   }
   void PressKey(ui::Control target, Key key) override { QTest::keyClick(Widget(target), QtKeyOf(key)); }
   std::optional<ui::Control> Focused() const override {
     QWidget* focus = QApplication::focusWidget();
     // A radio group is one stop: its checked button takes the focus.
-    if (focus != nullptr && focus->parentWidget() == form_.RangeRadios) return ui::Control::RangeRadios;
-    if (focus != nullptr && focus->parentWidget() == form_.LogFormatRadios) return ui::Control::LogFormatRadios;
+    if (focus != nullptr && focus->parentWidget() == form_->RangeRadios) return ui::Control::RangeRadios;
+    if (focus != nullptr && focus->parentWidget() == form_->LogFormatRadios) return ui::Control::LogFormatRadios;
     for (int c = 0; c <= static_cast<int>(ui::Control::LogMemo); ++c) {
       if (focus != nullptr && focus == Widget(static_cast<ui::Control>(c))) return static_cast<ui::Control>(c);
     }
@@ -98,7 +106,7 @@ class QtWindow : public WindowDriver {
     return text.toStdString();
   }
   std::vector<std::string> RunLogLines() const override {
-    const QString text = form_.LogMemo->toPlainText();
+    const QString text = form_->LogMemo->toPlainText();
     std::vector<std::string> lines;
     if (text.isEmpty()) return lines;
     for (const QString& line : text.split(QLatin1Char('\n'))) lines.push_back(line.toStdString());
@@ -110,23 +118,23 @@ class QtWindow : public WindowDriver {
     return texts;
   }
   bool Enabled(ui::Control control) const override { return Widget(control)->isEnabled(); }
-  std::string Title() const override { return form_.windowTitle().toStdString(); }
-  bool HasIcon() const override { return !form_.windowIcon().isNull(); }
+  std::string Title() const override { return form_->windowTitle().toStdString(); }
+  bool HasIcon() const override { return !form_->windowIcon().isNull(); }
 
-  Rect ClientArea() const override { return Rect{0, 0, form_.width(), form_.height()}; }
+  Rect ClientArea() const override { return Rect{0, 0, form_->width(), form_->height()}; }
   Rect Placed(ui::Control control) const override {
     QWidget* widget = Widget(control);
-    const QPoint at = widget->mapTo(&form_, QPoint(0, 0));
+    const QPoint at = widget->mapTo(form_.get(), QPoint(0, 0));
     return Rect{at.x(), at.y(), at.x() + widget->width(), at.y() + widget->height()};
   }
   void ResizeClientArea(int width, int height) override {
-    form_.resize(width, height);
-    form_.layout()->activate();
+    form_->resize(width, height);
+    form_->layout()->activate();
   }
   void SavePicture(const std::string& name) override {
     QCoreApplication::processEvents();
     const QString path = QStringLiteral(UI_TEST_OUTPUT_DIR "/") + QString::fromStdString(name);
-    EXPECT_TRUE(form_.grab().save(path)) << path.toStdString();
+    EXPECT_TRUE(form_->grab().save(path)) << path.toStdString();
   }
 
   bool Until(const std::function<bool()>& done) override { return QTest::qWaitFor(done, kHangGuardMs); }
@@ -142,11 +150,11 @@ class QtWindow : public WindowDriver {
   bool UntilAsTheSystemRuns(const std::function<bool()>& done) override { return Until(done); }
 
  private:
-  QWidget* Widget(ui::Control control) const { return form_.ControlWidget(control); }
+  QWidget* Widget(ui::Control control) const { return form_->ControlWidget(control); }
 
   // Before the form: filters its controls' events to the end.
   KeyArrival arrival_;
-  TTestForm form_;
+  std::unique_ptr<TTestForm> form_ = std::make_unique<TTestForm>();
 };
 
 }  // namespace
@@ -161,11 +169,11 @@ void TTestForm::StopButtonClick() {
   Recorded.Stop([this] { TMainForm::StopButtonClick(); });
 }
 
-void TTestForm::ShowError(const QString& text) {
+void TTestForm::ShowError(const std::string& text) {
   if (RealErrorBox) {
     TMainForm::ShowError(text);
   } else {
-    Recorded.Errors.push_back(text.toStdString());
+    Recorded.Errors.push_back(text);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/WindowDriver.h"
@@ -29,7 +30,7 @@ class TTestForm : public TMainForm {
  protected:
   void GoButtonClick() override;
   void StopButtonClick() override;
-  void ShowError(const QString& text) override;
+  void ShowError(const std::string& text) override;
 };
 
 // The radio buttons of a radio group, in their column's order.

@@ -19,9 +19,7 @@
 
 #include <memory>
 #include <optional>
-#include <utility>
 
-#include "ui/common/ErrorBoxRules.h"
 #include "ui/qt/ErrorBox.h"
 #include "ui/qt/MailboxWakeUp.h"
 #include "ui/qt/MainIcon.h"
@@ -60,12 +58,7 @@ QString FromProgramText(const std::string& text) {
 
 }  // namespace
 
-template <typename Handler>
-void TMainForm::Guarded(Handler&& handler) {
-  ui::RunGuarded(std::forward<Handler>(handler), [this](const std::string& text) { ShowError(FromProgramText(text)); });
-}
-
-TMainForm::TMainForm(platform::Env& env, QWidget* parent) : QWidget(parent), commands_(*this, env) {
+TMainForm::TMainForm(platform::Env& env, QWidget* parent) : QWidget(parent), LoggerWindow(env) {
   Ui::TMainForm ui;
   ui.setupUi(this);
   ControlPanel = ui.ControlPanel;
@@ -110,15 +103,10 @@ TMainForm::TMainForm(platform::Env& env, QWidget* parent) : QWidget(parent), com
 }
 
 TMainForm::~TMainForm() {
-  // A run still going posts to this window: end it while the window can
-  // still take its notifications, then make the handle refuse posts before
-  // any part of the window goes. Wake-ups still queued are deleted with
-  // the window, and the texts still in the mailbox with it.
-  Guarded([this] { commands_.Shutdown(); });
-  platform::UnregisterWindow(handle_);
+  // Wake-ups still queued are deleted with the window, and the texts still
+  // in the mailbox with it.
+  EndRun();
 }
-
-void TMainForm::FormCreate() { ui::FillBoardList(*this); }
 
 void TMainForm::ClearBoards() { DeviceCombo->clear(); }
 
@@ -129,23 +117,13 @@ void TMainForm::AddBoard(const std::string& entry) {
 
 void TMainForm::SelectBoard(std::int32_t index) { DeviceCombo->setCurrentIndex(index); }
 
-void TMainForm::DifferentialCheckClick() { ui::FollowDifferential(*this); }
-
 void TMainForm::SetChannelText(const std::string& text) { ChEdit->setText(FromProgramText(text)); }
 
-void TMainForm::GoButtonClick() { commands_.GoButtonClick(); }
-
-void TMainForm::StopButtonClick() { commands_.StopButtonClick(); }
-
-void TMainForm::ShowError(const QString& text) { ShowErrorBox(this, text); }
+void TMainForm::ShowError(const std::string& text) { ShowErrorBox(this, FromProgramText(text)); }
 
 void TMainForm::ShowDepth(const std::string& text) { DepthLabel->setText(FromProgramText(text)); }
 
 bool TMainForm::StopEnabled() { return StopButton->isEnabled(); }
-
-void TMainForm::PressStop() { StopButton->click(); }
-
-void TMainForm::Deliver(const platform::Message& message) { mailbox_.Deliver(message); }
 
 bool TMainForm::PostWakeUp() {
   QCoreApplication::postEvent(this, std::make_unique<TMailboxWakeUp>().release());  // Qt owns it now
@@ -183,13 +161,7 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  // A run still going is stopped as Stop does (every buffer handed over is
-  // written and the file closed) before the window goes. A close that
-  // arrives while a Stop waits for its run is refused here; that Stop
-  // closes the window again once it has finished.
-  bool mayClose = true;
-  Guarded([this, &mayClose] { mayClose = commands_.Shutdown(); });
-  if (!mayClose) {
+  if (!StopForClosing()) {
     event->ignore();
     return;
   }
@@ -217,11 +189,9 @@ void TMainForm::AppendLog(const std::string& line) {
   LogMemo->setTextCursor(end);
 }
 
-void TMainForm::ProcessMessages() {
+bool TMainForm::PumpEvents() {
   QCoreApplication::processEvents();
-  // Whatever the pace: a Stop waiting for its run takes its notifications
-  // here, and the window shows all that was posted before this returned.
-  Guarded([this] { mailbox_.Drain(*this); });
+  return true;
 }
 
 std::int32_t TMainForm::DeviceIndex() { return DeviceCombo->currentIndex(); }

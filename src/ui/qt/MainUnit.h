@@ -4,17 +4,9 @@
 
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include "control/RunCommands.h"
-#include "control/RunWindow.h"
-#include "platform/Window.h"
-#include "ui/common/BoardList.h"
-#include "ui/common/ChannelRule.h"
-#include "ui/common/NotificationHandlers.h"
-#include "ui/common/NotificationMailbox.h"
-#include "ui/common/WindowRules.h"
+#include "ui/common/LoggerWindow.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -33,12 +25,7 @@ class QTimer;
 // from its drain timer, and in ProcessMessages.
 //
 // Everything but Deliver() runs on the window's thread.
-class TMainForm : public QWidget,
-                  public control::RunWindow,
-                  public platform::MessageSink,
-                  public ui::NotificationTarget,
-                  public ui::BoardListView,
-                  public ui::ChannelFields {
+class TMainForm : public QWidget, public ui::LoggerWindow {
   Q_OBJECT
 
  public:
@@ -49,8 +36,6 @@ class TMainForm : public QWidget,
   // Ends a run that is still going, then unregisters the handle, so no
   // worker thread outlives the window or posts to it once it is gone.
   ~TMainForm() override;
-  TMainForm(const TMainForm&) = delete;
-  TMainForm& operator=(const TMainForm&) = delete;
 
   // The controls. The form owns them (Qt parent ownership); the pointers
   // stay valid for the form's lifetime.
@@ -76,8 +61,6 @@ class TMainForm : public QWidget,
   void EnableSettings(bool on) override;
   void EnableStop(bool on) override;
   void AppendLog(const std::string& line) override;
-  void ProcessMessages() override;
-  platform::WindowHandle Handle() override { return handle_; }
   void Close() override;
   std::int32_t DeviceIndex() override;
   std::int32_t RangeIndex() override;
@@ -86,38 +69,26 @@ class TMainForm : public QWidget,
   std::string RateText() override;
   std::int32_t LogFormatIndex() override;
 
-  // platform::MessageSink: runs on the posting thread and only puts the
-  // message in the mailbox.
-  void Deliver(const platform::Message& message) override;
-
-  const control::RunCommands& Commands() const noexcept { return commands_; }
   // The control of that name.
   QWidget* ControlWidget(ui::Control control) const;
 
  protected:
-  // The button handlers, run through the error box guard. Virtual so a
-  // test can stand in for the commands.
-  virtual void GoButtonClick();
-  virtual void StopButtonClick();
-  // Shows `text` (already final, see ui::ErrorBoxText) in the error box.
-  virtual void ShowError(const QString& text);
+  void ShowError(const std::string& text) override;
 
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void FormCreate();
-  void DifferentialCheckClick();
-  // The mailbox's wake-up: posting thread.
-  bool PostWakeUp();
+  // ui::LoggerWindow
+  bool PumpEvents() override;
+  bool PostWakeUp() override;
   // Has the drain timer tick every `period` from now on, unless it does.
   void SetDrainPeriod(std::chrono::milliseconds period);
 
   // ui::NotificationTarget
   void ShowDepth(const std::string& text) override;
   bool StopEnabled() override;
-  void PressStop() override;
 
   // ui::BoardListView
   void ClearBoards() override;
@@ -127,20 +98,9 @@ class TMainForm : public QWidget,
   // ui::ChannelFields
   void SetChannelText(const std::string& text) override;
 
-  // Runs a handler; an exception that leaves it is shown in the error box
-  // and the window carries on.
-  template <typename Handler>
-  void Guarded(Handler&& handler);
-
   QButtonGroup* rangeButtons_ = nullptr;      // owned by RangeRadios
   QButtonGroup* logFormatButtons_ = nullptr;  // owned by LogFormatRadios
-  ui::RunLogLines runLog_;
   // Drains the mailbox at its pace (see ui::NotificationMailbox); owned by
   // the form.
   QTimer* drainTimer_ = nullptr;
-  // Outlives the handle's registration, so no Deliver reaches it once gone;
-  // frees the texts still in it.
-  ui::NotificationMailbox mailbox_{[this] { return PostWakeUp(); }};
-  control::RunCommands commands_;
-  platform::WindowHandle handle_ = platform::kNoWindow;
 };

@@ -6,7 +6,6 @@
 
 #include "platform/win32/WideText.h"
 #include "platform/win32/WindowDpi.h"
-#include "ui/common/ErrorBoxRules.h"
 #include "ui/win32/ErrorBox.h"
 #include "ui/win32/MainFormLayout.h"
 #include "ui/win32/MainFormResources.h"
@@ -52,7 +51,7 @@ std::int32_t CheckedItem(HWND dialog, int firstItem, int items) {
 
 }  // namespace
 
-TMainForm::TMainForm(HINSTANCE instance, platform::Env& env) : instance_(instance), commands_(*this, env) {
+TMainForm::TMainForm(HINSTANCE instance, platform::Env& env) : LoggerWindow(env), instance_(instance) {
   const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   if (CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_MAINFORM), nullptr, &DialogProc,
@@ -69,10 +68,8 @@ TMainForm::TMainForm(HINSTANCE instance, platform::Env& env) : instance_(instanc
 }
 
 TMainForm::~TMainForm() {
-  // A run still going posts to this window: end it while the window can
-  // still take its notifications; then the handle refuses posts before the
-  // window goes, and the texts still in the mailbox are freed (OnDestroy).
-  ui::RunGuarded([this] { commands_.Shutdown(); }, [this](const std::string& text) { ShowErrorBox(hwnd_, text); });
+  // The texts still in the mailbox are freed as the dialog goes (OnDestroy).
+  EndRun();
   Destroy();
 }
 
@@ -84,8 +81,7 @@ INT_PTR CALLBACK TMainForm::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
   // Nothing may leave a dialog procedure into the system: an exception
   // ends the handler and is shown in the error box; the window carries on.
   INT_PTR result = FALSE;
-  ui::RunGuarded([&] { result = form->OnMessage(msg, wParam, lParam); },
-                 [form](const std::string& message) { form->ShowError(message); });
+  form->Guarded([&] { result = form->OnMessage(msg, wParam, lParam); });
   return result;
 }
 
@@ -194,17 +190,6 @@ void TMainForm::OnClose() {
   if (StopForClosing()) Destroy();
 }
 
-bool TMainForm::StopForClosing() {
-  // A run still going is stopped as Stop does (every buffer handed over is
-  // written and the file closed). While a Stop waits for its run further
-  // up the stack, the close is refused here; that Stop closes the window
-  // again once it has finished. A failed stop is shown and the window goes.
-  bool mayClose = true;
-  ui::RunGuarded([this, &mayClose] { mayClose = commands_.Shutdown(); },
-                 [this](const std::string& text) { ShowError(text); });
-  return mayClose;
-}
-
 void TMainForm::Destroy() {
   platform::UnregisterWindow(handle_);
   if (hwnd_ != nullptr) DestroyWindow(hwnd_);
@@ -246,8 +231,6 @@ void TMainForm::ApplyFont(int dpi) {
   font_ = std::move(font);  // the previous font is deleted only now that no control uses it
 }
 
-void TMainForm::FormCreate() { ui::FillBoardList(*this); }
-
 void TMainForm::ClearBoards() { SendMessageW(DeviceCombo, CB_RESETCONTENT, 0, 0); }
 
 void TMainForm::AddBoard(const std::string& entry) {
@@ -258,13 +241,7 @@ void TMainForm::SelectBoard(std::int32_t index) {
   SendMessageW(DeviceCombo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-void TMainForm::DifferentialCheckClick() { ui::FollowDifferential(*this); }
-
 void TMainForm::SetChannelText(const std::string& text) { SetWindowTextW(ChEdit, Widen(text).c_str()); }
-
-void TMainForm::GoButtonClick() { commands_.GoButtonClick(); }
-
-void TMainForm::StopButtonClick() { commands_.StopButtonClick(); }
 
 void TMainForm::ShowError(const std::string& text) { ShowErrorBox(hwnd_, text); }
 
@@ -273,12 +250,6 @@ void TMainForm::SetResult(LRESULT result) { SetWindowLongPtrW(hwnd_, DWLP_MSGRES
 void TMainForm::ShowDepth(const std::string& text) { SetWindowTextW(DepthLabel, Widen(text).c_str()); }
 
 bool TMainForm::StopEnabled() { return IsWindowEnabled(StopButton) != FALSE; }
-
-void TMainForm::PressStop() {
-  ui::RunGuarded([this] { StopButtonClick(); }, [this](const std::string& text) { ShowError(text); });
-}
-
-void TMainForm::Deliver(const platform::Message& message) { mailbox_.Deliver(message); }
 
 bool TMainForm::PostWakeUp() {
   // Refused when the thread's queue is full: the mailbox keeps what waits
@@ -348,18 +319,16 @@ void TMainForm::Dispatch(MSG& msg) {
   DispatchMessageW(&msg);
 }
 
-void TMainForm::ProcessMessages() {
+bool TMainForm::PumpEvents() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop that ends on it
-      return;
+      return false;
     }
     Dispatch(msg);
   }
-  // Whatever the pace: a Stop waiting for its run takes its notifications
-  // here, and the window shows all that was posted before this returned.
-  ui::RunGuarded([this] { mailbox_.Drain(*this); }, [this](const std::string& text) { ShowError(text); });
+  return true;
 }
 
 std::int32_t TMainForm::DeviceIndex() { return static_cast<std::int32_t>(SendMessageW(DeviceCombo, CB_GETCURSEL, 0, 0)); }

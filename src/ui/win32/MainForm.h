@@ -5,14 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "control/RunCommands.h"
-#include "control/RunWindow.h"
-#include "platform/Window.h"
-#include "ui/common/BoardList.h"
-#include "ui/common/ChannelRule.h"
-#include "ui/common/NotificationHandlers.h"
-#include "ui/common/NotificationMailbox.h"
-#include "ui/common/WindowRules.h"
+#include "ui/common/LoggerWindow.h"
 #include "ui/win32/SystemHeaders.h"
 
 // The program's one window on Windows: a dialog made from the resource
@@ -22,11 +15,7 @@
 // message, from its drain timer and in ProcessMessages.
 //
 // Everything but Deliver() runs on the window's thread.
-class TMainForm : public control::RunWindow,
-                  public platform::MessageSink,
-                  public ui::NotificationTarget,
-                  public ui::BoardListView,
-                  public ui::ChannelFields {
+class TMainForm : public ui::LoggerWindow {
  public:
   // Makes the dialog (hidden) from the resources of `instance`, registers
   // its window handle and fills the board list (FormCreate). Throws
@@ -36,8 +25,6 @@ class TMainForm : public control::RunWindow,
   // Ends a run that is still going, then destroys the window if it is
   // still open (see Close()).
   virtual ~TMainForm();
-  TMainForm(const TMainForm&) = delete;
-  TMainForm& operator=(const TMainForm&) = delete;
 
   // The dialog; null once it has been destroyed.
   HWND Hwnd() const noexcept { return hwnd_; }
@@ -65,8 +52,6 @@ class TMainForm : public control::RunWindow,
   void EnableSettings(bool on) override;
   void EnableStop(bool on) override;
   void AppendLog(const std::string& line) override;
-  void ProcessMessages() override;
-  platform::WindowHandle Handle() override { return handle_; }
   void Close() override;
   std::int32_t DeviceIndex() override;
   std::int32_t RangeIndex() override;
@@ -75,11 +60,6 @@ class TMainForm : public control::RunWindow,
   std::string RateText() override;
   std::int32_t LogFormatIndex() override;
 
-  // platform::MessageSink: runs on the posting thread and only puts the
-  // message in the mailbox.
-  void Deliver(const platform::Message& message) override;
-
-  const control::RunCommands& Commands() const noexcept { return commands_; }
   // The control of that name; null once the dialog is gone.
   HWND ControlWindow(ui::Control control) const;
 
@@ -88,14 +68,9 @@ class TMainForm : public control::RunWindow,
   void Dispatch(MSG& msg);
 
  protected:
-  // The button handlers, run through the error box guard. Virtual so a
-  // test can stand in for the commands.
-  virtual void GoButtonClick();
-  virtual void StopButtonClick();
-  // Shows `text` (UTF-8, already final, see ui::ErrorBoxText) in the error
-  // box: the application's title, an error icon, one OK button, modal to
-  // the window. Virtual so a test can record instead of showing a box.
-  virtual void ShowError(const std::string& text);
+  // The error box: the application's title, an error icon, one OK button,
+  // modal to the window.
+  void ShowError(const std::string& text) override;
 
  private:
   struct FontDeleter {
@@ -114,24 +89,20 @@ class TMainForm : public control::RunWindow,
   void OnClose();
   void OnDpiChanged(int dpi, const RECT& suggested);
   void OnDestroy();
-  void FormCreate();
-  void DifferentialCheckClick();
   void ApplyFont(int dpi);
   void KeepFocus(HWND focusBefore);
-  // Stops the run as closing does; false while a Stop waits further up.
-  bool StopForClosing();
   // Refuses posts from now on and destroys the dialog.
   void Destroy();
   void SetResult(LRESULT result);
-  // The mailbox's wake-up: posting thread.
-  bool PostWakeUp();
+  // ui::LoggerWindow
+  bool PumpEvents() override;
+  bool PostWakeUp() override;
   // Has the drain timer tick every `period` from now on, unless it does.
   void SetDrainPeriod(std::chrono::milliseconds period);
 
   // ui::NotificationTarget
   void ShowDepth(const std::string& text) override;
   bool StopEnabled() override;
-  void PressStop() override;
 
   // ui::BoardListView
   void ClearBoards() override;
@@ -147,13 +118,7 @@ class TMainForm : public control::RunWindow,
   FontHandle font_;
   IconHandle bigIcon_;
   IconHandle smallIcon_;
-  ui::RunLogLines runLog_;
   std::chrono::milliseconds drainPeriod_{0};
-  // Outlives the handle's registration, so no Deliver reaches it once gone;
-  // frees the texts still in it.
-  ui::NotificationMailbox mailbox_{[this] { return PostWakeUp(); }};
-  control::RunCommands commands_;
-  platform::WindowHandle handle_ = platform::kNoWindow;
 };
 
 // Shows `form` and runs the message loop until it is closed, by the

@@ -73,6 +73,16 @@ class WindowDriver {
   // Closes the window from the next message processing on, as the close
   // box does while whatever runs now goes on.
   virtual void QueueClose() = 0;
+  // Closes the window now, as the close box does; whether it closed.
+  virtual bool Close() = 0;
+  // Whether closing destroys the window at once (the Windows dialog) rather
+  // than hiding it until it is deleted (the Qt window).
+  virtual bool ClosingDestroys() const = 0;
+  // Deletes the window, as the program's end does; of the driver only
+  // IsOpen() and NotificationQueued() are left to ask.
+  virtual void Delete() = 0;
+  // Whether the thread's queue still holds a notification for the window.
+  virtual bool NotificationQueued() = 0;
 
   // The operator's hand: a click on a button or box, an item of a radio
   // group chosen, a field's text set, text typed into the run log, a key

@@ -212,6 +212,34 @@ TEST_P(WindowTest, AFailedWriteHaltsTheRun) {
   EXPECT_EQ(w.RunLogLines(), std::vector<std::string>{kWriteFailedLine});
 }
 
+// A window that is gone refuses posts, and the texts still waiting for it
+// are freed with it: deleted while open, or closed first.
+TEST_P(WindowTest, AWindowThatIsGoneRefusesPostsAndFreesQueuedTexts) {
+  for (const bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "closed, then deleted" : "deleted");
+    const auto window = MakeWindow();
+    WindowDriver& w = *window;
+    const platform::WindowHandle handle = w.Window().Handle();
+    ASSERT_NE(handle, platform::kNoWindow);
+    ASSERT_TRUE(logging::PostLogText(handle, "never shown"));
+    ASSERT_TRUE(logging::PostQueueDepth(handle, 5));
+    if (closed) {
+      EXPECT_TRUE(w.Close());
+      EXPECT_FALSE(w.IsOpen());
+      EXPECT_EQ(w.Recorded().StopClicks, 0);  // closing is not Stop's cancel command
+      // The Windows dialog is destroyed by closing, the Qt window hidden.
+      if (w.ClosingDestroys()) {
+        EXPECT_FALSE(logging::PostQueueDepth(handle, 1));
+      }
+    }
+    w.Delete();
+    EXPECT_FALSE(w.IsOpen());
+    EXPECT_FALSE(logging::PostLogText(handle, "too late"));
+    EXPECT_FALSE(logging::PostQueueDepth(handle, 1));
+    EXPECT_FALSE(w.NotificationQueued());
+  }
+}
+
 // The run log is editable: a line starts on a line of its own also after
 // text the operator typed there.
 TEST_P(WindowTest, RunLogLinesStartOnALineOfTheirOwnAfterTypedText) {
@@ -331,6 +359,25 @@ TEST_P(WindowTest, BacklogOf256HaltsTheRun) {
   w.Window().ProcessMessages();
   EXPECT_EQ(w.Text(Control::DepthLabel), "");
   EXPECT_EQ(LogFiles().size(), 1u);
+}
+
+// Closing during a run stops it as Stop does: the file is complete.
+TEST_P(WindowTest, ClosingDuringARunLeavesACompleteFile) {
+  const auto window = MakeWindow();
+  WindowDriver& w = *window;
+  w.Recorded().RealCommands = true;
+  w.Show();
+  w.Select(Control::LogFormatRadios, format::lfRaw);
+  w.Click(Control::DifferentialCheck);  // 8 channels become 4
+  w.Click(Control::GoButton);
+  ASSERT_EQ(w.Commands().State(), control::RunState::Running);
+  ASSERT_TRUE(w.Until([] { return sim::WordsDelivered() >= 2 * 7680; }));
+  EXPECT_TRUE(w.Close());
+  EXPECT_FALSE(w.IsOpen());
+  EXPECT_EQ(w.Commands().State(), control::RunState::Idle);
+  w.Delete();
+  EXPECT_FALSE(sim::DmaStarted(0));
+  ExpectCompleteRawFile(OnlyLogFile("100000 Hz @ 1D", format::lfRaw), 4);
 }
 
 // A close that arrives while Stop waits for its run (queued when the Stop

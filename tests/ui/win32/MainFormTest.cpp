@@ -11,7 +11,6 @@
 #include "Win32WindowDriver.h"
 #include "common/RunChecks.h"
 #include "format/LogFormat.h"
-#include "logging/Notifications.h"
 #include "platform/win32/WideText.h"
 #include "sim/SimControl.h"
 #include "support/PollUntil.h"
@@ -112,40 +111,11 @@ TEST_F(MainFormTest, BoardListShowsNamesInTheSystemsCodePageAndSelectsTheFirst) 
   EXPECT_EQ(form.DeviceIndex(), 0);
 }
 
-// ------------------------------------------------------------- notifications
-
-// The handle refuses posts once the window is gone; texts still queued are
-// freed with the window.
-TEST_F(MainFormTest, WindowGoneRefusesPosts) {
-  platform::WindowHandle handle = platform::kNoWindow;
-  {
-    TTestForm form;
-    handle = form.Handle();
-    ASSERT_TRUE(logging::PostLogText(handle, "never shown"));
-    ASSERT_TRUE(logging::PostQueueDepth(handle, 5));
-  }
-  EXPECT_FALSE(logging::PostLogText(handle, "too late"));
-  EXPECT_FALSE(logging::PostQueueDepth(handle, 1));
-  MSG left;
-  EXPECT_FALSE(PeekMessageW(&left, nullptr, logging::WM_LOGTEXT, logging::WM_LOGTEXT, PM_REMOVE));
-}
-
 // ------------------------------------------------------------------ error box
 
 // The box's title: the running program's file name, from the system's path
 // with its "\" folders.
 TEST(ErrorBox, TitleIsTheProgramsFileName) { EXPECT_EQ(ApplicationTitle(), UI_TESTS_FILE_BASE_NAME); }
-
-// ------------------------------------------------------------------ closing
-
-TEST_F(MainFormTest, ClosingAnIdleWindowDestroysItAndRefusesPosts) {
-  TTestForm form;
-  const platform::WindowHandle handle = form.Handle();
-  SendMessageW(form.Hwnd(), WM_CLOSE, 0, 0);
-  EXPECT_FALSE(form.IsOpen());
-  EXPECT_EQ(form.Recorded.StopClicks, 0);  // closing is not Stop's cancel command
-  EXPECT_FALSE(logging::PostQueueDepth(handle, 1));
-}
 
 // ------------------------------------------------------------------ whole runs
 //
@@ -163,31 +133,21 @@ class MainFormRun : public MainFormTest {
   testing_support::ScratchDirectory scratch_;
 };
 
-// Closing, or the session ending, during a run stops it as Stop does: the
-// file is complete.
-TEST_F(MainFormRun, ClosingOrEndingTheSessionDuringARunLeavesACompleteFile) {
-  for (const UINT how : {UINT{WM_CLOSE}, UINT{WM_QUERYENDSESSION}}) {
-    SCOPED_TRACE(how == WM_CLOSE ? "WM_CLOSE" : "WM_QUERYENDSESSION");
-    sim::Reset();
-    testing_support::ScratchDirectory::RemoveFiles();
-    TMainForm form(GetModuleHandleW(nullptr), platform::DefaultEnv());
-    Select(form, IDC_LOGFORMATITEM0, format::lfRaw);
-    Click(form.DifferentialCheck);  // 8 channels become 4
-    Click(form.GoButton);
-    ASSERT_EQ(form.Commands().State(), control::RunState::Running);
-    ASSERT_TRUE(Until(form, [] { return sim::WordsDelivered() >= 2 * 7680; }));
-    if (how == WM_CLOSE) {
-      SendMessageW(form.Hwnd(), WM_CLOSE, 0, 0);
-      EXPECT_FALSE(form.IsOpen());
-    } else {
-      EXPECT_EQ(SendMessageW(form.Hwnd(), WM_QUERYENDSESSION, 0, 0), TRUE);
-      SendMessageW(form.Hwnd(), WM_ENDSESSION, TRUE, 0);
-      EXPECT_FALSE(form.IsOpen());
-    }
-    EXPECT_EQ(form.Commands().State(), control::RunState::Idle);
-    EXPECT_FALSE(sim::DmaStarted(0));
-    window_tests::ExpectCompleteRawFile(OnlyLogFile("100000 Hz @ 1D", format::lfRaw), 4);
-  }
+// The session ending during a run stops it as closing does (the shared
+// test's): the file is complete.
+TEST_F(MainFormRun, EndingTheSessionDuringARunLeavesACompleteFile) {
+  TMainForm form(GetModuleHandleW(nullptr), platform::DefaultEnv());
+  Select(form, IDC_LOGFORMATITEM0, format::lfRaw);
+  Click(form.DifferentialCheck);  // 8 channels become 4
+  Click(form.GoButton);
+  ASSERT_EQ(form.Commands().State(), control::RunState::Running);
+  ASSERT_TRUE(Until(form, [] { return sim::WordsDelivered() >= 2 * 7680; }));
+  EXPECT_EQ(SendMessageW(form.Hwnd(), WM_QUERYENDSESSION, 0, 0), TRUE);
+  SendMessageW(form.Hwnd(), WM_ENDSESSION, TRUE, 0);
+  EXPECT_FALSE(form.IsOpen());
+  EXPECT_EQ(form.Commands().State(), control::RunState::Idle);
+  EXPECT_FALSE(sim::DmaStarted(0));
+  window_tests::ExpectCompleteRawFile(OnlyLogFile("100000 Hz @ 1D", format::lfRaw), 4);
 }
 
 }  // namespace

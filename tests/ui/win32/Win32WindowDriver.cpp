@@ -6,6 +6,7 @@
 #include <deque>
 #include <thread>
 
+#include "logging/Notifications.h"
 #include "platform/win32/WideText.h"
 #include "support/PollUntil.h"
 #include "ui/win32/MainFormResources.h"
@@ -64,29 +65,39 @@ std::pair<int, int> ItemsOf(ui::Control group) {
 
 class Win32Window : public WindowDriver {
  public:
-  Recorders& Recorded() override { return form_.Recorded; }
-  control::RunWindow& Window() override { return form_; }
-  const control::RunCommands& Commands() const override { return form_.Commands(); }
+  Recorders& Recorded() override { return form_->Recorded; }
+  control::RunWindow& Window() override { return *form_; }
+  const control::RunCommands& Commands() const override { return form_->Commands(); }
 
   // Shown as start-up shows it, which activates it; not made the desktop's
   // foreground window, which the tests running beside this one share.
-  void Show() override { ShowWindow(form_.Hwnd(), SW_SHOW); }
-  bool IsOpen() const override { return form_.IsOpen(); }
-  void QueueClose() override { PostMessageW(form_.Hwnd(), WM_CLOSE, 0, 0); }
+  void Show() override { ShowWindow(form_->Hwnd(), SW_SHOW); }
+  bool IsOpen() const override { return form_ && form_->IsOpen(); }
+  bool Close() override {
+    SendMessageW(form_->Hwnd(), WM_CLOSE, 0, 0);
+    return !form_->IsOpen();
+  }
+  void Delete() override { form_.reset(); }
+  bool ClosingDestroys() const override { return true; }
+  bool NotificationQueued() override {
+    MSG left;
+    return PeekMessageW(&left, nullptr, logging::WM_LOGTEXT, logging::WM_LOGTEXT, PM_REMOVE) != FALSE;
+  }
+  void QueueClose() override { PostMessageW(form_->Hwnd(), WM_CLOSE, 0, 0); }
 
   void Click(ui::Control control) override { SendMessageW(Hwnd(control), BM_CLICK, 0, 0); }
   void Select(ui::Control group, int index) override {
-    SendMessageW(GetDlgItem(form_.Hwnd(), ItemsOf(group).first + index), BM_CLICK, 0, 0);
+    SendMessageW(GetDlgItem(form_->Hwnd(), ItemsOf(group).first + index), BM_CLICK, 0, 0);
   }
   void SetText(ui::Control control, const std::string& text) override { window_tests::SetText(Hwnd(control), text); }
-  void TypeIntoRunLog(const std::string& text) override { window_tests::SetText(form_.LogMemo, text); }
+  void TypeIntoRunLog(const std::string& text) override { window_tests::SetText(form_->LogMemo, text); }
   // Through the message loop's dispatch, where the dialog manager sees it.
   void PressKey(ui::Control target, Key key) override {
     MSG down{Hwnd(target), WM_KEYDOWN, VirtualKeyOf(key), KeyDownFlags(key), 0, {}};
-    form_.Dispatch(down);
+    form_->Dispatch(down);
     MSG up{Hwnd(target), WM_KEYUP, VirtualKeyOf(key), KeyDownFlags(key) | static_cast<LPARAM>(0xC0000000), 0, {}};
-    form_.Dispatch(up);
-    form_.ProcessMessages();
+    form_->Dispatch(up);
+    form_->ProcessMessages();
   }
   std::optional<ui::Control> Focused() const override {
     const HWND focus = GetFocus();
@@ -105,7 +116,7 @@ class Win32Window : public WindowDriver {
 
   std::string Text(ui::Control control) const override { return window_tests::Text(Hwnd(control)); }
   std::vector<std::string> RunLogLines() const override {
-    const std::string text = window_tests::Text(form_.LogMemo);
+    const std::string text = window_tests::Text(form_->LogMemo);
     std::vector<std::string> lines;
     if (text.empty()) return lines;
     std::size_t from = 0;
@@ -119,34 +130,34 @@ class Win32Window : public WindowDriver {
   std::vector<std::string> ItemTexts(ui::Control group) const override {
     std::vector<std::string> texts;
     const auto [first, items] = ItemsOf(group);
-    for (int k = 0; k < items; ++k) texts.push_back(window_tests::Text(GetDlgItem(form_.Hwnd(), first + k)));
+    for (int k = 0; k < items; ++k) texts.push_back(window_tests::Text(GetDlgItem(form_->Hwnd(), first + k)));
     return texts;
   }
   bool Enabled(ui::Control control) const override { return IsWindowEnabled(Hwnd(control)) != FALSE; }
-  std::string Title() const override { return window_tests::Text(form_.Hwnd()); }
-  bool HasIcon() const override { return SendMessageW(form_.Hwnd(), WM_GETICON, ICON_BIG, 0) != 0; }
+  std::string Title() const override { return window_tests::Text(form_->Hwnd()); }
+  bool HasIcon() const override { return SendMessageW(form_->Hwnd(), WM_GETICON, ICON_BIG, 0) != 0; }
 
   Rect ClientArea() const override {
     RECT client{};
-    GetClientRect(form_.Hwnd(), &client);
+    GetClientRect(form_->Hwnd(), &client);
     return Rect{client.left, client.top, client.right, client.bottom};
   }
   Rect Placed(ui::Control control) const override {
-    const RECT r = window_tests::Placed(form_, Hwnd(control));
+    const RECT r = window_tests::Placed(*form_, Hwnd(control));
     return Rect{r.left, r.top, r.right, r.bottom};
   }
   void ResizeClientArea(int width, int height) override {
     RECT frame{0, 0, width, height};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(form_.Hwnd(), GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrW(form_.Hwnd(), GWL_EXSTYLE)));
-    SetWindowPos(form_.Hwnd(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(form_->Hwnd(), GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(form_->Hwnd(), GWL_EXSTYLE)));
+    SetWindowPos(form_->Hwnd(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER);
   }
   // Pictures of the Windows window are taken by scripts/compare-windows-run.
   void SavePicture(const std::string&) override {}
 
   bool Until(const std::function<bool()>& done) override {
-    return testing_support::PollUntil(done, testing_support::kHangDeadline, [this] { form_.ProcessMessages(); });
+    return testing_support::PollUntil(done, testing_support::kHangDeadline, [this] { form_->ProcessMessages(); });
   }
   void QueueInput(ui::Control target, Key key) override {
     input_.push_back(MSG{Hwnd(target), WM_KEYDOWN, VirtualKeyOf(key), KeyDownFlags(key), 0, {}});
@@ -156,13 +167,13 @@ class Win32Window : public WindowDriver {
   bool InputWaiting() const override { return !input_.empty(); }
   bool UntilAsTheSystemRuns(const std::function<bool()>& done) override {
     return testing_support::PollUntil(done, testing_support::kHangDeadline,
-                                      [this] { PumpAsTheSystemDoes(form_, input_); });
+                                      [this] { PumpAsTheSystemDoes(*form_, input_); });
   }
 
  private:
-  HWND Hwnd(ui::Control control) const { return form_.ControlWindow(control); }
+  HWND Hwnd(ui::Control control) const { return form_->ControlWindow(control); }
 
-  TTestForm form_;
+  std::unique_ptr<TTestForm> form_ = std::make_unique<TTestForm>();
   std::deque<MSG> input_;
 };
 

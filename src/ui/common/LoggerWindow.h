@@ -1,0 +1,105 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "control/RunCommands.h"
+#include "control/RunWindow.h"
+#include "platform/Window.h"
+#include "ui/common/BoardList.h"
+#include "ui/common/ChannelRule.h"
+#include "ui/common/ErrorBoxRules.h"
+#include "ui/common/NotificationHandlers.h"
+#include "ui/common/NotificationMailbox.h"
+#include "ui/common/WindowRules.h"
+
+namespace ui {
+
+// What both faces of the logger's window are besides their toolkit's
+// widgets: the window the Go and Stop commands drive, the sink the worker
+// threads post to, and the window the notification handlers, the board
+// list and the Differential rule see. It owns the commands, the mailbox
+// the notifications wait in and the registered handle, and handles what
+// is the same in both: the buttons' handlers, Stop pressed by a halt,
+// closing during a run, and ProcessMessages. A face (TMainForm) makes the
+// controls and implements the rest with its toolkit.
+//
+// Everything but Deliver() runs on the window's thread.
+class LoggerWindow : public control::RunWindow,
+                     public platform::MessageSink,
+                     public NotificationTarget,
+                     public BoardListView,
+                     public ChannelFields {
+ public:
+  LoggerWindow(const LoggerWindow&) = delete;
+  LoggerWindow& operator=(const LoggerWindow&) = delete;
+
+  // control::RunWindow
+  platform::WindowHandle Handle() final { return handle_; }
+  // The toolkit's pending events, then the mailbox: whatever the pace, a
+  // Stop waiting for its run takes its notifications here, and the window
+  // shows all that was posted before this returned.
+  void ProcessMessages() final;
+
+  // platform::MessageSink: runs on the posting thread and only puts the
+  // message in the mailbox.
+  void Deliver(const platform::Message& message) final { mailbox_.Deliver(message); }
+
+  const control::RunCommands& Commands() const noexcept { return commands_; }
+
+ protected:
+  // Each run's log file is created on `env`, which must outlive the window.
+  explicit LoggerWindow(platform::Env& env) : commands_(*this, env) {}
+  ~LoggerWindow() = default;
+
+  // The button handlers, run through the error box guard. Virtual so a
+  // test can stand in for the commands.
+  virtual void GoButtonClick() { commands_.GoButtonClick(); }
+  virtual void StopButtonClick() { commands_.StopButtonClick(); }
+  // Shows `text` (UTF-8, already final, see ErrorBoxText) in the error box.
+  // Virtual so a test can record instead of showing a box.
+  virtual void ShowError(const std::string& text) = 0;
+
+  // The toolkit's part of ProcessMessages: every pending event of the
+  // thread handled; false when the thread's quit request came, which ends
+  // the processing.
+  virtual bool PumpEvents() = 0;
+  // The mailbox's wake-up, on the posting thread: asks the window's thread
+  // to call mailbox_.WokenUp soon; false when the system refused the post.
+  virtual bool PostWakeUp() = 0;
+
+  // Runs a handler; an exception that leaves it is shown in the error box
+  // and the window carries on.
+  template <typename Handler>
+  void Guarded(Handler&& handler) {
+    RunGuarded(std::forward<Handler>(handler), [this](const std::string& text) { ShowError(text); });
+  }
+
+  // Fills the board list, once the controls are made and the handle is
+  // registered.
+  void FormCreate() { FillBoardList(*this); }
+  void DifferentialCheckClick() { FollowDifferential(*this); }
+
+  // A run still going posts to this window: ends it while the window can
+  // still take its notifications, then makes the handle refuse posts. The
+  // face's destructor calls it before any part of the window goes.
+  void EndRun();
+  // A run still going is stopped as Stop does (every buffer handed over is
+  // written and the file closed); a failed stop is shown, and the window
+  // may go. While a Stop waits for its run further up the stack, false:
+  // the close is refused, and that Stop closes the window again once it
+  // has finished.
+  bool StopForClosing();
+
+  // ui::NotificationTarget: Stop pressed through the error box guard.
+  void PressStop() final;
+
+  RunLogLines runLog_;
+  // Outlives the handle's registration, so no Deliver reaches it once gone;
+  // frees the texts still in it.
+  NotificationMailbox mailbox_{[this] { return PostWakeUp(); }};
+  control::RunCommands commands_;
+  platform::WindowHandle handle_ = platform::kNoWindow;
+};
+
+}  // namespace ui
