@@ -76,7 +76,9 @@ inline void ExpectCompleteRawFile(const std::filesystem::path& file, unsigned ch
 
 // The number of lines (CR LF) of a text log, after checking it ends with
 // one. Read a piece at a time: a halted run's log can outgrow a 32-bit
-// program's memory.
+// program's memory (an unpaced Clear All run halts past a gigabyte). The
+// line ends are found by memchr, not by a loop over every byte: the tests'
+// own code is built unoptimized, and under Wine such a loop took seconds.
 inline std::size_t WholeLines(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::vector<char> piece(1 << 20);
@@ -86,8 +88,11 @@ inline std::size_t WholeLines(const std::filesystem::path& file) {
   while (in) {
     in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
     const auto got = static_cast<std::size_t>(in.gcount());
-    for (std::size_t i = 0; i < got; ++i) {
-      if (piece[i] == '\n' && (i > 0 ? piece[i - 1] : tail[1]) == '\r') ++lines;
+    const char* const begin = piece.data();
+    const char* const end = begin + got;
+    for (const char* at = begin;
+         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr; ++at) {
+      if ((at > begin ? at[-1] : tail[1]) == '\r') ++lines;
     }
     if (got >= 2) {
       tail[0] = piece[got - 2];
