@@ -19,12 +19,9 @@ void ConfigureApplication() {
   QApplication::setWindowIcon(MainIcon());
 }
 
-QString ApplicationTitle(const QString& executablePath) {
-  return QString::fromStdString(ui::ApplicationTitle(executablePath.toStdString()));
-}
-
 QString ApplicationTitle() {
-  const QString title = ApplicationTitle(QCoreApplication::applicationFilePath());
+  const QString title =
+      QString::fromStdString(ui::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
   return title.isEmpty() ? QCoreApplication::applicationName() : title;
 }
 

@@ -10,12 +10,8 @@ class QWidget;
 // QApplication exists.
 void ConfigureApplication();
 
-// The program's name as its boxes show it: the file name of
-// `executablePath` without its folder and its extension ("/usr/bin/logger"
-// and "C:/Program Files/logger/logger.exe" both give "logger").
-QString ApplicationTitle(const QString& executablePath);
-
-// ApplicationTitle of the running executable (the QApplication must exist);
+// The program's name as its boxes show it (ui::ApplicationTitle) of the
+// running executable (the QApplication must exist);
 // the application's name if the system cannot say which file that is.
 QString ApplicationTitle();
 

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -21,7 +22,6 @@
 #include <optional>
 
 #include "ui/qt/ErrorBox.h"
-#include "ui/qt/MailboxWakeUp.h"
 #include "ui/qt/MainIcon.h"
 #include "ui/qt/SideAnchors.h"
 #include "ui_MainUnit.h"
@@ -29,6 +29,21 @@
 namespace {
 
 constexpr int kControlPanelWidth = 294;
+
+// Asks the window, from a posting thread, to drain its notification
+// mailbox on its own thread. It carries nothing: the notifications wait in
+// the mailbox, so one still queued when the window goes holds nothing to
+// free.
+class TMailboxWakeUp final : public QEvent {
+ public:
+  // The event type, registered once per process.
+  static QEvent::Type EventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+  }
+
+  TMailboxWakeUp() : QEvent(EventType()) {}
+};
 
 // The window's font where it is installed, otherwise a plain sans-serif of
 // the same pixel height.
