@@ -1,5 +1,6 @@
 #include "logging/OpenLogFile.h"
 
+#include <cstdio>
 #include <span>
 
 #include "format/LogFormat.h"
@@ -13,38 +14,19 @@ namespace {
 // the same settings something else is wrong.
 constexpr unsigned kMaxCopies = 9999;
 
-void PutDigits(std::string& out, unsigned value, int width) {
-  char digits[10];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0 || n < width);
-  while (n > 0) out += digits[--n];
-}
-
 unsigned Field(int value) { return value < 0 ? 0u : static_cast<unsigned>(value); }
 
 }  // namespace
 
 std::string LogFileName(const platform::LocalTime& time, std::string_view suffix,
                         std::uint8_t logFormat, unsigned copy) {
-  std::string name;
-  name.reserve(32 + suffix.size());
-  PutDigits(name, Field(time.Year), 4);
-  PutDigits(name, Field(time.Month), 2);
-  PutDigits(name, Field(time.Day), 2);
-  name += '_';
-  PutDigits(name, Field(time.Hour), 2);
-  PutDigits(name, Field(time.Minute), 2);
-  PutDigits(name, Field(time.Second), 2);
-  name += ' ';
+  // Integers only: no conversion here depends on the locale.
+  char stamp[80];
+  std::snprintf(stamp, sizeof stamp, "%04u%02u%02u_%02u%02u%02u ", Field(time.Year), Field(time.Month),
+                Field(time.Day), Field(time.Hour), Field(time.Minute), Field(time.Second));
+  std::string name = stamp;
   name += suffix;
-  if (copy > 1) {
-    name += " (";
-    PutDigits(name, copy, 1);
-    name += ')';
-  }
+  if (copy > 1) name.append(" (").append(std::to_string(copy)).append(")");
   name += format::ExtensionText(logFormat);
   return name;
 }
