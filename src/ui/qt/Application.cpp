@@ -1,6 +1,7 @@
 #include "ui/qt/Application.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -19,10 +20,12 @@ void ConfigureApplication() {
   QApplication::setWindowIcon(MainIcon());
 }
 
-QString ApplicationTitle() {
-  const QString title =
-      QString::fromStdString(ui::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
-  return title.isEmpty() ? QCoreApplication::applicationName() : title;
+void ShowErrorBox(QWidget* parent, const QString& text) {
+  QString title = QString::fromStdString(ui::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
+  if (title.isEmpty()) title = QCoreApplication::applicationName();
+  QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+  box.setWindowModality(Qt::WindowModal);
+  box.exec();
 }
 
 int RunMainWindow(QWidget& window) {

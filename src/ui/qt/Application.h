@@ -10,10 +10,12 @@ class QWidget;
 // QApplication exists.
 void ConfigureApplication();
 
-// The program's name as its boxes show it (ui::ApplicationTitle) of the
-// running executable (the QApplication must exist);
-// the application's name if the system cannot say which file that is.
-QString ApplicationTitle();
+// The application's error box: titled with the program's file name
+// (ui::ApplicationTitle of the running executable, or the application's
+// name if the system cannot say which file that is), critical icon, one OK
+// button, modal to `parent`. Returns when it is closed. `text` is final
+// (ui::ErrorBoxText).
+void ShowErrorBox(QWidget* parent, const QString& text);
 
 // Shows `window` and runs the event loop until the window is closed, by
 // its close button or because the system asked the program to end (see

@@ -21,7 +21,7 @@
 #include <memory>
 #include <optional>
 
-#include "ui/qt/ErrorBox.h"
+#include "ui/qt/Application.h"
 #include "ui/qt/MainIcon.h"
 #include "ui/qt/SideAnchors.h"
 #include "ui_MainUnit.h"
