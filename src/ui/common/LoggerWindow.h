@@ -15,14 +15,12 @@
 
 namespace ui {
 
-// What both faces of the logger's window are besides their toolkit's
-// widgets: the window the Go and Stop commands drive, the sink the worker
-// threads post to, and the window the notification handlers, the board
-// list and the Differential rule see. It owns the commands, the mailbox
-// the notifications wait in and the registered handle, and handles what
-// is the same in both: the buttons' handlers, Stop pressed by a halt,
-// closing during a run, and ProcessMessages. A face (TMainForm) makes the
-// controls and implements the rest with its toolkit.
+// The logger's window as both faces (TMainForm) share it beside their
+// toolkit: it owns the Go and Stop commands, the mailbox the worker
+// threads' notifications wait in and the registered handle, and does what
+// both do alike: the buttons' handlers, Stop pressed by a halt, closing
+// during a run, ProcessMessages. A face makes the controls and implements
+// the rest with its toolkit.
 //
 // Everything but Deliver() runs on the window's thread.
 class LoggerWindow : public control::RunWindow,
@@ -75,20 +73,18 @@ class LoggerWindow : public control::RunWindow,
     RunGuarded(std::forward<Handler>(handler), [this](const std::string& text) { ShowError(text); });
   }
 
-  // Fills the board list, once the controls are made and the handle is
-  // registered.
+  // Fills the board list, once the controls are made.
   void FormCreate() { FillBoardList(*this); }
   void DifferentialCheckClick() { FollowDifferential(*this); }
 
-  // A run still going posts to this window: ends it while the window can
-  // still take its notifications, then makes the handle refuse posts. The
-  // face's destructor calls it before any part of the window goes.
+  // The face's destructor's first step: a run still going posts to this
+  // window, so it is ended while the window can take its notifications;
+  // then the handle refuses posts.
   void EndRun();
-  // A run still going is stopped as Stop does (every buffer handed over is
-  // written and the file closed); a failed stop is shown, and the window
-  // may go. While a Stop waits for its run further up the stack, false:
-  // the close is refused, and that Stop closes the window again once it
-  // has finished.
+  // Closing: a run still going is stopped as Stop does (every buffer handed
+  // over written, the file closed); a failed stop is shown, and the window
+  // may go. False while a Stop waits for its run further up the stack: the
+  // close is refused, and that Stop closes the window once it has finished.
   bool StopForClosing();
 
   // ui::NotificationTarget: Stop pressed through the error box guard.

@@ -19,12 +19,9 @@ class QPushButton;
 class QTimer;
 
 // The program's one window: the settings of a run, Go and Stop, the run log
-// and the writer's backlog. The layout lives in MainUnit.ui. It receives the
-// worker threads' notifications through its registered window handle into
-// its mailbox and handles them on its own thread: on the mailbox's wake-up,
-// from its drain timer, and in ProcessMessages.
-//
-// Everything but Deliver() runs on the window's thread.
+// and the writer's backlog. The layout lives in MainUnit.ui. It drains its
+// mailbox on the mailbox's wake-up, from its drain timer, and in
+// ProcessMessages.
 class TMainForm : public QWidget, public ui::LoggerWindow {
   Q_OBJECT
 

@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 #include <utility>
-#include <vector>
 
 #include "platform/win32/WideText.h"
 #include "platform/win32/WindowDpi.h"

@@ -10,11 +10,8 @@
 
 // The program's one window on Windows: a dialog made from the resource
 // IDD_MAINFORM (MainForm.rc), with the same controls, texts, initial values
-// and handlers as the Qt window. The worker threads' notifications wait in
-// its mailbox (ui::NotificationMailbox), which it drains on its wake-up
+// and handlers as the Qt window. It drains its mailbox on its wake-up
 // message, from its drain timer and in ProcessMessages.
-//
-// Everything but Deliver() runs on the window's thread.
 class TMainForm : public ui::LoggerWindow {
  public:
   // Makes the dialog (hidden) from the resources of `instance`, registers
