@@ -24,6 +24,17 @@ constexpr int kComboFrame = 6;
 constexpr UINT kMailboxWakeUp = WM_APP + 1;
 constexpr UINT_PTR kDrainTimer = 1;
 
+// The controls' members and their resource identifiers.
+constexpr std::pair<HWND TMainForm::*, int> kControls[] = {
+    {&TMainForm::GroupBox1, IDC_GROUPBOX1},   {&TMainForm::RangeRadios, IDC_RANGERADIOS},
+    {&TMainForm::LogMemo, IDC_LOGMEMO},       {&TMainForm::DeviceCombo, IDC_DEVICECOMBO},
+    {&TMainForm::DifferentialCheck, IDC_DIFFERENTIALCHECK}, {&TMainForm::LogFormatRadios, IDC_LOGFORMATRADIOS},
+    {&TMainForm::ChEdit, IDC_CHEDIT},         {&TMainForm::Label3, IDC_LABEL3},
+    {&TMainForm::Label1, IDC_LABEL1},         {&TMainForm::HzEdit, IDC_HZEDIT},
+    {&TMainForm::GoButton, IDC_GOBUTTON},     {&TMainForm::StopButton, IDC_STOPBUTTON},
+    {&TMainForm::DepthLabel, IDC_DEPTHLABEL},
+};
+
 // A board list entry is in the system's 8-bit code page.
 std::wstring FromSystemCodePage(const std::string& text) {
   if (text.empty()) return {};
@@ -131,20 +142,7 @@ INT_PTR TMainForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void TMainForm::OnInitDialog(HWND hwnd) {
   hwnd_ = hwnd;
-  const auto item = [hwnd](int id) { return GetDlgItem(hwnd, id); };
-  GroupBox1 = item(IDC_GROUPBOX1);
-  RangeRadios = item(IDC_RANGERADIOS);
-  LogMemo = item(IDC_LOGMEMO);
-  DeviceCombo = item(IDC_DEVICECOMBO);
-  DifferentialCheck = item(IDC_DIFFERENTIALCHECK);
-  LogFormatRadios = item(IDC_LOGFORMATRADIOS);
-  ChEdit = item(IDC_CHEDIT);
-  Label3 = item(IDC_LABEL3);
-  Label1 = item(IDC_LABEL1);
-  HzEdit = item(IDC_HZEDIT);
-  GoButton = item(IDC_GOBUTTON);
-  StopButton = item(IDC_STOPBUTTON);
-  DepthLabel = item(IDC_DEPTHLABEL);
+  for (const auto& [control, id] : kControls) this->*control = GetDlgItem(hwnd, id);
 
   // Initial values the resource script cannot state.
   CheckRadioButton(hwnd, IDC_RANGEITEM0, IDC_RANGEITEM0 + IDC_RANGEITEMS - 1, IDC_RANGEITEM0 + ui::kInitialRange);
@@ -201,10 +199,7 @@ void TMainForm::OnDestroy() {
   mailbox_.Discard();
   SetWindowLongPtrW(hwnd_, DWLP_USER, 0);
   hwnd_ = nullptr;
-  for (HWND* control : {&GroupBox1, &RangeRadios, &LogMemo, &DeviceCombo, &DifferentialCheck, &LogFormatRadios,
-                        &ChEdit, &Label3, &Label1, &HzEdit, &GoButton, &StopButton, &DepthLabel}) {
-    *control = nullptr;
-  }
+  for (const auto& [control, id] : kControls) this->*control = nullptr;
 }
 
 void TMainForm::OnDpiChanged(int dpi, const RECT& suggested) {
