@@ -301,6 +301,15 @@ std::uint8_t* FormatClearAll(FormatState& state, const std::uint8_t* in, std::si
 
 }  // namespace
 
+std::uint8_t* OutputBlock::Reserve(std::size_t bytes) {
+  if (bytes > capacity_) {
+    // Default-initialised: the formatters write every byte they hand out.
+    data_ = std::make_unique_for_overwrite<std::uint8_t[]>(bytes + kSlack);
+    capacity_ = bytes;
+  }
+  return data_.get();
+}
+
 std::span<const std::uint8_t> FormatBuffer(FormatState& state, std::uint8_t logFormat,
                                            std::span<const std::uint8_t> buffer) {
   if (logFormat == format::lfRaw) return buffer;
