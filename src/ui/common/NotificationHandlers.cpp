@@ -9,19 +9,6 @@ namespace {
 
 constexpr auto kHaltDepth = static_cast<std::intptr_t>(logging::kHaltBacklog);
 
-void WMQueueDepth(NotificationTarget& window, std::intptr_t latest, std::intptr_t highest) {
-  // The label first, so it shows the backlog as it stands when the run is
-  // halted (for one depth, the count that halted it).
-  window.ShowDepth(DepthLabelText(latest));
-  // Stop is enabled exactly while a run goes and no Stop has begun, so a
-  // backlog reported during the halt starts no second one.
-  if (highest >= kHaltDepth && window.StopEnabled()) {
-    window.AppendLog("Logging too backed up, risk of memory overflow. Halting.");
-    window.AppendLog("May need to use a smaller log format(raw is smallest), or log to a faster drive.");
-    window.PressStop();
-  }
-}
-
 void WMWriteFailed(NotificationTarget& window) {
   // The writer has already said why; nothing more reaches the file, so the
   // board must not run on. Only a run still going is halted.
@@ -45,20 +32,27 @@ std::string DepthLabelText(std::intptr_t count) {
   return count == 0 ? std::string() : "Backed Up " + std::to_string(count);
 }
 
-void HandleNotification(NotificationTarget& window, std::uint32_t msg, std::intptr_t lParam,
-                        std::unique_ptr<std::string> text) {
+void HandleNotification(NotificationTarget& window, std::uint32_t msg, std::unique_ptr<std::string> text) {
   switch (msg) {
     case logging::WM_LOGTEXT:
       if (text) window.AppendLog(*text);
       break;
-    case logging::WM_QUEUEDEPTH: WMQueueDepth(window, lParam, lParam); break;
     case logging::WM_WRITEFAILED: WMWriteFailed(window); break;
     default: break;
   }
 }
 
 void HandleQueueDepths(NotificationTarget& window, std::intptr_t latest, std::intptr_t highest) {
-  WMQueueDepth(window, latest, std::max(latest, highest));
+  // The label first, so it shows the backlog as it stands when the run is
+  // halted (for one depth, the count that halted it).
+  window.ShowDepth(DepthLabelText(latest));
+  // Stop is enabled exactly while a run goes and no Stop has begun, so a
+  // backlog reported during the halt starts no second one.
+  if (std::max(latest, highest) >= kHaltDepth && window.StopEnabled()) {
+    window.AppendLog("Logging too backed up, risk of memory overflow. Halting.");
+    window.AppendLog("May need to use a smaller log format(raw is smallest), or log to a faster drive.");
+    window.PressStop();
+  }
 }
 
 }  // namespace ui

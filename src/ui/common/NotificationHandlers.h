@@ -40,16 +40,15 @@ bool IsNotification(std::uint32_t msg);
 // null for the other notifications.
 std::unique_ptr<std::string> AdoptNotificationText(const platform::Message& message);
 
-// Handles one notification (logging/Notifications.h) on the window's
-// thread: WM_LOGTEXT appends `text` (adopted from the message, freed on
-// return); WM_QUEUEDEPTH shows `lParam` as the backlog and halts a run at
-// 256 or more; WM_WRITEFAILED halts a run. Other messages are ignored.
-void HandleNotification(NotificationTarget& window, std::uint32_t msg, std::intptr_t lParam,
-                        std::unique_ptr<std::string> text);
+// Handles one notification (logging/Notifications.h) but WM_QUEUEDEPTH on
+// the window's thread: WM_LOGTEXT appends `text` (adopted from the message,
+// freed on return); WM_WRITEFAILED halts a run. Other messages are ignored.
+void HandleNotification(NotificationTarget& window, std::uint32_t msg, std::unique_ptr<std::string> text);
 
-// Handles a run of WM_QUEUEDEPTH taken together: shows `latest`, and halts
-// a run as a depth of `highest` (the highest of the run) would, so that no
-// depth of 256 or more goes unexamined. One depth is a run of its own.
+// Handles a run of WM_QUEUEDEPTH taken together: shows `latest` as the
+// backlog, and halts a run as a depth of `highest` (the highest of the run)
+// would, at 256 or more, so that no depth of 256 or more goes unexamined.
+// One depth is a run of its own.
 void HandleQueueDepths(NotificationTarget& window, std::intptr_t latest, std::intptr_t highest);
 
 }  // namespace ui

@@ -66,7 +66,7 @@ std::size_t NotificationMailbox::Drain(NotificationTarget& window) {
     if (next->Msg == logging::WM_QUEUEDEPTH) {
       HandleQueueDepths(target, next->Latest, next->Highest);
     } else {
-      HandleNotification(target, next->Msg, next->Latest, std::move(next->Text));
+      HandleNotification(target, next->Msg, std::move(next->Text));
     }
   }
   return handled;

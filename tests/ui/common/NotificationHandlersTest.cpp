@@ -111,8 +111,8 @@ TEST(NotificationHandlers, AWindowTakesOnlyTheWorkersNotifications) {
   view.StopButtonEnabled = true;
   ASSERT_TRUE(platform::PostMessage(view.Handle(), 0x0400, 0, 256));
   view.ProcessMessages();
-  ui::HandleNotification(view, 0x0400, 256, nullptr);
-  ui::HandleNotification(view, logging::WM_LOGTEXT, 0, nullptr);  // a text that was not adopted
+  ui::HandleNotification(view, 0x0400, nullptr);
+  ui::HandleNotification(view, logging::WM_LOGTEXT, nullptr);  // a text that was not adopted
   EXPECT_EQ(view.Log, Lines{});
   EXPECT_EQ(view.DepthLabel, "");
   EXPECT_EQ(view.StopPresses, 0);
