@@ -38,6 +38,24 @@ using namespace recording_test;
 
 QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
+const QColor kInvalidMarkColor = viewer::ToColor(viewer::kInvalidMarkRgb);
+
+// The plot's view changed as the window changes it (the control, then the
+// widget told), and read back.
+void SetSpan(viewer::PlotView& plot, std::uint64_t first, std::uint64_t last) {
+  plot.Control().SetSpan(first, last);
+  plot.ViewChanged();
+}
+
+void SetOverlaid(viewer::PlotView& plot, bool overlaid) {
+  plot.Control().SetMode(overlaid ? viewer::PlotMode::Overlaid : viewer::PlotMode::Lanes);
+  plot.ViewChanged();
+}
+
+bool Overlaid(const viewer::PlotView& plot) { return plot.Control().Mode() == viewer::PlotMode::Overlaid; }
+
+QRect TracesArea(const viewer::PlotView& plot) { return viewer::ToQRect(plot.Control().TracesArea()); }
+
 // A window of `size` showing a Raw log of `words` words without invalid ones.
 bool OpenRawLog(ViewerWindow& window, const testing_support::ScratchDirectory& scratch, std::size_t words, QSize size) {
   WriteFile(LogName(format::lfRaw), LogBytes(format::lfRaw, ScanWords(words, 0)));
@@ -56,7 +74,7 @@ TEST_P(WindowForm, OpensAndTellsTheFormTheSamplesAndTheRate) {
   EXPECT_TRUE(status.contains(QString::fromStdString(std::string(format::FormName(GetParam())))));
   EXPECT_TRUE(status.contains("500 samples")) << status.toStdString();
   EXPECT_TRUE(status.contains("1000 Hz")) << status.toStdString();
-  EXPECT_EQ(window.Plot()->Last(), 500u);
+  EXPECT_EQ(window.Plot()->Control().Last(), 500u);
   EXPECT_TRUE(window.windowTitle().contains(QString::fromStdString(LogName(GetParam()))));
 }
 
@@ -92,11 +110,11 @@ TEST(ViewerWindow, ShowsALargeFileAtOnceAndStaysUsableWhileItIndexes) {
   ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / name)));
   EXPECT_TRUE(window.StatusText().contains("indexing")) << window.StatusText().toStdString();
   viewer::PlotView& plot = *window.Plot();
-  EXPECT_EQ(plot.Last(), words);
+  EXPECT_EQ(plot.Control().Last(), words);
   QTest::keyClick(&plot, Qt::Key_Plus);
-  EXPECT_LT(plot.Last() - plot.First(), words);
+  EXPECT_LT(plot.Control().Last() - plot.Control().First(), words);
   window.ChannelList()->item(3)->setCheckState(Qt::Unchecked);
-  EXPECT_EQ(plot.ShownChannels(), 0xF7);
+  EXPECT_EQ(plot.Control().ShownChannels(), 0xF7);
   EXPECT_TRUE(window.ExportView(Q(scratch.Path() / "during.png")));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !window.StatusText().contains("indexing"); }, 60000))
       << window.StatusText().toStdString();
@@ -125,21 +143,21 @@ TEST(ViewerWindow, FollowsAGrowingFileOneWholeSampleAtATime) {
   ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / name)));
   viewer::PlotView& plot = *window.Plot();
   // Zoomed in on the newest 100 samples: the view moves on with the file.
-  plot.SetSpan(900, 1000);
+  SetSpan(plot, 900, 1000);
   WriteFile(name, all.substr(4000, 6), std::ios::app);  // a word and a half
   window.Poll();
-  EXPECT_EQ(plot.Last(), 1001u);
-  EXPECT_EQ(plot.First(), 901u);
+  EXPECT_EQ(plot.Control().Last(), 1001u);
+  EXPECT_EQ(plot.Control().First(), 901u);
   WriteFile(name, all.substr(4006, 4 * 999 - 2), std::ios::app);
   window.Poll();
-  EXPECT_EQ(plot.Last(), 2000u);
-  EXPECT_EQ(plot.First(), 1900u);
+  EXPECT_EQ(plot.Control().Last(), 2000u);
+  EXPECT_EQ(plot.Control().First(), 1900u);
   // Looking back, the view stays where it is.
-  plot.SetSpan(0, 100);
+  SetSpan(plot, 0, 100);
   WriteFile(name, all.substr(8000), std::ios::app);
   window.Poll();
-  EXPECT_EQ(plot.First(), 0u);
-  EXPECT_EQ(plot.Last(), 100u);
+  EXPECT_EQ(plot.Control().First(), 0u);
+  EXPECT_EQ(plot.Control().Last(), 100u);
   EXPECT_TRUE(window.StatusText().contains("4000 samples"));
 }
 
@@ -166,10 +184,10 @@ TEST(ViewerWindow, AFileCutShortBeforeThePollIsDrawnAndTold) {
     ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / name)));
     viewer::PlotView& plot = *window.Plot();
     plot.repaint();
-    ASSERT_EQ(plot.Last(), words.size());
+    ASSERT_EQ(plot.Control().Last(), words.size());
 
     std::filesystem::resize_file(scratch.Path() / name, c.Cut);
-    const QRect area = plot.TracesArea();
+    const QRect area = TracesArea(plot);
     const QPointF end(area.right() - 1, area.center().y());
     QMouseEvent move(QEvent::MouseMove, end, plot.mapToGlobal(end), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&plot, &move);
@@ -180,10 +198,10 @@ TEST(ViewerWindow, AFileCutShortBeforeThePollIsDrawnAndTold) {
                              " bytes; showing the " + std::to_string(c.Samples) + " samples that remain.";
     EXPECT_TRUE(window.StatusText().contains(QString::fromStdString(told))) << window.StatusText().toStdString();
     EXPECT_TRUE(window.StatusText().contains(QString("   %1 samples").arg(c.Samples))) << window.StatusText().toStdString();
-    EXPECT_EQ(plot.First(), 0u);
-    EXPECT_EQ(plot.Last(), c.Samples);
+    EXPECT_EQ(plot.Control().First(), 0u);
+    EXPECT_EQ(plot.Control().Last(), c.Samples);
     window.Poll();
-    EXPECT_EQ(plot.Last(), c.Samples);
+    EXPECT_EQ(plot.Control().Last(), c.Samples);
     EXPECT_TRUE(window.Following());
     EXPECT_TRUE(window.ExportView(Q(scratch.Path() / "view.png")));
   }
@@ -219,15 +237,15 @@ TEST(ViewerWindow, TellsWhatBecameOfTheFileAndShowsOneFileOnly) {
     WriteFile("new", newBytes);
     ViewerWindow window(platform::DefaultEnv());
     ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / name)));
-    window.Plot()->SetSpan(100, 200);
+    SetSpan(*window.Plot(), 100, 200);
     c.Change(name);
     window.Poll();
     EXPECT_TRUE(window.StatusText().contains(c.Told)) << window.StatusText().toStdString();
     EXPECT_TRUE(window.StatusText().contains(QString("   %1 samples").arg(c.Samples))) << window.StatusText().toStdString();
     EXPECT_EQ(window.Following(), c.Following);
     // A file read anew is shown whole; one kept stays as it was viewed.
-    EXPECT_EQ(window.Plot()->First(), c.Samples == 3000 ? 100u : 0u);
-    EXPECT_EQ(window.Plot()->Last(), c.Samples == 3000 ? 200u : c.Samples);
+    EXPECT_EQ(window.Plot()->Control().First(), c.Samples == 3000 ? 100u : 0u);
+    EXPECT_EQ(window.Plot()->Control().Last(), c.Samples == 3000 ? 200u : c.Samples);
     std::filesystem::remove("new");
   }
 }
@@ -248,28 +266,28 @@ TEST(ViewerWindow, ZoomsAndPansByKeysAndMouse) {
       {Qt::Key_Home, 5000, 6000, 0, 1000},     {Qt::Key_F, 5000, 6000, 0, 10000},
   };
   for (const auto& k : keys) {
-    plot.SetSpan(k.First, k.Last);
+    SetSpan(plot, k.First, k.Last);
     QTest::keyClick(&plot, k.Key);
-    EXPECT_EQ(plot.First(), k.WantFirst) << "key " << k.Key;
-    EXPECT_EQ(plot.Last(), k.WantLast) << "key " << k.Key;
+    EXPECT_EQ(plot.Control().First(), k.WantFirst) << "key " << k.Key;
+    EXPECT_EQ(plot.Control().Last(), k.WantLast) << "key " << k.Key;
   }
   // The wheel zooms around the pointer: at the plot's left edge the start stays.
-  plot.SetSpan(2000, 4000);
-  const QRect area = plot.TracesArea();
+  SetSpan(plot, 2000, 4000);
+  const QRect area = TracesArea(plot);
   const QPointF left(area.left(), area.center().y());
   QWheelEvent wheel(left, plot.mapToGlobal(left), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
   QApplication::sendEvent(&plot, &wheel);
-  EXPECT_EQ(plot.First(), 2000u);
-  EXPECT_EQ(plot.Last(), 3600u);
+  EXPECT_EQ(plot.Control().First(), 2000u);
+  EXPECT_EQ(plot.Control().Last(), 3600u);
   // Dragging half the plot's width to the left moves on by half the span.
   QTest::mousePress(&plot, Qt::LeftButton, {}, area.center());
   QMouseEvent move(QEvent::MouseMove, QPointF(area.center().x() - area.width() / 2.0, area.center().y()),
                    plot.mapToGlobal(QPointF(area.center())), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&plot, &move);
   QTest::mouseRelease(&plot, Qt::LeftButton, {}, area.center());
-  EXPECT_NEAR(static_cast<double>(plot.First()), 2800, 3);
-  EXPECT_EQ(plot.Last() - plot.First(), 1600u);
+  EXPECT_NEAR(static_cast<double>(plot.Control().First()), 2800, 3);
+  EXPECT_EQ(plot.Control().Last() - plot.Control().First(), 1600u);
 }
 
 // Overlaid, the readout tells the word under the pointer, of whatever
@@ -289,17 +307,17 @@ TEST(ViewerWindow, ReadsOutTheSampleUnderThePointer) {
     QApplication::sendEvent(&plot, &move);
     return readouts.empty() ? QString() : readouts.last().at(0).toString();
   };
-  plot.SetOverlaid(true);
-  const QRect area = plot.TracesArea();
+  SetOverlaid(plot, true);
+  const QRect area = TracesArea(plot);
   // The middle of sample 50's column.
   const auto sample = format::SampleOfWord(words[50]);
   EXPECT_EQ(pointAt(QPointF(area.left() + area.width() * 50.5 / 100, area.center().y())),
             QString("Sample 50   t = 0.05 s   channel %1: %2 counts").arg(sample.Channel).arg(sample.Counts));
 
-  plot.SetOverlaid(false);
-  const viewer::PlotLayout layout = plot.Layout();
+  SetOverlaid(plot, false);
+  const viewer::PlotLayout layout = plot.Control().Layout();
   ASSERT_EQ(layout.Lanes.size(), 8u);
-  const QRect lanesArea = plot.TracesArea();
+  const QRect lanesArea = TracesArea(plot);
   for (unsigned c = 0; c < 8; ++c) {
     // Channel c's samples are the words w with w % 8 == c: the nearest to
     // 50, the earlier of two as near.
@@ -328,7 +346,7 @@ TEST(ViewerWindow, ReadsOutTheSampleUnderThePointer) {
   }
   WriteFile(LogName(format::lfRaw), LogBytes(format::lfRaw, ending));
   ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(format::lfRaw))));
-  const viewer::Box lane5 = plot.Layout().Lanes[5].Area;
+  const viewer::Box lane5 = plot.Control().Layout().Lanes[5].Area;
   EXPECT_EQ(pointAt(QPointF(lanesArea.left() + lanesArea.width() * 60.5 / 100, lane5.Top + lane5.Height / 2)),
             QString("Channel 5 lane   Sample 37   t = 0.037 s   %1 counts").arg(format::SampleOfWord(words[37]).Counts));
   EXPECT_EQ(pointAt(QPointF(lanesArea.left() + lanesArea.width() * 90.5 / 100, lane5.Top + lane5.Height / 2)),
@@ -343,13 +361,13 @@ TEST(ViewerWindow, ZoomsTheCountsOfOneLaneOrOfEveryLane) {
   ViewerWindow window(platform::DefaultEnv());
   ASSERT_TRUE(OpenRawLog(window, scratch, 8000, QSize(900, 600)));
   viewer::PlotView& plot = *window.Plot();
-  plot.SetSpan(1000, 5000);
+  SetSpan(plot, 1000, 5000);
   const auto span = [](const viewer::Lane& lane) { return lane.Counts.High - lane.Counts.Low; };
   const auto wheel = [&](const QPointF& at, QPoint delta, Qt::KeyboardModifiers modifiers) {
     QWheelEvent event(at, plot.mapToGlobal(at), {}, delta, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&plot, &event);
   };
-  const viewer::PlotLayout fitted = plot.Layout();
+  const viewer::PlotLayout fitted = plot.Control().Layout();
   ASSERT_EQ(fitted.Lanes.size(), 8u);
   const viewer::Box lane2 = fitted.Lanes[2].Area;
   const QPointF at(fitted.Area.Left + fitted.Area.Width / 2, lane2.Top + lane2.Height / 4);
@@ -358,10 +376,10 @@ TEST(ViewerWindow, ZoomsTheCountsOfOneLaneOrOfEveryLane) {
   // Lane 2 alone, the counts under the pointer staying under it; a wheel
   // turned sideways by Shift (as some systems do) zooms the same.
   for (const QPoint delta : {QPoint(0, 120), QPoint(120, 0)}) {
-    plot.ShowAll();
-    plot.SetSpan(1000, 5000);
+    plot.Control().ShowAll();
+    SetSpan(plot, 1000, 5000);
     wheel(at, delta, Qt::ShiftModifier);
-    const viewer::PlotLayout zoomed = plot.Layout();
+    const viewer::PlotLayout zoomed = plot.Control().Layout();
     EXPECT_NEAR(span(zoomed.Lanes[2]), span(fitted.Lanes[2]) / 1.25, 1e-6);
     EXPECT_NEAR(zoomed.Lanes[2].CountsAt(at.y()), countsAt, 1e-6);
     EXPECT_TRUE(zoomed.Lanes[2].Held);
@@ -370,13 +388,13 @@ TEST(ViewerWindow, ZoomsTheCountsOfOneLaneOrOfEveryLane) {
       EXPECT_EQ(zoomed.Lanes[i].Counts, fitted.Lanes[i].Counts) << i;
       EXPECT_FALSE(zoomed.Lanes[i].Held) << i;
     }
-    EXPECT_EQ(plot.First(), 1000u);
-    EXPECT_EQ(plot.Last(), 5000u);
+    EXPECT_EQ(plot.Control().First(), 1000u);
+    EXPECT_EQ(plot.Control().Last(), 5000u);
   }
   // Held while the view pans.
-  const viewer::CountsRange held = plot.Layout().Lanes[2].Counts;
+  const viewer::CountsRange held = plot.Control().Layout().Lanes[2].Counts;
   QTest::keyClick(&plot, Qt::Key_Right);
-  EXPECT_EQ(plot.Layout().Lanes[2].Counts, held);
+  EXPECT_EQ(plot.Control().Layout().Lanes[2].Counts, held);
 
   // Every lane: Ctrl+Shift and the wheel, the keys, the View menu.
   const struct {
@@ -399,9 +417,9 @@ TEST(ViewerWindow, ZoomsTheCountsOfOneLaneOrOfEveryLane) {
   };
   for (const auto& how : everyLane) {
     SCOPED_TRACE(how.Name);
-    const viewer::PlotLayout before = plot.Layout();
+    const viewer::PlotLayout before = plot.Control().Layout();
     how.Do();
-    const viewer::PlotLayout after = plot.Layout();
+    const viewer::PlotLayout after = plot.Control().Layout();
     for (std::size_t i = 0; i < 8; ++i) {
       EXPECT_NEAR(span(after.Lanes[i]), span(before.Lanes[i]) / how.Factor, 1e-6) << i;
       EXPECT_NEAR(after.Lanes[i].Counts.Low + after.Lanes[i].Counts.High,
@@ -411,17 +429,17 @@ TEST(ViewerWindow, ZoomsTheCountsOfOneLaneOrOfEveryLane) {
   }
 
   // Overlaid, the one plot's counts.
-  plot.SetOverlaid(true);
-  const viewer::PlotLayout overlaid = plot.Layout();
+  SetOverlaid(plot, true);
+  const viewer::PlotLayout overlaid = plot.Control().Layout();
   wheel(QPointF(overlaid.Area.Left + 10, overlaid.Area.Top + 10), QPoint(0, 240), Qt::ShiftModifier);
-  EXPECT_NEAR(span(plot.Layout().Lanes[0]), span(overlaid.Lanes[0]) / 1.25 / 1.25, 1e-6);
-  plot.SetOverlaid(false);
+  EXPECT_NEAR(span(plot.Control().Layout().Lanes[0]), span(overlaid.Lanes[0]) / 1.25 / 1.25, 1e-6);
+  SetOverlaid(plot, false);
 
   // F: everything shown, every lane fitted to it again.
   QTest::keyClick(&plot, Qt::Key_F);
-  EXPECT_FALSE(plot.CountsZoom().Any());
-  plot.SetSpan(1000, 5000);
-  const viewer::PlotLayout refitted = plot.Layout();
+  EXPECT_FALSE(plot.Control().CountsZoom().Any());
+  SetSpan(plot, 1000, 5000);
+  const viewer::PlotLayout refitted = plot.Control().Layout();
   for (std::size_t i = 0; i < 8; ++i) {
     EXPECT_EQ(refitted.Lanes[i].Counts, fitted.Lanes[i].Counts) << i;
     EXPECT_FALSE(refitted.Lanes[i].Held) << i;
@@ -439,21 +457,21 @@ TEST(ViewerWindow, OverlaysTheTracesByKeyOrMenuAndBack) {
   EXPECT_TRUE(action->isCheckable());
   EXPECT_EQ(action->shortcut(), QKeySequence(Qt::Key_O));
   // Lanes by default.
-  EXPECT_FALSE(plot.Overlaid());
+  EXPECT_FALSE(Overlaid(plot));
   EXPECT_FALSE(action->isChecked());
-  EXPECT_EQ(plot.Layout().Lanes.size(), 8u);
+  EXPECT_EQ(plot.Control().Layout().Lanes.size(), 8u);
 
   QTest::keyClick(&plot, Qt::Key_O);
-  EXPECT_TRUE(plot.Overlaid());
+  EXPECT_TRUE(Overlaid(plot));
   EXPECT_TRUE(action->isChecked());
-  EXPECT_EQ(plot.Layout().Lanes.size(), 1u);
+  EXPECT_EQ(plot.Control().Layout().Lanes.size(), 1u);
   action->trigger();
-  EXPECT_FALSE(plot.Overlaid());
+  EXPECT_FALSE(Overlaid(plot));
   EXPECT_FALSE(action->isChecked());
-  EXPECT_EQ(plot.Layout().Lanes.size(), 8u);
+  EXPECT_EQ(plot.Control().Layout().Lanes.size(), 8u);
   action->trigger();
   QTest::keyClick(&plot, Qt::Key_O);
-  EXPECT_FALSE(plot.Overlaid());
+  EXPECT_FALSE(Overlaid(plot));
   EXPECT_FALSE(action->isChecked());
 }
 
@@ -492,12 +510,12 @@ TEST(ViewerWindow, ExportedOverlaidPictureShowsTheKnownTraces) {
   window.show();
   ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(format::lfRaw))));
   window.findChild<QAction*>("OverlaidTracesAction")->trigger();
-  ASSERT_TRUE(window.Plot()->Overlaid());
+  ASSERT_TRUE(Overlaid(*window.Plot()));
   const QString png = Q(scratch.Path() / "view.png");
   ASSERT_TRUE(window.ExportView(png));
   const QImage image(png);
   ASSERT_EQ(image.size(), window.Plot()->size());
-  const QRect area = window.Plot()->TracesArea();
+  const QRect area = TracesArea(*window.Plot());
 
   // The row where a colour fills (nearly) the whole plot width, or -1.
   const auto rowOf = [&](const QColor& color) {
@@ -527,7 +545,7 @@ TEST(ViewerWindow, ExportedOverlaidPictureShowsTheKnownTraces) {
       // Column j holds w with w * width / words == j.
       if (w * static_cast<std::uint64_t>(area.width()) / kWords == column && w % 500 == 250) invalidInColumn = true;
     }
-    EXPECT_EQ(image.pixelColor(x, markRow) == viewer::kInvalidMarkColor, invalidInColumn) << "column " << column;
+    EXPECT_EQ(image.pixelColor(x, markRow) == kInvalidMarkColor, invalidInColumn) << "column " << column;
   }
 
   // Hidden in the channel list, channel 0 is gone from the picture.
@@ -582,12 +600,12 @@ TEST(ViewerWindow, ExportedPictureShowsEachChannelInItsLane) {
   window.show();
   ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(format::lfRaw))));
   viewer::PlotView& plot = *window.Plot();
-  ASSERT_FALSE(plot.Overlaid());
+  ASSERT_FALSE(Overlaid(plot));
   const QString png = Q(scratch.Path() / "lanes.png");
   ASSERT_TRUE(window.ExportView(png));
   const QImage image(png);
   ASSERT_EQ(image.size(), plot.size());
-  const viewer::PlotLayout layout = plot.Layout();
+  const viewer::PlotLayout layout = plot.Control().Layout();
   ASSERT_EQ(layout.Lanes.size(), 7u);
 
   const QColor white(Qt::white);
@@ -662,7 +680,7 @@ TEST(ViewerWindow, ExportedPictureShowsEachChannelInItsLane) {
       if (w * static_cast<std::uint64_t>(width) / kWords == column && w % 500 == 250) invalidInColumn = true;
     }
     for (int y = marks.top(); y <= marks.bottom(); ++y) {
-      EXPECT_EQ(image.pixelColor(x, y) == viewer::kInvalidMarkColor, invalidInColumn) << "column " << column;
+      EXPECT_EQ(image.pixelColor(x, y) == kInvalidMarkColor, invalidInColumn) << "column " << column;
     }
   }
 
@@ -670,7 +688,7 @@ TEST(ViewerWindow, ExportedPictureShowsEachChannelInItsLane) {
   window.ChannelList()->item(1)->setCheckState(Qt::Unchecked);
   ASSERT_TRUE(window.ExportView(png));
   const QImage hidden(png);
-  const viewer::PlotLayout fewer = plot.Layout();
+  const viewer::PlotLayout fewer = plot.Control().Layout();
   ASSERT_EQ(fewer.Lanes.size(), 6u);
   EXPECT_EQ(fewer.Lanes[1].Channel, 2u);
   EXPECT_EQ(fewer.Lanes[0].Area.Top, layout.Lanes[0].Area.Top);

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <utility>
+
 #include "viewer/qt/PlotPainter.h"
 
 namespace viewer {
@@ -19,24 +21,26 @@ Modifiers ModifiersOf(Qt::KeyboardModifiers modifiers) {
 Point PointOf(const QPointF& position) { return Point{position.x(), position.y()}; }
 
 // Qt's key codes in the viewer's names; what each does is ViewerCommands'.
-Key KeyOf(int key) {
-  switch (key) {
-    case Qt::Key_Plus: return Key::Plus;
-    case Qt::Key_Equal: return Key::Equals;
-    case Qt::Key_Minus: return Key::Minus;
-    case Qt::Key_Left: return Key::Left;
-    case Qt::Key_Right: return Key::Right;
-    case Qt::Key_Home: return Key::Home;
-    case Qt::Key_End: return Key::End;
-    case Qt::Key_F: return Key::F;
-    case Qt::Key_O: return Key::O;
-    case Qt::Key_Up: return Key::Up;
-    case Qt::Key_Down: return Key::Down;
-    default: return Key::None;
-  }
-}
+constexpr std::pair<Qt::Key, Key> kKeys[] = {
+    {Qt::Key_Plus, Key::Plus}, {Qt::Key_Equal, Key::Equals}, {Qt::Key_Minus, Key::Minus}, {Qt::Key_Left, Key::Left},
+    {Qt::Key_Right, Key::Right}, {Qt::Key_Home, Key::Home}, {Qt::Key_End, Key::End}, {Qt::Key_Up, Key::Up},
+    {Qt::Key_Down, Key::Down}, {Qt::Key_E, Key::E}, {Qt::Key_F, Key::F}, {Qt::Key_O, Key::O}, {Qt::Key_Q, Key::Q}};
 
 }  // namespace
+
+Key KeyOf(int qtKey) {
+  for (const auto& [code, named] : kKeys) {
+    if (code == qtKey) return named;
+  }
+  return Key::None;
+}
+
+Qt::Key QtKeyOf(Key key) {
+  for (const auto& [code, named] : kKeys) {
+    if (named == key) return code;
+  }
+  return Qt::Key_unknown;
+}
 
 PlotView::PlotView(PlotControl& control, QWidget* parent) : QWidget(parent), control_(control) {
   setFocusPolicy(Qt::StrongFocus);
@@ -44,16 +48,6 @@ PlotView::PlotView(PlotControl& control, QWidget* parent) : QWidget(parent), con
   setMinimumSize(320, 200);
   control_.SetBounds(ToBox(rect()));
   control_.SetMeasure(MeasureOf(fontMetrics()));
-}
-
-void PlotView::SetRecording(const Recording* recording) {
-  control_.SetRecording(recording);
-  ViewChanged();
-}
-
-void PlotView::SetMessage(const QString& message) {
-  control_.SetMessage(message.toStdString());
-  update();
 }
 
 void PlotView::ViewChanged() {
@@ -67,33 +61,10 @@ void PlotView::Changed(bool wasOverlaid) {
   if (Overlaid() != wasOverlaid) emit OverlaidChanged(Overlaid());
 }
 
-void PlotView::SetShownChannels(std::uint8_t channels) {
-  control_.SetShownChannels(channels);
-  ViewChanged();
-}
-
-void PlotView::SetOverlaid(bool overlaid) {
-  const bool was = Overlaid();
-  control_.SetMode(overlaid ? PlotMode::Overlaid : PlotMode::Lanes);
-  Changed(was);
-}
-
 void PlotView::Run(const ViewerCommand& command) {
   const bool was = Overlaid();
   if (RunOnPlot(command, control_)) Changed(was);
 }
-
-void PlotView::SetSpan(std::uint64_t first, std::uint64_t last) {
-  control_.SetSpan(first, last);
-  ViewChanged();
-}
-
-void PlotView::ShowAll() {
-  control_.ShowAll();
-  ViewChanged();
-}
-
-QRect PlotView::TracesArea() const { return ToQRect(control_.TracesArea()); }
 
 std::optional<Point> PlotView::PointerInside() const {
   if (!underMouse()) return std::nullopt;
@@ -145,7 +116,10 @@ void PlotView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) control_.Release();
 }
 
-void PlotView::mouseDoubleClickEvent(QMouseEvent*) { ShowAll(); }
+void PlotView::mouseDoubleClickEvent(QMouseEvent*) {
+  control_.ShowAll();
+  ViewChanged();
+}
 
 void PlotView::keyPressEvent(QKeyEvent* event) {
   const auto key = PlotKeyOf(KeyOf(event->key()));

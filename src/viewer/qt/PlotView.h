@@ -1,17 +1,19 @@
 #pragma once
 
-#include <QFontMetrics>
 #include <QImage>
 #include <QString>
 #include <QWidget>
 
-#include <cstdint>
 #include <optional>
 
 #include "viewer/common/PlotControl.h"
 #include "viewer/common/ViewerCommands.h"
 
 namespace viewer {
+
+// Qt's key codes in the viewer's names, and back.
+Key KeyOf(int qtKey);
+Qt::Key QtKeyOf(Key key);
 
 // The plot of a recording, Qt's face of PlotControl (which holds the view
 // and says what the keys, the wheel and dragging do, PlotControl.h): this
@@ -23,35 +25,15 @@ class PlotView : public QWidget {
  public:
   explicit PlotView(PlotControl& control, QWidget* parent = nullptr);
 
-  // The recording shown (not owned; nullptr shows `message` instead).
-  void SetRecording(const Recording* recording);
-  void SetMessage(const QString& message);
+  // The view, the input's rules and the layout (the window's session's).
+  PlotControl& Control() const { return control_; }
   // The control changed behind the widget's back (the file grew, shrank or
-  // was replaced): repaint and renew the readout.
+  // was replaced, the channels shown): repaint and renew the readout.
   void ViewChanged();
-
-  void SetShownChannels(std::uint8_t channels);
-  std::uint8_t ShownChannels() const { return control_.ShownChannels(); }
-
-  // Every trace in one plot, rather than a lane per channel.
-  bool Overlaid() const { return control_.Mode() == PlotMode::Overlaid; }
-  void SetOverlaid(bool overlaid);
   // A View command from the menu: as its key pressed on the plot.
   void Run(const ViewerCommand& command);
-  const VerticalZoom& CountsZoom() const { return control_.CountsZoom(); }
-
-  // The samples in view, [First, Last).
-  std::uint64_t First() const { return control_.First(); }
-  std::uint64_t Last() const { return control_.Last(); }
-  void SetSpan(std::uint64_t first, std::uint64_t last);
-  void ShowAll();
-
   // The view drawn into an image of the widget's size, as it draws itself.
   QImage Render() const;
-  // Where everything is drawn in the widget as it is now (reads the file
-  // for the lanes' fitted scales), and where the traces go (does not).
-  PlotLayout Layout() const { return control_.Layout(); }
-  QRect TracesArea() const;
 
  signals:
   // What lies under the pointer, in words for the status bar.
@@ -75,6 +57,7 @@ class PlotView : public QWidget {
 
  private:
   std::optional<Point> PointerInside() const;
+  bool Overlaid() const { return control_.Mode() == PlotMode::Overlaid; }
   void Changed(bool wasOverlaid);
 
   PlotControl& control_;

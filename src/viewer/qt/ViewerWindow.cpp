@@ -26,26 +26,6 @@ QIcon Swatch(const QColor& color) {
   return QIcon(pixmap);
 }
 
-Qt::Key QtKeyOf(Key key) {
-  switch (key) {
-    case Key::None: break;
-    case Key::Plus: return Qt::Key_Plus;
-    case Key::Equals: return Qt::Key_Equal;
-    case Key::Minus: return Qt::Key_Minus;
-    case Key::Left: return Qt::Key_Left;
-    case Key::Right: return Qt::Key_Right;
-    case Key::Home: return Qt::Key_Home;
-    case Key::End: return Qt::Key_End;
-    case Key::Up: return Qt::Key_Up;
-    case Key::Down: return Qt::Key_Down;
-    case Key::E: return Qt::Key_E;
-    case Key::F: return Qt::Key_F;
-    case Key::O: return Qt::Key_O;
-    case Key::Q: return Qt::Key_Q;
-  }
-  return Qt::Key_unknown;
-}
-
 QKeySequence SequenceOf(const KeyChord& chord) {
   if (chord.Empty()) return {};
   Qt::KeyboardModifiers modifiers;
@@ -217,7 +197,8 @@ void ViewerWindow::ChannelToggled(QListWidgetItem*) {
   for (int c = 0; c < channels_->count(); ++c) {
     if (channels_->item(c)->checkState() == Qt::Checked) shown = static_cast<std::uint8_t>(shown | (1u << c));
   }
-  plot_->SetShownChannels(shown);
+  session_.Plot().SetShownChannels(shown);
+  plot_->ViewChanged();
 }
 
 void ViewerWindow::dragEnterEvent(QDragEnterEvent* event) {

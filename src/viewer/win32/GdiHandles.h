@@ -11,41 +11,30 @@
 
 namespace viewer::win32 {
 
-struct GdiObjectDeleter {
-  void operator()(HGDIOBJ object) const noexcept { DeleteObject(object); }
-};
-struct MemoryDcDeleter {
-  void operator()(HDC dc) const noexcept { DeleteDC(dc); }
-};
-struct ImageListDeleter {
-  void operator()(HIMAGELIST list) const noexcept { ImageList_Destroy(list); }
-};
-struct AcceleratorsDeleter {
-  void operator()(HACCEL table) const noexcept { DestroyAcceleratorTable(table); }
-};
-struct WindowDeleter {
-  void operator()(HWND window) const noexcept { DestroyWindow(window); }
-};
-struct MenuDeleter {
-  void operator()(HMENU menu) const noexcept { DestroyMenu(menu); }
-};
-struct IconDeleter {
-  void operator()(HICON icon) const noexcept { DestroyIcon(icon); }
+// Frees a handle by `Free`, the one call the system asks for it.
+template <auto Free>
+struct FreedBy {
+  template <typename Handle>
+  void operator()(Handle handle) const noexcept {
+    Free(handle);
+  }
 };
 
-template <typename Handle, typename Deleter>
-using Owned = std::unique_ptr<std::remove_pointer_t<Handle>, Deleter>;
+template <typename Handle, auto Free>
+using Owned = std::unique_ptr<std::remove_pointer_t<Handle>, FreedBy<Free>>;
 
-using FontHandle = Owned<HFONT, GdiObjectDeleter>;
-using BitmapHandle = Owned<HBITMAP, GdiObjectDeleter>;
-using BrushHandle = Owned<HBRUSH, GdiObjectDeleter>;
-using MemoryDc = Owned<HDC, MemoryDcDeleter>;
-using ImageListHandle = Owned<HIMAGELIST, ImageListDeleter>;
-using AcceleratorsHandle = Owned<HACCEL, AcceleratorsDeleter>;
-using OwnedWindow = Owned<HWND, WindowDeleter>;
-using IconHandle = Owned<HICON, IconDeleter>;
+using FontHandle = Owned<HFONT, DeleteObject>;
+using BitmapHandle = Owned<HBITMAP, DeleteObject>;
+using BrushHandle = Owned<HBRUSH, DeleteObject>;
+using MemoryDc = Owned<HDC, DeleteDC>;
+using ImageListHandle = Owned<HIMAGELIST, ImageList_Destroy>;
+using AcceleratorsHandle = Owned<HACCEL, DestroyAcceleratorTable>;
+using OwnedWindow = Owned<HWND, DestroyWindow>;
+using IconHandle = Owned<HICON, DestroyIcon>;
 // Until a window takes it: a window destroys its menu with itself.
-using MenuHandle = Owned<HMENU, MenuDeleter>;
+using MenuHandle = Owned<HMENU, DestroyMenu>;
+// Dropped files' names, given back to the system when read.
+using DroppedFiles = Owned<HDROP, DragFinish>;
 
 // A window's device context, given back to the window when done.
 class WindowDc {

@@ -1,9 +1,7 @@
 #include "viewer/win32/PlotWindow.h"
 
-#include <exception>
-
 #include "viewer/win32/GdiHandles.h"
-#include "viewer/win32/WindowClass.h"
+#include "viewer/win32/ViewerMenu.h"
 
 namespace viewer::win32 {
 
@@ -11,26 +9,6 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"logview.Plot";
 constexpr int kWheelStep = WHEEL_DELTA;
-
-// The system's key codes in the viewer's names; what each does is
-// ViewerCommands'.
-Key KeyOf(WPARAM key) {
-  switch (key) {
-    case VK_ADD: return Key::Plus;
-    case VK_OEM_PLUS: return Key::Equals;
-    case VK_SUBTRACT:
-    case VK_OEM_MINUS: return Key::Minus;
-    case VK_LEFT: return Key::Left;
-    case VK_RIGHT: return Key::Right;
-    case VK_HOME: return Key::Home;
-    case VK_END: return Key::End;
-    case 'F': return Key::F;
-    case 'O': return Key::O;
-    case VK_UP: return Key::Up;
-    case VK_DOWN: return Key::Down;
-    default: return Key::None;
-  }
-}
 
 bool Held(int key) { return GetKeyState(key) < 0; }
 
@@ -53,7 +31,7 @@ bool PlotWindow::Create(HWND parent, HINSTANCE instance) {
   windowClass.cbSize = sizeof windowClass;
   // Double clicks show everything.
   windowClass.style = CS_DBLCLKS;
-  windowClass.lpfnWndProc = &PlotWindow::WindowProc;
+  windowClass.lpfnWndProc = &HandlerProc<PlotWindow>;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_CROSS);
   windowClass.lpszClassName = kClassName;
@@ -68,24 +46,6 @@ bool PlotWindow::Create(HWND parent, HINSTANCE instance) {
 void PlotWindow::FontChanged() {
   session_.Plot().SetMeasure(font_.Measure());
   Changed();
-}
-
-LRESULT CALLBACK PlotWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  PlotWindow* plot = HandlerOf<PlotWindow>(hwnd, message, lParam);
-  if (plot == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
-  // Known from the first message on: some come before CreateWindowExW returns.
-  if (message == WM_NCCREATE) plot->hwnd_ = hwnd;
-  if (message == WM_NCDESTROY) {
-    plot->hwnd_ = nullptr;
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
-  // No exception may cross the system's frames back to the message loop.
-  try {
-    return plot->OnMessage(message, wParam, lParam);
-  } catch (const std::exception& error) {
-    plot->events_.Failed(error.what());
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
 }
 
 LRESULT PlotWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -13,7 +13,7 @@
 #include "viewer/common/ViewerSession.h"
 #include "viewer/win32/PlotFont.h"
 #include "viewer/win32/PlotPicture.h"
-#include "viewer/win32/SystemHeaders.h"
+#include "viewer/win32/WindowClass.h"
 
 namespace viewer::win32 {
 
@@ -52,8 +52,9 @@ class PlotWindow {
   PlotPicture Picture();
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  friend LRESULT CALLBACK HandlerProc<PlotWindow>(HWND, UINT, WPARAM, LPARAM);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void Failed(const std::string& what) { events_.Failed(what); }
   void Paint();
   void SyncBounds();
   void Key(PlotKey key, Modifiers modifiers);

@@ -1,5 +1,6 @@
 #include "viewer/win32/ViewerMenu.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/win32/WideText.h"
@@ -8,15 +9,19 @@ namespace viewer::win32 {
 
 namespace {
 
-// The window's keys are letters with Ctrl.
+// The system's key codes in the viewer's names; what each does is
+// ViewerCommands'. A key's first code is the one its accelerator takes.
+constexpr std::pair<WORD, Key> kKeys[] = {
+    {VK_ADD, Key::Plus},   {VK_OEM_PLUS, Key::Equals}, {VK_SUBTRACT, Key::Minus}, {VK_OEM_MINUS, Key::Minus},
+    {VK_LEFT, Key::Left},  {VK_RIGHT, Key::Right},     {VK_HOME, Key::Home},      {VK_END, Key::End},
+    {VK_UP, Key::Up},      {VK_DOWN, Key::Down},       {'E', Key::E},             {'F', Key::F},
+    {'O', Key::O},         {'Q', Key::Q}};
+
 WORD VirtualKeyOf(Key key) {
-  switch (key) {
-    case Key::E: return 'E';
-    case Key::F: return 'F';
-    case Key::O: return 'O';
-    case Key::Q: return 'Q';
-    default: return 0;
+  for (const auto& [code, named] : kKeys) {
+    if (named == key) return code;
   }
+  return 0;
 }
 
 // The label, and after a tab the key the item's command has.
@@ -27,6 +32,13 @@ std::wstring ItemText(const CommandWords& words) {
 }
 
 }  // namespace
+
+Key KeyOf(WPARAM virtualKey) {
+  for (const auto& [code, named] : kKeys) {
+    if (code == virtualKey) return named;
+  }
+  return Key::None;
+}
 
 const ViewerCommand* CommandOf(WORD word) {
   for (const ViewerCommand& command : Commands()) {

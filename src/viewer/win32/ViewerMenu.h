@@ -10,6 +10,9 @@
 
 namespace viewer::win32 {
 
+// A key pressed, as WM_KEYDOWN's virtual key code, in the viewer's names.
+Key KeyOf(WPARAM virtualKey);
+
 // A command's identifier in WM_COMMAND.
 constexpr WORD kFirstCommand = 101;
 constexpr WORD CommandWord(CommandId id) { return static_cast<WORD>(kFirstCommand + static_cast<WORD>(id)); }

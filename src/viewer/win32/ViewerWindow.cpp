@@ -1,6 +1,5 @@
 #include "viewer/win32/ViewerWindow.h"
 
-#include <exception>
 #include <stdexcept>
 #include <vector>
 
@@ -30,25 +29,14 @@ constexpr int kWidth = 1000;
 constexpr int kHeight = 600;
 constexpr int kChannelsWidth = 150;
 
-// What DragQueryFileW reads, given back to the system when done.
-class DroppedFiles {
- public:
-  explicit DroppedFiles(HDROP drop) noexcept : drop_(drop) {}
-  ~DroppedFiles() { DragFinish(drop_); }
-  DroppedFiles(const DroppedFiles&) = delete;
-  DroppedFiles& operator=(const DroppedFiles&) = delete;
-
-  // The first file's path; empty when none was dropped.
-  std::wstring First() const {
-    if (DragQueryFileW(drop_, 0xFFFFFFFFu, nullptr, 0) == 0) return {};
-    std::vector<wchar_t> path(static_cast<std::size_t>(DragQueryFileW(drop_, 0, nullptr, 0)) + 1, L'\0');
-    DragQueryFileW(drop_, 0, path.data(), static_cast<UINT>(path.size()));
-    return path.data();
-  }
-
- private:
-  HDROP drop_;
-};
+// The first file's path; empty when none was dropped.
+std::wstring FirstFile(const DroppedFiles& dropped) {
+  const HDROP drop = dropped.get();
+  if (DragQueryFileW(drop, 0xFFFFFFFFu, nullptr, 0) == 0) return {};
+  std::vector<wchar_t> path(static_cast<std::size_t>(DragQueryFileW(drop, 0, nullptr, 0)) + 1, L'\0');
+  DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size()));
+  return path.data();
+}
 
 IconHandle LoadViewerIcon(HINSTANCE instance, int metric, int dpi) {
   const int size = MulDiv(GetSystemMetrics(metric), dpi, 96);
@@ -64,7 +52,7 @@ ViewerWindow::ViewerWindow(platform::Env& env, HINSTANCE instance)
   InitCommonControlsEx(&controls);
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = &ViewerWindow::WindowProc;
+  windowClass.lpfnWndProc = &HandlerProc<ViewerWindow>;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -94,24 +82,6 @@ ViewerWindow::ViewerWindow(platform::Env& env, HINSTANCE instance)
 }
 
 ViewerWindow::~ViewerWindow() = default;
-
-LRESULT CALLBACK ViewerWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  ViewerWindow* window = HandlerOf<ViewerWindow>(hwnd, message, lParam);
-  if (window == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
-  // Known from the first message on: some come before CreateWindowExW returns.
-  if (message == WM_NCCREATE) window->hwnd_ = hwnd;
-  if (message == WM_NCDESTROY) {
-    window->hwnd_ = nullptr;
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
-  // No exception may cross the system's frames back to the message loop.
-  try {
-    return window->OnMessage(message, wParam, lParam);
-  } catch (const std::exception& error) {
-    window->Failed(error.what());
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
-}
 
 LRESULT ViewerWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -165,11 +135,8 @@ void ViewerWindow::OnDpiChanged(int dpi, const RECT& suggested) {
 }
 
 void ViewerWindow::OnDropFiles(HDROP drop) {
-  std::wstring path;
-  {
-    const DroppedFiles dropped(drop);
-    path = dropped.First();
-  }
+  // Given back before the file opens.
+  const std::wstring path = FirstFile(DroppedFiles(drop));
   if (!path.empty()) OpenFile(Narrow(path));
 }
 

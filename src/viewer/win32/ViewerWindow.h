@@ -16,6 +16,7 @@
 #include "viewer/win32/PlotFont.h"
 #include "viewer/win32/PlotWindow.h"
 #include "viewer/win32/StatusBar.h"
+#include "viewer/win32/WindowClass.h"
 
 namespace viewer::win32 {
 
@@ -61,7 +62,7 @@ class ViewerWindow : private PlotEvents {
   void ProcessMessages();
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  friend LRESULT CALLBACK HandlerProc<ViewerWindow>(HWND, UINT, WPARAM, LPARAM);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(WORD id);
   void OnDpiChanged(int dpi, const RECT& suggested);

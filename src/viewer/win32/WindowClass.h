@@ -3,6 +3,8 @@
 // Window classes of the viewer, registered once per process, and the link
 // from a window to the object that handles its messages.
 
+#include <exception>
+
 #include "viewer/win32/SystemHeaders.h"
 
 namespace viewer::win32 {
@@ -11,19 +13,35 @@ namespace viewer::win32 {
 // when the system refuses it.
 bool RegisterOnce(const WNDCLASSEXW& windowClass);
 
-// The object passed as CreateWindowExW's last argument, kept with the
-// window from WM_NCCREATE on and let go at WM_NCDESTROY; null before and
-// after.
+// The window procedure of windows whose messages a `Handler` handles: the
+// object passed as CreateWindowExW's last argument, kept with the window
+// from WM_NCCREATE to WM_NCDESTROY. The handler knows its window as hwnd_
+// from the first message on (some come before CreateWindowExW returns)
+// and none after the last; its OnMessage answers the rest, and Failed
+// hears what one threw: no exception may cross the system's frames back
+// to the message loop.
 template <typename Handler>
-Handler* HandlerOf(HWND window, UINT message, LPARAM lParam) {
+LRESULT CALLBACK HandlerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Handler* handler = nullptr;
   if (message == WM_NCCREATE) {
-    auto* handler = static_cast<Handler*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+    handler = static_cast<Handler*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(handler));
-    return handler;
+    handler->hwnd_ = window;
+  } else {
+    handler = reinterpret_cast<Handler*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   }
-  auto* handler = reinterpret_cast<Handler*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (message == WM_NCDESTROY) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-  return handler;
+  if (handler == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    handler->hwnd_ = nullptr;
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  try {
+    return handler->OnMessage(message, wParam, lParam);
+  } catch (const std::exception& error) {
+    handler->Failed(error.what());
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
 }
 
 }  // namespace viewer::win32
