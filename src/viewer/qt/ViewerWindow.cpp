@@ -129,12 +129,25 @@ bool ViewerWindow::OpenSystemPath(const std::string& path) {
   // The name as the system has it; on Linux its bytes in the local encoding.
   setWindowTitle(QFile::decodeName(QByteArray::fromStdString(session_.Title())));
   plot_->ViewChanged();
-  ShowFileState();
-  KeepTimers();
+  FileChanged();
   return opened;
 }
 
-void ViewerWindow::KeepTimers() {
+void ViewerWindow::IndexingTick() {
+  if (session_.IndexingTick()) plot_->ViewChanged();
+  FileChanged();
+}
+
+void ViewerWindow::Poll() {
+  if (session_.Poll()) plot_->ViewChanged();
+  FileChanged();
+}
+
+void ViewerWindow::CheckBeforeDraw() {
+  if (session_.CheckBeforeDraw()) FileChanged();
+}
+
+void ViewerWindow::FileChanged() {
   const TimersNeeded needed = TimersFor(session_);
   if (!needed.Poll) {
     poll_.stop();
@@ -146,27 +159,6 @@ void ViewerWindow::KeepTimers() {
   } else if (!indexing_.isActive()) {
     indexing_.start(ViewerSession::kIndexingMs);
   }
-}
-
-void ViewerWindow::IndexingTick() {
-  if (session_.IndexingTick()) plot_->ViewChanged();
-  KeepTimers();
-  ShowFileState();
-}
-
-void ViewerWindow::Poll() {
-  if (session_.Poll()) plot_->ViewChanged();
-  KeepTimers();
-  ShowFileState();
-}
-
-void ViewerWindow::CheckBeforeDraw() {
-  if (!session_.CheckBeforeDraw()) return;
-  KeepTimers();
-  ShowFileState();
-}
-
-void ViewerWindow::ShowFileState() {
   const QString state = QString::fromStdString(session_.StatusText());
   fileState_->setText(state);
   fileState_->setToolTip(state);

@@ -59,13 +59,13 @@ class ViewerWindow : public QMainWindow {
   void ChooseAndOpen();
   void ChooseAndExport();
   void ChannelToggled(QListWidgetItem* item);
-  void ShowFileState();
   // Takes in what the worker indexed and shows it.
   void IndexingTick();
   // Polls at once when the file changed other than by growing.
   void CheckBeforeDraw();
-  // Runs the timers the session needs now.
-  void KeepTimers();
+  // After every change of the session: runs the timers it needs now
+  // (TimersFor) and shows what it says of its file.
+  void FileChanged();
 
   ViewerSession session_;
   PlotView* plot_ = nullptr;

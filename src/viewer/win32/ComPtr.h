@@ -13,20 +13,11 @@ class ComPtr {
  public:
   ComPtr() = default;
   ~ComPtr() { Reset(); }
-  ComPtr(ComPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-  ComPtr& operator=(ComPtr&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      object_ = std::exchange(other.object_, nullptr);
-    }
-    return *this;
-  }
   ComPtr(const ComPtr&) = delete;
   ComPtr& operator=(const ComPtr&) = delete;
 
   Interface* Get() const noexcept { return object_; }
   Interface* operator->() const noexcept { return object_; }
-  explicit operator bool() const noexcept { return object_ != nullptr; }
 
   // Where a call that makes an object puts it; whatever was held goes first.
   Interface** Receive() noexcept {

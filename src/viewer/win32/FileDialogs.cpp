@@ -7,22 +7,6 @@
 
 namespace viewer::win32 {
 
-namespace {
-
-// Long enough for any path the dialog gives back.
-constexpr std::size_t kPathRoom = 32768;
-
-std::optional<std::string> Chosen(OPENFILENAMEW& dialog, std::vector<wchar_t>& path, bool save) {
-  dialog.lStructSize = sizeof dialog;
-  dialog.lpstrFile = path.data();
-  dialog.nMaxFile = static_cast<DWORD>(path.size());
-  const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
-  if (!chosen) return std::nullopt;
-  return platform::win32::Narrow(path.data());
-}
-
-}  // namespace
-
 std::wstring FilterOf(const std::vector<DialogForm>& forms) {
   std::wstring filter;
   for (const DialogForm& form : forms) {
@@ -40,32 +24,41 @@ std::wstring FilterOf(const std::vector<DialogForm>& forms) {
   return filter;  // the string's own null ends the list
 }
 
-std::wstring LogFileFilter() { return FilterOf(OpenDialogForms()); }
+namespace {
 
-std::optional<std::string> ChooseLogFile(HWND owner) {
-  const std::wstring filter = LogFileFilter();
+// Long enough for any path the dialog gives back.
+constexpr std::size_t kPathRoom = 32768;
+
+// The path the operator chose in the open or the save dialog, starting at
+// `name`; none when cancelled.
+std::optional<std::string> Chosen(HWND owner, const std::vector<DialogForm>& forms, const char* title, DWORD flags,
+                                  const char* name, bool save) {
+  const std::wstring filter = FilterOf(forms);
+  const std::wstring wideTitle = platform::win32::Widen(title);
   std::vector<wchar_t> path(kPathRoom, L'\0');
+  const std::wstring wideName = platform::win32::Widen(name);
+  std::copy(wideName.begin(), wideName.end(), path.begin());
   OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = owner;
   dialog.lpstrFilter = filter.c_str();
-  const std::wstring title = platform::win32::Widen(kOpenDialogTitle);
-  dialog.lpstrTitle = title.c_str();
-  dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-  return Chosen(dialog, path, false);
+  dialog.lpstrTitle = wideTitle.c_str();
+  dialog.lpstrFile = path.data();
+  dialog.nMaxFile = static_cast<DWORD>(path.size());
+  dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | flags;
+  if (!(save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog))) return std::nullopt;
+  return platform::win32::Narrow(path.data());
+}
+
+}  // namespace
+
+std::optional<std::string> ChooseLogFile(HWND owner) {
+  return Chosen(owner, OpenDialogForms(), kOpenDialogTitle, OFN_FILEMUSTEXIST, "", false);
 }
 
 std::optional<std::string> ChoosePngFile(HWND owner) {
-  std::vector<wchar_t> path(kPathRoom, L'\0');
-  const std::wstring defaultName = platform::win32::Widen(kExportDefaultName);
-  std::copy(defaultName.begin(), defaultName.end(), path.begin());
-  const std::wstring filter = FilterOf({DialogForm{kExportFormName, {kExportEnding}}});
-  const std::wstring title = platform::win32::Widen(kExportDialogTitle);
-  OPENFILENAMEW dialog{};
-  dialog.hwndOwner = owner;
-  dialog.lpstrFilter = filter.c_str();
-  dialog.lpstrTitle = title.c_str();
-  dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-  const auto chosen = Chosen(dialog, path, true);
+  const auto chosen = Chosen(owner, {DialogForm{kExportFormName, {kExportEnding}}}, kExportDialogTitle,
+                             OFN_OVERWRITEPROMPT, kExportDefaultName, true);
   if (!chosen) return std::nullopt;
   return WithExportEnding(*chosen);
 }

@@ -17,8 +17,6 @@ namespace viewer::win32 {
 // ("*" and an ending; "*.*" for every file), each ended by a null, the
 // whole ended by a second.
 std::wstring FilterOf(const std::vector<DialogForm>& forms);
-// The open dialog's: OpenDialogForms().
-std::wstring LogFileFilter();
 
 // The path chosen (UTF-8), or none when the operator cancelled.
 std::optional<std::string> ChooseLogFile(HWND owner);

@@ -47,20 +47,17 @@ void PlotFont::SetDpi(int dpi) {
   font_ = std::move(font);
 }
 
-int PlotFont::LineHeight() const {
-  TEXTMETRICW metrics{};
-  return GetTextMetricsW(dc_.get(), &metrics) ? static_cast<int>(metrics.tmHeight) : 14;
-}
-
-int PlotFont::Width(std::string_view text) const {
-  const std::wstring wide = platform::win32::Widen(std::string(text));
-  SIZE size{};
-  if (!GetTextExtentPoint32W(dc_.get(), wide.c_str(), static_cast<int>(wide.size()), &size)) return 0;
-  return static_cast<int>(size.cx);
-}
-
 TextMeasure PlotFont::Measure() const {
-  return TextMeasure{LineHeight(), [this](std::string_view text) { return Width(text); }};
+  TEXTMETRICW metrics{};
+  const int line = GetTextMetricsW(dc_.get(), &metrics) ? static_cast<int>(metrics.tmHeight) : 14;
+  return TextMeasure{line, [this](std::string_view text) {
+                       const std::wstring wide = platform::win32::Widen(std::string(text));
+                       SIZE size{};
+                       if (!GetTextExtentPoint32W(dc_.get(), wide.c_str(), static_cast<int>(wide.size()), &size)) {
+                         return 0;
+                       }
+                       return static_cast<int>(size.cx);
+                     }};
 }
 
 }  // namespace viewer::win32

@@ -4,8 +4,6 @@
 // message font at the window's resolution, held in a device context of its
 // own so the layout can measure text whenever it lays the plot out.
 
-#include <string_view>
-
 #include "viewer/common/PlotLayout.h"
 #include "viewer/win32/GdiHandles.h"
 
@@ -21,8 +19,6 @@ class PlotFont {
   // The font at another resolution; handles from Get() before are gone.
   void SetDpi(int dpi);
   HFONT Get() const noexcept { return font_.get(); }
-  int LineHeight() const;
-  int Width(std::string_view text) const;
   // For PlotControl::SetMeasure; refers to this object, which must outlive
   // every use of it.
   TextMeasure Measure() const;

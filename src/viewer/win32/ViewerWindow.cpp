@@ -78,7 +78,7 @@ ViewerWindow::ViewerWindow(platform::Env& env, HINSTANCE instance)
   SetWindowPos(hwnd_, nullptr, 0, 0, MulDiv(kWidth, dpi_, 96), MulDiv(kHeight, dpi_, 96),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   PlaceChildren();
-  ShowFileState();
+  FileChanged();
 }
 
 ViewerWindow::~ViewerWindow() = default;
@@ -155,45 +155,26 @@ void ViewerWindow::PlaceChildren() {
 bool ViewerWindow::OpenFile(const std::string& path) {
   const bool opened = session_.Open(path);
   SetWindowTextW(hwnd_, Widen(session_.Title()).c_str());
-  ShowFileState();
-  KeepTimers();
+  FileChanged();
   plot_.Changed();
   return opened;
 }
 
-void ViewerWindow::KeepTimers() {
-  const TimersNeeded needed = TimersFor(session_);
-  const auto keep = [this](UINT_PTR timer, bool& running, bool want, int periodMs) {
-    if (running && !want) {
-      KillTimer(hwnd_, timer);
-      running = false;
-    } else if (!running && want) {
-      running = SetTimer(hwnd_, timer, static_cast<UINT>(periodMs), nullptr) != 0;
-    }
-  };
-  keep(kPollTimer, polling_, needed.Poll, ViewerSession::kPollMs);
-  keep(kIndexingTimer, indexing_, needed.Indexing, ViewerSession::kIndexingMs);
-}
-
 void ViewerWindow::Poll() {
   const bool changed = session_.Poll();
-  KeepTimers();
-  ShowFileState();
+  FileChanged();
   if (changed) plot_.Changed();
 }
 
 void ViewerWindow::IndexingTick() {
   const bool changed = session_.IndexingTick();
-  KeepTimers();
-  ShowFileState();
+  FileChanged();
   if (changed) plot_.Changed();
 }
 
-void ViewerWindow::ShowFileState() { status_.SetFileState(session_.StatusText()); }
-
 bool ViewerWindow::ExportView(const std::string& path) {
   const PlotPicture picture = plot_.Picture();
-  ShowFileState();
+  status_.SetFileState(session_.StatusText());
   if (!picture.Empty() && WritePng(path, picture.Width(), picture.Height(), picture.Pixels())) return true;
   status_.SetFileState(ExportFailedText(path));
   return false;
@@ -214,8 +195,18 @@ void ViewerWindow::ViewChanged() {
 }
 
 void ViewerWindow::FileChanged() {
-  KeepTimers();
-  ShowFileState();
+  const TimersNeeded needed = TimersFor(session_);
+  const auto keep = [this](UINT_PTR timer, bool& running, bool want, int periodMs) {
+    if (running && !want) {
+      KillTimer(hwnd_, timer);
+      running = false;
+    } else if (!running && want) {
+      running = SetTimer(hwnd_, timer, static_cast<UINT>(periodMs), nullptr) != 0;
+    }
+  };
+  keep(kPollTimer, polling_, needed.Poll, ViewerSession::kPollMs);
+  keep(kIndexingTimer, indexing_, needed.Indexing, ViewerSession::kIndexingMs);
+  status_.SetFileState(session_.StatusText());
 }
 
 void ViewerWindow::Failed(const std::string& what) { status_.SetFileState(what); }

@@ -68,15 +68,14 @@ class ViewerWindow : private PlotEvents {
   void OnDpiChanged(int dpi, const RECT& suggested);
   void OnDropFiles(HDROP drop);
   void PlaceChildren();
-  void ShowFileState();
-  // Runs the timers the session needs now (TimersFor).
-  void KeepTimers();
   void ChooseAndOpen();
   void ChooseAndExport();
 
   // PlotEvents
   void ReadoutChanged(const std::string& text) override;
   void ViewChanged() override;
+  // Also after every change of the session: runs the timers it needs now
+  // (TimersFor) and shows what it says of its file.
   void FileChanged() override;
   void Failed(const std::string& what) override;
 

@@ -25,7 +25,7 @@ std::vector<std::string> Entries(const std::wstring& filter) {
 }
 
 TEST(LogFileFilter, OffersTheFourLogEndingsThenEveryFile) {
-  const std::wstring filter = viewer::win32::LogFileFilter();
+  const std::wstring filter = viewer::win32::FilterOf(viewer::OpenDialogForms());
   // The list's end: two nulls, the string's own the second.
   ASSERT_FALSE(filter.empty());
   EXPECT_EQ(filter.back(), L'\0');
