@@ -281,7 +281,7 @@ TEST(VerticalZoom, ZoomsOneLaneAroundItsAnchorOrEveryLaneAroundItsMiddle) {
   const CountsRange ch0 = layout.Lanes[0].Counts;  // -22000 .. 22000
 
   VerticalZoom zoom;
-  EXPECT_FALSE(zoom.Any());
+  EXPECT_EQ(zoom, VerticalZoom{});
   // The counts under the pointer stay where they are.
   ZoomLane(zoom, layout, 0, 2, 11000.0);
   ASSERT_TRUE(zoom.Lanes[0]);
@@ -309,7 +309,7 @@ TEST(VerticalZoom, ZoomsOneLaneAroundItsAnchorOrEveryLaneAroundItsMiddle) {
   EXPECT_EQ(other.Overlaid, (CountsRange{-5500, 5500}));
   EXPECT_FALSE(other.Lanes[0]);
   other.Clear();
-  EXPECT_FALSE(other.Any());
+  EXPECT_EQ(other, VerticalZoom{});
 }
 
 TEST(VerticalZoom, StaysWithinTwoCountsAndTheCountsLimits) {

@@ -75,12 +75,12 @@ TEST(ViewerSession, ProgressAndRateShowTheSameOnEveryBuild) {
     ASSERT_TRUE(testing_support::PollUntil([&] { return !session.IndexingNow(); }, testing_support::kHangDeadline,
                                            [&] { session.IndexingTick(); }))
         << "the indexing never ended";
-    ASSERT_EQ(session.Shown()->IndexedFraction(), 1.0);
+    ASSERT_EQ(session.Plot().Shown()->IndexedFraction(), 1.0);
 
     WriteFile(name, bytes.substr(4 * c.ReadWords), std::ios::app);
     session.Poll();
     ASSERT_TRUE(session.IndexingNow());
-    EXPECT_EQ(session.Shown()->IndexedFraction(), c.Fraction) << Exact(session.Shown()->IndexedFraction());
+    EXPECT_EQ(session.Plot().Shown()->IndexedFraction(), c.Fraction) << Exact(session.Plot().Shown()->IndexedFraction());
     EXPECT_EQ(session.StatusText(), c.Status);
   }
 }

@@ -437,7 +437,7 @@ TEST(ViewerWindow, ZoomsTheCountsOfOneLaneOrOfEveryLane) {
 
   // F: everything shown, every lane fitted to it again.
   QTest::keyClick(&plot, Qt::Key_F);
-  EXPECT_FALSE(plot.Control().CountsZoom().Any());
+  EXPECT_EQ(plot.Control().CountsZoom(), viewer::VerticalZoom{});
   SetSpan(plot, 1000, 5000);
   const viewer::PlotLayout refitted = plot.Control().Layout();
   for (std::size_t i = 0; i < 8; ++i) {

@@ -61,7 +61,7 @@ void MarkLoading(DecimatedView& view, std::uint64_t from, std::uint64_t to) {
 // Widens `column` to the counts a block holds per channel.
 void WidenByBlock(DecimatedView& view, unsigned column, const SampleBlock& block) {
   for (unsigned c = 0; c < format::kChannels; ++c) {
-    if ((block.Present >> c) & 1u) Widen(view.Channels[c][column], block.Min[c], block.Max[c]);
+    if (HasChannel(block.Present, c)) Widen(view.Channels[c][column], block.Min[c], block.Max[c]);
   }
 }
 

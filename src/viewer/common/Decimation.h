@@ -15,6 +15,9 @@ namespace viewer {
 // The recording shown is the reader's (src/recording).
 using recording::Recording;
 
+// Bit c of a mask of channels; unsigned throughout (a uint8_t shifted is an int).
+constexpr bool HasChannel(std::uint8_t channels, unsigned c) { return ((static_cast<unsigned>(channels) >> c) & 1u) != 0; }
+
 // What one channel holds within one pixel column.
 struct ColumnExtent {
   std::int16_t Min = 0;

@@ -14,8 +14,6 @@ using recording::SampleBlock;
 
 namespace {
 
-bool Has(std::uint8_t channels, unsigned c) { return ((static_cast<unsigned>(channels) >> c) & 1u) != 0; }
-
 // Until the face says how its font measures: about a small system font's.
 TextMeasure RoughMeasure() {
   return TextMeasure{14, [](std::string_view text) { return static_cast<int>(text.size()) * 7; }};
@@ -54,7 +52,7 @@ std::optional<Found> NearestOfChannel(const Recording& recording, std::uint64_t 
       continue;
     }
     if (block.EndWord() <= low) break;
-    if (!Has(block.Present, channel) || block.FirstWord > word) continue;
+    if (!HasChannel(block.Present, channel) || block.FirstWord > word) continue;
     recording.DecodeBlock(index, samples);
     const std::uint64_t from = std::max(low, block.FirstWord);
     for (std::uint64_t w = std::min(word, block.EndWord() - 1) + 1; w-- > from;) {
@@ -74,7 +72,7 @@ std::optional<Found> NearestOfChannel(const Recording& recording, std::uint64_t 
     }
     const std::uint64_t nearest = std::max(block.FirstWord, word + 1);
     if (nearest >= high || (before && nearest - word >= word - before->Word)) break;
-    if (!Has(block.Present, channel) || block.EndWord() <= word + 1) continue;
+    if (!HasChannel(block.Present, channel) || block.EndWord() <= word + 1) continue;
     recording.DecodeBlock(index, samples);
     for (std::uint64_t w = std::max(word + 1, block.FirstWord); w < std::min(high, block.EndWord()); ++w) {
       const auto at = static_cast<std::size_t>(w - block.FirstWord);
@@ -107,16 +105,6 @@ void PlotControl::RecordingGrew() {
   last_ = Words();
   first_ = showingAll || span >= last_ ? 0 : last_ - span;
 }
-
-void PlotControl::ZoomLaneCounts(std::size_t lane, double factor, std::optional<double> y) {
-  const PlotLayout layout = Layout();
-  if (lane >= layout.Lanes.size()) return;
-  std::optional<double> anchor;
-  if (y) anchor = layout.Lanes[lane].CountsAt(*y);
-  ZoomLane(zoom_, layout, lane, factor, anchor);
-}
-
-void PlotControl::ZoomAllCounts(double factor) { ZoomAllLanes(zoom_, Layout(), factor); }
 
 std::uint8_t PlotControl::LaneChannels() const {
   if (recording_ == nullptr) return shown_;
@@ -166,9 +154,9 @@ bool PlotControl::Key(PlotKey key, Modifiers modifiers, std::optional<Point> poi
     std::optional<std::size_t> lane;
     if (!modifiers.Control && pointer) lane = LayoutWith(nullptr).LaneAt(pointer->Column(), pointer->Row());
     if (lane) {
-      ZoomLaneCounts(*lane, factor);
+      ZoomLane(zoom_, Layout(), *lane, factor);
     } else {
-      ZoomAllCounts(factor);
+      ZoomAllLanes(zoom_, Layout(), factor);
     }
     return true;
   }
@@ -198,11 +186,13 @@ bool PlotControl::Wheel(int steps, Modifiers modifiers, Point pointer) {
   for (unsigned i = 0; i < count; ++i) factor *= kZoomStep;
   if (steps < 0) factor = 1 / factor;
   if (modifiers.Shift && modifiers.Control) {
-    ZoomAllCounts(factor);
+    ZoomAllLanes(zoom_, Layout(), factor);
   } else if (modifiers.Shift) {
     const auto lane = LayoutWith(nullptr).LaneAt(pointer.Column(), pointer.Row());
     if (!lane) return false;
-    ZoomLaneCounts(*lane, factor, pointer.Y);
+    // Around the counts under the pointer.
+    const PlotLayout layout = Layout();
+    if (*lane < layout.Lanes.size()) ZoomLane(zoom_, layout, *lane, factor, layout.Lanes[*lane].CountsAt(pointer.Y));
   } else {
     const Box area = TracesArea();
     const double fraction =

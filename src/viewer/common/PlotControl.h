@@ -83,15 +83,10 @@ class PlotControl {
   // The samples in view, [First, Last).
   std::uint64_t First() const { return first_; }
   std::uint64_t Last() const { return last_; }
-  bool FollowingNewest() const { return following_; }
   void SetSpan(std::uint64_t first, std::uint64_t last);
   void ShowAll();
   void ZoomAround(double fraction, double factor);
   void Pan(double fraction);
-  // Zooms the counts of lane `lane` (of Layout().Lanes) around the counts at
-  // row `y` (its middle when none), or of every lane; above 1 closer.
-  void ZoomLaneCounts(std::size_t lane, double factor, std::optional<double> y = std::nullopt);
-  void ZoomAllCounts(double factor);
 
   // The operator's input; `pointer` where it is over the plot. Each
   // returns whether it was the plot's: the view may have changed.

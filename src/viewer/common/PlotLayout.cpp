@@ -11,9 +11,6 @@ namespace viewer {
 
 namespace {
 
-// Bit c of the mask; unsigned throughout (a uint8_t shifted is an int).
-bool Has(std::uint8_t channels, unsigned c) { return ((static_cast<unsigned>(channels) >> c) & 1u) != 0; }
-
 // About this many ticks across an axis, fewer where they would crowd.
 constexpr double kWantedTicks = 6;
 // Room between two labels of the sample axis, and the least left where one
@@ -60,6 +57,29 @@ double Parse(const std::string& text) {
   double value = 0;
   std::from_chars(text.data(), text.data() + text.size(), value);
   return value;
+}
+
+// 10^exponent as the double nearest it, read from its text: the system
+// libraries' pow differ in the last place (mingw-w64's 64-bit one gives
+// 0.0010000000000000002 for 10^-3), and a scale's steps must be the same on
+// every build.
+double PowerOfTen(int exponent) {
+  char text[16] = "1e";
+  const char* end = std::to_chars(text + 2, text + sizeof text, exponent).ptr;
+  double power = 0;
+  if (std::from_chars(text, end, power).ec != std::errc()) power = exponent < 0 ? 0 : HUGE_VAL;
+  return power;
+}
+
+// The multiples of `step` in [low, high], ascending.
+std::vector<double> TickValues(double low, double high, double step) {
+  std::vector<double> values;
+  if (!(step > 0) || !(high >= low)) return values;
+  const double from = std::ceil(low / step - 1e-9);
+  const double to = std::floor(high / step + 1e-9);
+  // Multiples counted, not stepped to: no error piles up along the axis.
+  for (double k = from; k <= to && values.size() < 1000; ++k) values.push_back(k * step);
+  return values;
 }
 
 // The sample axis: ticks at the columns that hold their samples, a label of
@@ -159,17 +179,13 @@ CountsRange FitCounts(const ChannelExtents& extents, std::uint8_t channels) {
   int low = 32767;
   int high = -32768;
   for (unsigned c = 0; c < format::kChannels; ++c) {
-    if (!Has(channels, c) || !extents[c]) continue;
+    if (!HasChannel(channels, c) || !extents[c]) continue;
     low = std::min(low, extents[c]->Min);
     high = std::max(high, extents[c]->Max);
   }
   if (low > high) return {};
   const double room = std::max(1.0, (high - low) * 0.05);
   return {low - room, high + room};
-}
-
-bool VerticalZoom::Any() const {
-  return Overlaid.has_value() || std::any_of(Lanes.begin(), Lanes.end(), [](const auto& lane) { return lane.has_value(); });
 }
 
 CountsRange ZoomCounts(const CountsRange& range, double anchor, double factor) {
@@ -209,22 +225,6 @@ std::uint64_t PlotLayout::SampleAt(double x) const {
   return std::min(Last - 1, First + static_cast<std::uint64_t>(offset));
 }
 
-namespace {
-
-// 10^exponent as the double nearest it, read from its text: the system
-// libraries' pow differ in the last place (mingw-w64's 64-bit one gives
-// 0.0010000000000000002 for 10^-3), and a scale's steps must be the same on
-// every build.
-double PowerOfTen(int exponent) {
-  char text[16] = "1e";
-  const char* end = std::to_chars(text + 2, text + sizeof text, exponent).ptr;
-  double power = 0;
-  if (std::from_chars(text, end, power).ec != std::errc()) power = exponent < 0 ? 0 : HUGE_VAL;
-  return power;
-}
-
-}  // namespace
-
 double NiceStep(double least) {
   if (!(least > 0) || !std::isfinite(least)) return 1;
   // log10's last place does not matter here: a power one too small is
@@ -237,16 +237,6 @@ double NiceStep(double least) {
     }
     power *= 10;
   }
-}
-
-std::vector<double> TickValues(double low, double high, double step) {
-  std::vector<double> values;
-  if (!(step > 0) || !(high >= low)) return values;
-  const double from = std::ceil(low / step - 1e-9);
-  const double to = std::floor(high / step + 1e-9);
-  // Multiples counted, not stepped to: no error piles up along the axis.
-  for (double k = from; k <= to && values.size() < 1000; ++k) values.push_back(k * step);
-  return values;
 }
 
 std::vector<std::string> DistinctLabels(const std::vector<double>& values, double step, std::string_view unit) {
@@ -321,7 +311,7 @@ PlotLayout LayOutPlot(const PlotRequest& request, const ChannelExtents& extents,
   } else {
     std::vector<std::optional<unsigned>> channels;
     for (unsigned c = 0; c < format::kChannels; ++c) {
-      if (Has(request.Channels, c)) channels.emplace_back(c);
+      if (HasChannel(request.Channels, c)) channels.emplace_back(c);
     }
     if (channels.empty()) channels.emplace_back();  // an empty plot
     const auto count = static_cast<int>(channels.size());

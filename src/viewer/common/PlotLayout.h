@@ -95,7 +95,7 @@ struct VerticalZoom {
   std::optional<CountsRange> Overlaid;
 
   void Clear() { *this = VerticalZoom{}; }
-  bool Any() const;
+  friend bool operator==(const VerticalZoom&, const VerticalZoom&) = default;
 };
 
 // A range zoomed by `factor` (above 1 closer) around `anchor` counts, which
@@ -192,10 +192,8 @@ Box PlotAreaOf(const Box& bounds, PlotMode mode, const TextMeasure& measure);
 PlotLayout LayOutPlot(const PlotRequest& request, const ChannelExtents& extents, const TextMeasure& measure);
 
 // The step of a scale's ticks: the least 1, 2 or 5 times a power of ten
-// that is at least `least`; and the multiples of `step` in [low, high],
-// ascending.
+// that is at least `least`.
 double NiceStep(double least);
-std::vector<double> TickValues(double low, double high, double step);
 
 // The ticks of a lane's scale and their labels: multiples of a step of at
 // least one count (the counts are whole), about six across the lane but at

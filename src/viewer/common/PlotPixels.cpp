@@ -136,8 +136,7 @@ PixelImage DrawPlot(const PlotLayout& layout, const DecimatedView& view) {
   for (const Lane& lane : layout.Lanes) {
     image.Frame(lane.Area, kTextRgb);
     for (unsigned c = 0; c < format::kChannels; ++c) {
-      if (((static_cast<unsigned>(lane.Channels) >> c) & 1u) == 0) continue;
-      DrawTrace(image, lane, view.Channels[c], view.Columns, ChannelRgb(c));
+      if (HasChannel(lane.Channels, c)) DrawTrace(image, lane, view.Channels[c], view.Columns, ChannelRgb(c));
     }
   }
 

@@ -22,6 +22,8 @@ constexpr std::uint32_t PixelOf(const Rgb& rgb) {
 }
 inline constexpr Rgb kGroundRgb{255, 255, 255};
 inline constexpr Rgb kMessageRgb{128, 128, 128};
+// Around the message, written word-wrapped in the middle of the plot.
+inline constexpr int kMessageMargin = 20;
 
 // Pixels row by row from the top. Drawing outside the image (or the clip
 // given) is cut off.
@@ -33,7 +35,6 @@ class PixelImage {
   int Width() const { return width_; }
   int Height() const { return height_; }
   std::uint32_t At(int x, int y) const { return pixels_[Index(x, y)]; }
-  const std::uint32_t* Row(int y) const { return pixels_.data() + Index(0, y); }
   const std::vector<std::uint32_t>& Pixels() const { return pixels_; }
 
   void Fill(const Box& box, const Rgb& rgb);

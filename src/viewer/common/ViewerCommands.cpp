@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <string_view>
+#include <utility>
 
 #include "format/LogFormat.h"
 #include "viewer/common/ViewerSession.h"
@@ -42,25 +43,17 @@ const std::array<ViewerCommand, 9> kCommands{{
      KeyScope::Plot, PlotKey::ToggleOverlaid, {}, true},
 }};
 
-std::string_view KeyName(Key key) {
-  switch (key) {
-    case Key::None: return "";
-    case Key::Plus:
-    case Key::Equals: return "+";
-    case Key::Minus: return "-";
-    case Key::Left: return "Left";
-    case Key::Right: return "Right";
-    case Key::Home: return "Home";
-    case Key::End: return "End";
-    case Key::Up: return "Up";
-    case Key::Down: return "Down";
-    case Key::E: return "E";
-    case Key::F: return "F";
-    case Key::O: return "O";
-    case Key::Q: return "Q";
-  }
-  return "";
-}
+// Each key's name, in Key's order.
+constexpr std::string_view kKeyNames[] = {"", "+", "+", "-", "Left", "Right", "Home",
+                                          "End", "Up", "Down", "E", "F", "O", "Q"};
+static_assert(std::size(kKeyNames) == static_cast<std::size_t>(Key::Q) + 1);
+
+// What the keys the plot takes do there.
+constexpr std::pair<Key, PlotKey> kPlotKeys[] = {
+    {Key::Plus, PlotKey::ZoomIn},   {Key::Equals, PlotKey::ZoomIn}, {Key::Minus, PlotKey::ZoomOut},
+    {Key::Left, PlotKey::PanLeft},  {Key::Right, PlotKey::PanRight}, {Key::Home, PlotKey::Start},
+    {Key::End, PlotKey::End},       {Key::F, PlotKey::ShowAll},      {Key::O, PlotKey::ToggleOverlaid},
+    {Key::Up, PlotKey::Up},         {Key::Down, PlotKey::Down}};
 
 }  // namespace
 
@@ -69,7 +62,7 @@ std::string KeyText(const KeyChord& chord) {
   std::string text;
   if (chord.Control) text += "Ctrl+";
   if (chord.Shift) text += "Shift+";
-  return text + std::string(KeyName(chord.Pressed));
+  return text + std::string(kKeyNames[static_cast<std::size_t>(chord.Pressed)]);
 }
 
 std::span<const ViewerCommand> Commands() { return kCommands; }
@@ -86,21 +79,8 @@ bool RunOnPlot(const ViewerCommand& command, PlotControl& plot) {
 }
 
 std::optional<PlotKey> PlotKeyOf(Key key) {
-  switch (key) {
-    case Key::Plus:
-    case Key::Equals: return PlotKey::ZoomIn;
-    case Key::Minus: return PlotKey::ZoomOut;
-    case Key::Left: return PlotKey::PanLeft;
-    case Key::Right: return PlotKey::PanRight;
-    case Key::Home: return PlotKey::Start;
-    case Key::End: return PlotKey::End;
-    case Key::F: return PlotKey::ShowAll;
-    case Key::O: return PlotKey::ToggleOverlaid;
-    case Key::Up: return PlotKey::Up;
-    case Key::Down: return PlotKey::Down;
-    case Key::None:
-    case Key::E:
-    case Key::Q: return std::nullopt;
+  for (const auto& [pressed, action] : kPlotKeys) {
+    if (pressed == key) return action;
   }
   return std::nullopt;
 }

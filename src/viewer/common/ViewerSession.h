@@ -32,7 +32,6 @@ class ViewerSession {
 
   PlotControl& Plot() { return plot_; }
   const PlotControl& Plot() const { return plot_; }
-  const Recording* Shown() const { return recording_.get(); }
 
   // Opens `path` (as the system takes it: bytes on Linux, UTF-8 on
   // Windows) in place of the recording shown; on failure the plot and the

@@ -44,8 +44,9 @@ void PaintFrame(QPainter& painter, const PlotFrame& frame) {
   }
   if (!frame.Message.empty()) {
     painter.setPen(ToColor(kMessageRgb));
-    painter.drawText(ToQRect(frame.Layout.Bounds).adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap,
-                     QString::fromStdString(frame.Message));
+    const int margin = kMessageMargin;
+    painter.drawText(ToQRect(frame.Layout.Bounds).adjusted(margin, margin, -margin, -margin),
+                     Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(frame.Message));
     return;
   }
   for (const Label& label : frame.Layout.Labels) {

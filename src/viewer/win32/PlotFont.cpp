@@ -34,16 +34,13 @@ PlotFont::PlotFont(int dpi) : dc_(CreateCompatibleDC(nullptr)) {
   SetDpi(dpi);
 }
 
-PlotFont::~PlotFont() {
-  // A font still chosen into a context cannot be deleted.
-  if (original_ != nullptr) SelectObject(dc_.get(), original_);
-}
-
 void PlotFont::SetDpi(int dpi) {
   FontHandle font = MessageFont(dpi);
   if (!font) return;  // the font there was stays
-  const HGDIOBJ previous = SelectObject(dc_.get(), font.get());
-  if (original_ == nullptr) original_ = previous;
+  // The context's own font back before the new one goes in, then the old
+  // one deleted.
+  chosen_.reset();
+  chosen_.emplace(dc_.get(), font.get());
   font_ = std::move(font);
 }
 

@@ -4,6 +4,8 @@
 // message font at the window's resolution, held in a device context of its
 // own so the layout can measure text whenever it lays the plot out.
 
+#include <optional>
+
 #include "viewer/common/PlotLayout.h"
 #include "viewer/win32/GdiHandles.h"
 
@@ -12,7 +14,6 @@ namespace viewer::win32 {
 class PlotFont {
  public:
   explicit PlotFont(int dpi);
-  ~PlotFont();
   PlotFont(const PlotFont&) = delete;
   PlotFont& operator=(const PlotFont&) = delete;
 
@@ -26,7 +27,8 @@ class PlotFont {
  private:
   MemoryDc dc_;
   FontHandle font_;
-  HGDIOBJ original_ = nullptr;
+  // Put back first: a font still chosen into a context cannot be deleted.
+  std::optional<Selected> chosen_;
 };
 
 }  // namespace viewer::win32

@@ -25,9 +25,6 @@ UINT AlignmentOf(Align align) {
 // one past them.
 RECT RectOf(const Box& box) { return RECT{box.Left, box.Top, box.Left + box.Width, box.Top + box.Height}; }
 
-// Where the message goes: the plot less a margin, as the Qt face leaves one.
-constexpr int kMessageMargin = 20;
-
 }  // namespace
 
 PlotPicture::PlotPicture(const PlotFrame& frame, HFONT font)
@@ -44,7 +41,7 @@ PlotPicture::PlotPicture(const PlotFrame& frame, HFONT font)
   bitmap_.reset(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap_ || bits == nullptr) return;
   bits_ = static_cast<std::uint32_t*>(bits);
-  originalBitmap_ = SelectObject(dc_.get(), bitmap_.get());
+  chosen_.emplace(dc_.get(), bitmap_.get());
   // A BI_RGB pixel is 0x..RRGGBB in memory order, as PixelImage's.
   std::memcpy(bits_, frame.Pixels.Pixels().data(), frame.Pixels.Pixels().size() * sizeof(std::uint32_t));
   GdiFlush();
@@ -57,11 +54,6 @@ PlotPicture::PlotPicture(const PlotFrame& frame, HFONT font)
   }
   // The text must be in the bits before anyone reads them.
   GdiFlush();
-}
-
-PlotPicture::~PlotPicture() {
-  // A bitmap still chosen into a context cannot be deleted.
-  if (originalBitmap_ != nullptr) SelectObject(dc_.get(), originalBitmap_);
 }
 
 void PlotPicture::WriteLabels(const PlotLayout& layout) {

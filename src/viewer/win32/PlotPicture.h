@@ -5,6 +5,7 @@
 // labels, or the message, written over them in the face's font.
 
 #include <cstdint>
+#include <optional>
 
 #include "viewer/common/PlotControl.h"
 #include "viewer/win32/GdiHandles.h"
@@ -16,7 +17,6 @@ class PlotPicture {
   // Paints `frame` with `font`; an empty picture when the system gives no
   // bitmap for it.
   PlotPicture(const PlotFrame& frame, HFONT font);
-  ~PlotPicture();
   PlotPicture(const PlotPicture&) = delete;
   PlotPicture& operator=(const PlotPicture&) = delete;
 
@@ -37,7 +37,8 @@ class PlotPicture {
   MemoryDc dc_;
   BitmapHandle bitmap_;
   std::uint32_t* bits_ = nullptr;
-  HGDIOBJ originalBitmap_ = nullptr;
+  // Put back first: a bitmap still chosen into a context cannot be deleted.
+  std::optional<Selected> chosen_;
   HFONT font_;
 };
 

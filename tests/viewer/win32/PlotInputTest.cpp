@@ -84,7 +84,7 @@ TEST_F(PlotInputTest, ShiftAndUpOrDownZoomTheCounts) {
   for (const PlotKey key : {PlotKey::Up, PlotKey::Up, PlotKey::Down}) {
     reference.Plot().Key(key, Modifiers{true, false}, std::nullopt);
   }
-  ASSERT_TRUE(window.Plot().CountsZoom().Any());
+  ASSERT_NE(window.Plot().CountsZoom(), viewer::VerticalZoom{});
   ExpectSameView();
 }
 
@@ -115,7 +115,7 @@ TEST_F(PlotInputTest, TheWheelZoomsAroundThePointer) {
     reference.Plot().Wheel(c.Steps, c.Expected, PixelPoint(x, y));
     ExpectSameView();
   }
-  EXPECT_TRUE(window.Plot().CountsZoom().Any());
+  EXPECT_NE(window.Plot().CountsZoom(), viewer::VerticalZoom{});
   EXPECT_NE(window.Plot().Last() - window.Plot().First(), 1000u);
 }
 
