@@ -60,7 +60,6 @@ LRESULT PlotWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
       SetFocus(hwnd_);
       SetCapture(hwnd_);
-      SyncBounds();
       session_.Plot().Press(PointOf(lParam));
       return 0;
     case WM_MOUSEMOVE: MouseMove(PointOf(lParam)); return 0;
@@ -69,7 +68,10 @@ LRESULT PlotWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       session_.Plot().Release();
       return 0;
     case WM_CAPTURECHANGED: session_.Plot().Release(); return 0;
-    case WM_LBUTTONDBLCLK: Key(PlotKey::ShowAll, {}); return 0;
+    case WM_LBUTTONDBLCLK:
+      session_.Plot().ShowAll();
+      Changed();
+      return 0;
     case WM_MOUSELEAVE:
       trackingLeave_ = false;
       events_.ReadoutChanged({});
@@ -83,14 +85,7 @@ LRESULT PlotWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
-void PlotWindow::SyncBounds() {
-  RECT client{};
-  GetClientRect(hwnd_, &client);
-  session_.Plot().SetBounds(Box{0, 0, client.right - client.left, client.bottom - client.top});
-}
-
 PlotPicture PlotWindow::Picture() {
-  SyncBounds();
   // Drawing reads the file: one cut short or replaced is read again first.
   if (session_.CheckBeforeDraw()) events_.FileChanged();
   return PlotPicture(session_.Plot().Frame(), font_.Get());
@@ -104,27 +99,23 @@ void PlotWindow::Paint() {
 
 void PlotWindow::Changed() {
   if (hwnd_ == nullptr) return;
-  SyncBounds();
+  // The control keeps the window's size from here: WM_SIZE comes here too.
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  session_.Plot().SetBounds(Box{0, 0, client.right - client.left, client.bottom - client.top});
   InvalidateRect(hwnd_, nullptr, FALSE);
   // What lies under a pointer that stays put changes with the view.
   if (const auto pointer = PointerInside()) events_.ReadoutChanged(session_.Plot().ReadoutAt(*pointer));
   events_.ViewChanged();
 }
 
-void PlotWindow::Key(PlotKey key, Modifiers modifiers) {
-  SyncBounds();
-  if (session_.Plot().Key(key, modifiers, PointerInside())) Changed();
-}
-
 void PlotWindow::Run(const ViewerCommand& command) {
-  SyncBounds();
   if (RunOnPlot(command, session_.Plot())) Changed();
 }
 
 bool PlotWindow::KeyDown(WPARAM key) {
   const auto plotKey = PlotKeyOf(KeyOf(key));
   if (!plotKey) return false;
-  SyncBounds();
   if (!session_.Plot().Key(*plotKey, Modifiers{Held(VK_SHIFT), Held(VK_CONTROL)}, PointerInside())) return false;
   Changed();
   return true;
@@ -136,7 +127,6 @@ void PlotWindow::Wheel(WPARAM wParam, LPARAM lParam) {
   const WORD keys = GET_KEYSTATE_WPARAM(wParam);
   POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
   ScreenToClient(hwnd_, &at);  // the wheel's point is on the screen
-  SyncBounds();
   const Modifiers modifiers{(keys & MK_SHIFT) != 0, (keys & MK_CONTROL) != 0};
   if (session_.Plot().Wheel(steps, modifiers, PointOf(at))) Changed();
 }
@@ -146,7 +136,6 @@ void PlotWindow::MouseMove(Point at) {
     TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd_, 0};
     trackingLeave_ = TrackMouseEvent(&track) != FALSE;
   }
-  SyncBounds();
   if (session_.Plot().Dragging()) {
     session_.Plot().Drag(at);
     InvalidateRect(hwnd_, nullptr, FALSE);

@@ -56,8 +56,6 @@ class PlotWindow {
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void Failed(const std::string& what) { events_.Failed(what); }
   void Paint();
-  void SyncBounds();
-  void Key(PlotKey key, Modifiers modifiers);
   void Wheel(WPARAM wParam, LPARAM lParam);
   bool KeyDown(WPARAM key);
   void MouseMove(Point at);

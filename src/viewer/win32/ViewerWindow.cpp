@@ -217,14 +217,6 @@ void ViewerWindow::Dispatch(MSG& msg) {
   DispatchMessageW(&msg);
 }
 
-void ViewerWindow::ProcessMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) continue;
-    Dispatch(msg);
-  }
-}
-
 int RunViewerWindow(ViewerWindow& window) {
   ShowWindow(window.Hwnd(), SW_SHOWDEFAULT);
   UpdateWindow(window.Hwnd());

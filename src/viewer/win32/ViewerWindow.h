@@ -34,7 +34,6 @@ class ViewerWindow : private PlotEvents {
   bool IsOpen() const noexcept { return hwnd_ != nullptr; }
   HWND PlotHwnd() const noexcept { return plot_.Hwnd(); }
   HWND ChannelsHwnd() const noexcept { return channels_.Hwnd(); }
-  HMENU MenuBar() const noexcept { return GetMenu(hwnd_); }
 
   // Opens `path` (UTF-8) in place of the file shown; false, and the plot
   // and the status say why, when it cannot be shown.
@@ -58,8 +57,6 @@ class ViewerWindow : private PlotEvents {
   // Hands one message of the thread's queue to the window's keys or
   // dispatches it. For the message loops.
   void Dispatch(MSG& msg);
-  // Handles the messages waiting, without waiting for more.
-  void ProcessMessages();
 
  private:
   friend LRESULT CALLBACK HandlerProc<ViewerWindow>(HWND, UINT, WPARAM, LPARAM);

@@ -71,7 +71,11 @@ std::uint64_t SamplesShown(viewer::win32::ViewerWindow& window) {
                         [&] { window.IndexingTick(); }))
       << "indexing did not end";
   window.IndexingTick();
-  window.ProcessMessages();
+  // The messages waiting handled, without waiting for more.
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message != WM_QUIT) window.Dispatch(msg);
+  }
   return window.Plot().Last();
 }
 

@@ -38,7 +38,7 @@ class PlotInputTest : public ViewerWindowTest {
   void PressKey(WPARAM key) { SendMessageW(window.PlotHwnd(), WM_KEYDOWN, key, 1); }
 
   bool OverlaidChecked() {
-    return (GetMenuState(window.MenuBar(), viewer::win32::CommandWord(viewer::CommandId::Overlaid), MF_BYCOMMAND) & MF_CHECKED) != 0;
+    return (GetMenuState(GetMenu(window.Hwnd()), viewer::win32::CommandWord(viewer::CommandId::Overlaid), MF_BYCOMMAND) & MF_CHECKED) != 0;
   }
 };
 
