@@ -113,7 +113,11 @@ void ViewerWindow::BuildMenus() {
 
 void ViewerWindow::Run(const ViewerCommand& command) {
   switch (command.Id) {
-    case CommandId::Open: ChooseAndOpen(); break;
+    case CommandId::Open: {
+      const QString path = QFileDialog::getOpenFileName(this, kOpenDialogTitle, {}, FilterOf(OpenDialogForms()));
+      if (!path.isEmpty()) OpenFile(path);
+      break;
+    }
     case CommandId::Export: ChooseAndExport(); break;
     case CommandId::Quit: close(); break;
     default: plot_->Run(command); break;
@@ -169,11 +173,6 @@ QString ViewerWindow::StatusText() const { return fileState_->text(); }
 bool ViewerWindow::ExportView(const QString& path) {
   CheckBeforeDraw();
   return plot_->Render().save(path, "PNG");
-}
-
-void ViewerWindow::ChooseAndOpen() {
-  const QString path = QFileDialog::getOpenFileName(this, kOpenDialogTitle, {}, FilterOf(OpenDialogForms()));
-  if (!path.isEmpty()) OpenFile(path);
 }
 
 void ViewerWindow::ChooseAndExport() {

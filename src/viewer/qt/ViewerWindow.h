@@ -56,7 +56,6 @@ class ViewerWindow : public QMainWindow {
  private:
   void BuildMenus();
   void Run(const ViewerCommand& command);
-  void ChooseAndOpen();
   void ChooseAndExport();
   void ChannelToggled(QListWidgetItem* item);
   // Takes in what the worker indexed and shows it.

@@ -83,10 +83,6 @@ std::uint8_t ChannelList::Checked() const {
   return checked;
 }
 
-void ChannelList::SetChecked(unsigned channel, bool checked) {
-  ListView_SetCheckState(hwnd_, channel, checked ? TRUE : FALSE);
-}
-
 bool ChannelList::IsCheckChange(const NMHDR& header) const {
   if (filling_ || header.hwndFrom != hwnd_ || header.code != LVN_ITEMCHANGED) return false;
   const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);

@@ -26,7 +26,6 @@ class ChannelList {
   void FitColumn();
   // Bit c: channel c is checked.
   std::uint8_t Checked() const;
-  void SetChecked(unsigned channel, bool checked);
   // Whether a WM_NOTIFY from the list is a box checked or cleared by the
   // operator (not the list being filled).
   bool IsCheckChange(const NMHDR& header) const;

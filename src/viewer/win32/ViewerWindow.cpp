@@ -47,7 +47,7 @@ IconHandle LoadViewerIcon(HINSTANCE instance, int metric, int dpi) {
 }  // namespace
 
 ViewerWindow::ViewerWindow(platform::Env& env, HINSTANCE instance)
-    : instance_(instance), session_(env), accelerators_(MakeAccelerators()) {
+    : session_(env), accelerators_(MakeAccelerators()) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
   WNDCLASSEXW windowClass{};
@@ -116,8 +116,12 @@ void ViewerWindow::OnCommand(WORD id) {
   const ViewerCommand* command = CommandOf(id);
   if (command == nullptr) return;
   switch (command->Id) {
-    case CommandId::Open: ChooseAndOpen(); break;
-    case CommandId::Export: ChooseAndExport(); break;
+    case CommandId::Open:
+      if (const auto path = ChooseLogFile(hwnd_)) OpenFile(*path);
+      break;
+    case CommandId::Export:
+      if (const auto path = ChoosePngFile(hwnd_)) ExportView(*path);
+      break;
     case CommandId::Quit: SendMessageW(hwnd_, WM_CLOSE, 0, 0); break;
     default: plot_.Run(*command); break;
   }
@@ -178,14 +182,6 @@ bool ViewerWindow::ExportView(const std::string& path) {
   if (!picture.Empty() && WritePng(path, picture.Width(), picture.Height(), picture.Pixels())) return true;
   status_.SetFileState(ExportFailedText(path));
   return false;
-}
-
-void ViewerWindow::ChooseAndOpen() {
-  if (const auto path = ChooseLogFile(hwnd_)) OpenFile(*path);
-}
-
-void ViewerWindow::ChooseAndExport() {
-  if (const auto path = ChoosePngFile(hwnd_)) ExportView(*path);
 }
 
 void ViewerWindow::ReadoutChanged(const std::string& text) { status_.SetReadout(text); }

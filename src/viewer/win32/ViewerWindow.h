@@ -45,9 +45,6 @@ class ViewerWindow : private PlotEvents {
   std::string ReadoutText() const { return status_.Readout(); }
   PlotControl& Plot() { return session_.Plot(); }
   bool IndexingNow() const { return session_.IndexingNow(); }
-  bool ChannelShown(unsigned channel) const { return ((channels_.Checked() >> channel) & 1u) != 0; }
-  // As the operator ticks or clears the channel's box.
-  void SetChannelShown(unsigned channel, bool shown) { channels_.SetChecked(channel, shown); }
 
   // What the timers do: take in what the file gained, and what the
   // indexing worker did.
@@ -65,8 +62,6 @@ class ViewerWindow : private PlotEvents {
   void OnDpiChanged(int dpi, const RECT& suggested);
   void OnDropFiles(HDROP drop);
   void PlaceChildren();
-  void ChooseAndOpen();
-  void ChooseAndExport();
 
   // PlotEvents
   void ReadoutChanged(const std::string& text) override;
@@ -76,7 +71,6 @@ class ViewerWindow : private PlotEvents {
   void FileChanged() override;
   void Failed(const std::string& what) override;
 
-  HINSTANCE instance_;
   int dpi_ = 96;
   // Before the session: its plot measures text through it to the end.
   PlotFont font_{96};

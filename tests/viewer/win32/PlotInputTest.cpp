@@ -176,12 +176,13 @@ TEST_F(PlotInputTest, TheOverlaidMarkFollowsTheModeByKeyAndMenu) {
 
 TEST_F(PlotInputTest, TheChannelBoxesShowAndHideLanes) {
   EXPECT_EQ(window.Plot().ShownChannels(), 0xFF);
-  window.SetChannelShown(3, false);
-  window.SetChannelShown(6, false);
-  EXPECT_FALSE(window.ChannelShown(3));
+  // As the operator ticks or clears the boxes.
+  ListView_SetCheckState(window.ChannelsHwnd(), 3, FALSE);
+  ListView_SetCheckState(window.ChannelsHwnd(), 6, FALSE);
+  EXPECT_FALSE(ListView_GetCheckState(window.ChannelsHwnd(), 3));
   EXPECT_EQ(window.Plot().ShownChannels(), 0xB7);
   EXPECT_EQ(window.Plot().Frame().Layout.Lanes.size(), 6u);
-  window.SetChannelShown(3, true);
+  ListView_SetCheckState(window.ChannelsHwnd(), 3, TRUE);
   EXPECT_EQ(window.Plot().ShownChannels(), 0xBF);
 }
 
@@ -246,7 +247,7 @@ TEST_F(ViewerWindowTest, ListsEveryChannelCheckedByItsName) {
     wchar_t text[32] = {};
     ListView_GetItemText(list, c, 0, text, 32);
     EXPECT_EQ(platform::win32::Narrow(text), "Channel " + std::to_string(c));
-    EXPECT_TRUE(window.ChannelShown(static_cast<unsigned>(c)));
+    EXPECT_TRUE(ListView_GetCheckState(list, c));
     EXPECT_GE(ListView_GetColumnWidth(list, 0), ListView_GetStringWidth(list, text));
   }
 }
