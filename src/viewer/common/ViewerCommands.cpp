@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "format/LogFormat.h"
-#include "viewer/common/ViewerSession.h"
 
 namespace viewer {
 
@@ -100,7 +99,5 @@ std::string WithExportEnding(const std::string& path) {
 }
 
 std::string ExportFailedText(const std::string& path) { return path + " could not be written."; }
-
-TimersNeeded TimersFor(const ViewerSession& session) { return {session.Following(), session.IndexingNow()}; }
 
 }  // namespace viewer

@@ -2,8 +2,7 @@
 
 // logview's commands, whatever the toolkit: each command's name, its key,
 // its place in the menus and what it does; the keys the plot takes; the
-// open dialog's forms and the export's file ending; and which timers the
-// window keeps. A face builds its menus and key bindings from these tables,
+// open dialog's forms and the export's file ending. A face builds its menus and key bindings from these tables,
 // translates its toolkit's key codes into Key, and runs what they say.
 
 #include <cstdint>
@@ -15,8 +14,6 @@
 #include "viewer/common/PlotControl.h"
 
 namespace viewer {
-
-class ViewerSession;
 
 // The keys logview gives a meaning to, named as the operator sees them.
 // Plus is the "+" character or the keypad's plus, Equals the key that
@@ -101,16 +98,5 @@ constexpr const char* kExportDefaultName = "view.png";
 std::string WithExportEnding(const std::string& path);
 // What the status bar says when the picture could not be written.
 std::string ExportFailedText(const std::string& path);
-
-// The timers a window keeps after every change of its session (opened,
-// polled, indexed, read again before a draw): polling every
-// ViewerSession::kPollMs while the file is followed, taking in what the
-// worker indexed every kIndexingMs while it indexes. Asked anew each time,
-// so a timer the system refused is tried again at the next change.
-struct TimersNeeded {
-  bool Poll = false;
-  bool Indexing = false;
-};
-TimersNeeded TimersFor(const ViewerSession& session);
 
 }  // namespace viewer

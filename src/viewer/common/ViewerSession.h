@@ -4,9 +4,11 @@
 // one in place of the one shown (saying why when it cannot be shown),
 // taking in what the indexing worker did, polling a file still being
 // written and keeping the plot with it, and the words of the status bar
-// and the title. The window keeps the timers TimersFor() says
-// (ViewerCommands.h): Poll every kPollMs while Following(), IndexingTick
-// every kIndexingMs while IndexingNow(); and repaints when either says so.
+// and the title. After every change of the session (opened, polled,
+// indexed, read again before a draw) the window keeps its timers as it
+// says now: Poll every kPollMs while Following(), IndexingTick every
+// kIndexingMs while IndexingNow(), a timer the system refused tried again
+// at the next change; and repaints when either says so.
 
 #include <memory>
 #include <string>

@@ -152,13 +152,12 @@ void ViewerWindow::CheckBeforeDraw() {
 }
 
 void ViewerWindow::FileChanged() {
-  const TimersNeeded needed = TimersFor(session_);
-  if (!needed.Poll) {
+  if (!session_.Following()) {
     poll_.stop();
   } else if (!poll_.isActive()) {
     poll_.start(ViewerSession::kPollMs);
   }
-  if (!needed.Indexing) {
+  if (!session_.IndexingNow()) {
     indexing_.stop();
   } else if (!indexing_.isActive()) {
     indexing_.start(ViewerSession::kIndexingMs);

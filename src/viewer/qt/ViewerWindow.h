@@ -62,8 +62,8 @@ class ViewerWindow : public QMainWindow {
   void IndexingTick();
   // Polls at once when the file changed other than by growing.
   void CheckBeforeDraw();
-  // After every change of the session: runs the timers it needs now
-  // (TimersFor) and shows what it says of its file.
+  // After every change of the session: runs the timers it needs now and
+  // shows what it says of its file.
   void FileChanged();
 
   ViewerSession session_;

@@ -191,7 +191,6 @@ void ViewerWindow::ViewChanged() {
 }
 
 void ViewerWindow::FileChanged() {
-  const TimersNeeded needed = TimersFor(session_);
   const auto keep = [this](UINT_PTR timer, bool& running, bool want, int periodMs) {
     if (running && !want) {
       KillTimer(hwnd_, timer);
@@ -200,8 +199,8 @@ void ViewerWindow::FileChanged() {
       running = SetTimer(hwnd_, timer, static_cast<UINT>(periodMs), nullptr) != 0;
     }
   };
-  keep(kPollTimer, polling_, needed.Poll, ViewerSession::kPollMs);
-  keep(kIndexingTimer, indexing_, needed.Indexing, ViewerSession::kIndexingMs);
+  keep(kPollTimer, polling_, session_.Following(), ViewerSession::kPollMs);
+  keep(kIndexingTimer, indexing_, session_.IndexingNow(), ViewerSession::kIndexingMs);
   status_.SetFileState(session_.StatusText());
 }
 

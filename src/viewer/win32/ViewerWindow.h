@@ -7,7 +7,6 @@
 //
 // Everything runs on the window's thread.
 
-#include <cstdint>
 #include <string>
 
 #include "viewer/common/ViewerSession.h"
@@ -67,7 +66,7 @@ class ViewerWindow : private PlotEvents {
   void ReadoutChanged(const std::string& text) override;
   void ViewChanged() override;
   // Also after every change of the session: runs the timers it needs now
-  // (TimersFor) and shows what it says of its file.
+  // and shows what it says of its file.
   void FileChanged() override;
   void Failed(const std::string& what) override;
 
