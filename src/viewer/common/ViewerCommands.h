@@ -2,10 +2,10 @@
 
 // logview's commands, whatever the toolkit: each command's name, its key,
 // its place in the menus and what it does; the keys the plot takes; the
-// open dialog's forms and the export's file ending. A face builds its menus and key bindings from these tables,
-// translates its toolkit's key codes into Key, and runs what they say.
+// open dialog's forms and the export's file ending. A face builds its
+// menus and key bindings from these tables, translates its toolkit's key
+// codes into Key, and runs what they say.
 
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>

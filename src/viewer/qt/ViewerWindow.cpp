@@ -90,8 +90,6 @@ ViewerWindow::ViewerWindow(platform::Env& env, QWidget* parent) : QMainWindow(pa
   connect(&indexing_, &QTimer::timeout, this, &ViewerWindow::IndexingTick);
 }
 
-ViewerWindow::~ViewerWindow() = default;
-
 void ViewerWindow::BuildMenus() {
   QMenu* menus[] = {menuBar()->addMenu(MenuLabel(Menu::File)), menuBar()->addMenu(MenuLabel(Menu::View))};
   for (const ViewerCommand& command : Commands()) {

@@ -27,7 +27,6 @@ class ViewerWindow : public QMainWindow {
  public:
   // Opens files through `env`, which outlives the window.
   explicit ViewerWindow(platform::Env& env, QWidget* parent = nullptr);
-  ~ViewerWindow() override;
 
   // Opens `path` in place of the recording shown; on failure the window
   // says why (in the plot and the status bar) and returns false.

@@ -70,11 +70,6 @@ void ChannelList::SetDpi(int dpi) {
   swatches_ = std::move(swatches);
 }
 
-void ChannelList::FitColumn() {
-  // The last column, without a header, fills what is left of the list.
-  ListView_SetColumnWidth(hwnd_, 0, LVSCW_AUTOSIZE_USEHEADER);
-}
-
 std::uint8_t ChannelList::Checked() const {
   std::uint8_t checked = 0;
   for (unsigned c = 0; c < format::kChannels; ++c) {

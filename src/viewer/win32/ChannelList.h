@@ -22,8 +22,6 @@ class ChannelList {
 
   // The swatches at another resolution.
   void SetDpi(int dpi);
-  // The names' column as wide as the list, after the list was resized.
-  void FitColumn();
   // Bit c: channel c is checked.
   std::uint8_t Checked() const;
   // Whether a WM_NOTIFY from the list is a box checked or cleared by the

@@ -76,9 +76,4 @@ AcceleratorsHandle MakeAccelerators() {
   return AcceleratorsHandle(CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size())));
 }
 
-void CheckOverlaid(HMENU menuBar, bool overlaid) {
-  CheckMenuItem(menuBar, CommandWord(CommandId::Overlaid),
-                static_cast<UINT>(MF_BYCOMMAND | (overlaid ? MF_CHECKED : MF_UNCHECKED)));
-}
-
 }  // namespace viewer::win32

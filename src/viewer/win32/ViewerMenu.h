@@ -22,6 +22,5 @@ const ViewerCommand* CommandOf(WORD word);
 // File and View.
 MenuHandle MakeMenuBar();
 AcceleratorsHandle MakeAccelerators();
-void CheckOverlaid(HMENU menuBar, bool overlaid);
 
 }  // namespace viewer::win32

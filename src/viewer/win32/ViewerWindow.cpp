@@ -81,8 +81,6 @@ ViewerWindow::ViewerWindow(platform::Env& env, HINSTANCE instance)
   FileChanged();
 }
 
-ViewerWindow::~ViewerWindow() = default;
-
 LRESULT ViewerWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE: PlaceChildren(); return 0;
@@ -152,7 +150,8 @@ void ViewerWindow::PlaceChildren() {
   const int height = std::max(0, static_cast<int>(client.bottom) - barHeight);
   const int listWidth = std::min(MulDiv(kChannelsWidth, dpi_, 96), static_cast<int>(client.right));
   MoveWindow(channels_.Hwnd(), 0, 0, listWidth, height, TRUE);
-  channels_.FitColumn();
+  // The last column, without a header, fills what is left of the list.
+  ListView_SetColumnWidth(channels_.Hwnd(), 0, LVSCW_AUTOSIZE_USEHEADER);
   MoveWindow(plot_.Hwnd(), listWidth, 0, std::max(0, static_cast<int>(client.right) - listWidth), height, TRUE);
 }
 
@@ -187,7 +186,10 @@ bool ViewerWindow::ExportView(const std::string& path) {
 void ViewerWindow::ReadoutChanged(const std::string& text) { status_.SetReadout(text); }
 
 void ViewerWindow::ViewChanged() {
-  if (hwnd_ != nullptr) CheckOverlaid(GetMenu(hwnd_), session_.Plot().Mode() == PlotMode::Overlaid);
+  if (hwnd_ == nullptr) return;
+  const bool overlaid = session_.Plot().Mode() == PlotMode::Overlaid;
+  CheckMenuItem(GetMenu(hwnd_), CommandWord(CommandId::Overlaid),
+                static_cast<UINT>(MF_BYCOMMAND | (overlaid ? MF_CHECKED : MF_UNCHECKED)));
 }
 
 void ViewerWindow::FileChanged() {

@@ -25,7 +25,6 @@ class ViewerWindow : private PlotEvents {
   // when the system cannot make it.
   // Opens files through `env`, which outlives the window.
   ViewerWindow(platform::Env& env, HINSTANCE instance);
-  ~ViewerWindow() override;
   ViewerWindow(const ViewerWindow&) = delete;
   ViewerWindow& operator=(const ViewerWindow&) = delete;
 

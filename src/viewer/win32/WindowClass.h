@@ -11,7 +11,9 @@ namespace viewer::win32 {
 
 // Registers `windowClass` unless a class of its name already is; false
 // when the system refuses it.
-bool RegisterOnce(const WNDCLASSEXW& windowClass);
+inline bool RegisterOnce(const WNDCLASSEXW& windowClass) {
+  return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
 
 // The window procedure of windows whose messages a `Handler` handles: the
 // object passed as CreateWindowExW's last argument, kept with the window
