@@ -14,11 +14,6 @@ using recording::SampleBlock;
 
 namespace {
 
-// Until the face says how its font measures: about a small system font's.
-TextMeasure RoughMeasure() {
-  return TextMeasure{14, [](std::string_view text) { return static_cast<int>(text.size()) * 7; }};
-}
-
 std::string Number(double value) {
   char text[32];
   const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 9).ptr;
@@ -216,22 +211,20 @@ void PlotControl::Drag(Point pointer) {
 }
 
 PlotLayout PlotControl::LayoutWith(DecimatedView* view) const {
-  const TextMeasure measure = measure_.Width ? measure_ : RoughMeasure();
-  PlotRequest request;
-  request.Bounds = bounds_;
-  request.Mode = mode_;
-  request.Channels = mode_ == PlotMode::Lanes ? LaneChannels() : shown_;
-  request.First = first_;
-  request.Last = last_;
-  request.Rate = recording_ != nullptr ? recording_->Rate() : std::nullopt;
-  request.Zoom = zoom_;
+  const PlotRequest request{.Bounds = bounds_,
+                            .Mode = mode_,
+                            .Channels = mode_ == PlotMode::Lanes ? LaneChannels() : shown_,
+                            .First = first_,
+                            .Last = last_,
+                            .Rate = recording_ != nullptr ? recording_->Rate() : std::nullopt,
+                            .Zoom = zoom_};
   ChannelExtents extents;
   if (view != nullptr && recording_ != nullptr) {
-    const Box area = PlotAreaOf(request.Bounds, mode_, measure);
+    const Box area = PlotAreaOf(request.Bounds, mode_, measure_);
     *view = Decimate(*recording_, first_, last_, static_cast<unsigned>(std::max(1, area.Width)));
     extents = ExtentsOf(*view);
   }
-  return LayOutPlot(request, extents, measure);
+  return LayOutPlot(request, extents, measure_);
 }
 
 PlotLayout PlotControl::Layout() const {
@@ -240,7 +233,7 @@ PlotLayout PlotControl::Layout() const {
 }
 
 Box PlotControl::TracesArea() const {
-  return PlotAreaOf(bounds_, mode_, measure_.Width ? measure_ : RoughMeasure());
+  return PlotAreaOf(bounds_, mode_, measure_);
 }
 
 PlotFrame PlotControl::Frame() const {

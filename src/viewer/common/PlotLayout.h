@@ -76,10 +76,11 @@ ChannelExtents ExtentsOf(const DecimatedView& view);
 // the middle of a range of two.
 CountsRange FitCounts(const ChannelExtents& extents, std::uint8_t channels);
 
-// How text comes out in the font the plot is painted with.
+// How text comes out in the font the plot is painted with; until a face
+// says, about a small system font's.
 struct TextMeasure {
   int LineHeight = 14;
-  std::function<int(std::string_view)> Width;
+  std::function<int(std::string_view)> Width = [](std::string_view text) { return static_cast<int>(text.size()) * 7; };
 };
 
 enum class PlotMode {

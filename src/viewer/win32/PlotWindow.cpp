@@ -27,15 +27,8 @@ PlotWindow::PlotWindow(ViewerSession& session, PlotFont& font, PlotEvents& event
     : session_(session), font_(font), events_(events) {}
 
 bool PlotWindow::Create(HWND parent, HINSTANCE instance) {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
   // Double clicks show everything.
-  windowClass.style = CS_DBLCLKS;
-  windowClass.lpfnWndProc = &HandlerProc<PlotWindow>;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_CROSS);
-  windowClass.lpszClassName = kClassName;
-  if (!RegisterOnce(windowClass)) return false;
+  if (!RegisterOnce<PlotWindow>(instance, kClassName, CS_DBLCLKS, IDC_CROSS, nullptr)) return false;
   hwnd_ = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0, 0, parent, nullptr,
                           instance, this);
   if (hwnd_ == nullptr) return false;

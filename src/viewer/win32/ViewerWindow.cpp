@@ -50,14 +50,9 @@ ViewerWindow::ViewerWindow(platform::Env& env, HINSTANCE instance)
     : session_(env), accelerators_(MakeAccelerators()) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = &HandlerProc<ViewerWindow>;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kClassName;
-  if (!RegisterOnce(windowClass)) throw std::runtime_error("The viewer's window class could not be registered.");
+  if (!RegisterOnce<ViewerWindow>(instance, kClassName, 0, IDC_ARROW, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) {
+    throw std::runtime_error("The viewer's window class could not be registered.");
+  }
   MenuHandle menu = MakeMenuBar();
   CreateWindowExW(WS_EX_ACCEPTFILES, kClassName, L"logview", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
                   CW_USEDEFAULT, kWidth, kHeight, nullptr, menu.get(), instance, this);

@@ -9,12 +9,6 @@
 
 namespace viewer::win32 {
 
-// Registers `windowClass` unless a class of its name already is; false
-// when the system refuses it.
-inline bool RegisterOnce(const WNDCLASSEXW& windowClass) {
-  return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
 // The window procedure of windows whose messages a `Handler` handles: the
 // object passed as CreateWindowExW's last argument, kept with the window
 // from WM_NCCREATE to WM_NCDESTROY. The handler knows its window as hwnd_
@@ -44,6 +38,21 @@ LRESULT CALLBACK HandlerProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     handler->Failed(error.what());
     return DefWindowProcW(window, message, wParam, lParam);
   }
+}
+
+// Registers the class `name` of the windows a `Handler` handles, unless a
+// class of that name already is; false when the system refuses it.
+template <typename Handler>
+bool RegisterOnce(HINSTANCE instance, const wchar_t* name, UINT style, LPCWSTR cursor, HBRUSH background) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = style;
+  windowClass.lpfnWndProc = &HandlerProc<Handler>;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorW(nullptr, cursor);
+  windowClass.hbrBackground = background;
+  windowClass.lpszClassName = name;
+  return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 }  // namespace viewer::win32
