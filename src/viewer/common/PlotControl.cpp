@@ -83,9 +83,6 @@ std::optional<Found> NearestOfChannel(const Recording& recording, std::uint64_t 
 
 }  // namespace
 
-int Point::Column() const { return static_cast<int>(std::lround(X)); }
-int Point::Row() const { return static_cast<int>(std::lround(Y)); }
-
 void PlotControl::SetRecording(const Recording* recording) {
   recording_ = recording;
   ShowAll();

@@ -18,6 +18,7 @@
 // view pans, until F. While the view reaches the last sample it follows a
 // growing recording.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,7 +28,6 @@
 #include "viewer/common/PlotPixels.h"
 
 namespace viewer {
-
 
 enum class PlotKey { ZoomIn, ZoomOut, PanLeft, PanRight, Start, End, ShowAll, ToggleOverlaid, Up, Down };
 
@@ -41,8 +41,8 @@ struct Point {
   double X = 0;
   double Y = 0;
 
-  int Column() const;
-  int Row() const;
+  int Column() const { return static_cast<int>(std::lround(X)); }
+  int Row() const { return static_cast<int>(std::lround(Y)); }
 };
 
 // The plot drawn: where everything is, and its pixels but for the labels.

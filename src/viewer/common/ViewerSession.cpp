@@ -28,10 +28,8 @@ ViewerSession::ViewerSession(platform::Env& env) : env_(env) {
   plot_.SetMessage(kWelcome);
 }
 
-ViewerSession::~ViewerSession() {
-  // The plot refers to the recording: let it go first.
-  plot_.SetRecording(nullptr);
-}
+// Where the recording's type is known.
+ViewerSession::~ViewerSession() = default;
 
 bool ViewerSession::Open(const std::string& path) {
   plot_.SetRecording(nullptr);

@@ -18,7 +18,6 @@
 
 namespace viewer {
 
-
 class ViewerSession {
  public:
   static constexpr int kPollMs = 250;
@@ -29,8 +28,6 @@ class ViewerSession {
   // Files are opened through `env`, which outlives the session.
   explicit ViewerSession(platform::Env& env);
   ~ViewerSession();
-  ViewerSession(const ViewerSession&) = delete;
-  ViewerSession& operator=(const ViewerSession&) = delete;
 
   PlotControl& Plot() { return plot_; }
   const PlotControl& Plot() const { return plot_; }
@@ -63,6 +60,7 @@ class ViewerSession {
 
   platform::Env& env_;
   std::unique_ptr<Recording> recording_;
+  // After the recording it refers to: destroyed before it.
   PlotControl plot_;
   std::string name_;
   std::string status_;

@@ -11,10 +11,6 @@ namespace viewer::win32 {
 
 class ChannelList {
  public:
-  ChannelList() = default;
-  ChannelList(const ChannelList&) = delete;
-  ChannelList& operator=(const ChannelList&) = delete;
-
   // Makes the list, every channel checked, as child `id` of `parent`
   // (which destroys it); false when the system refuses.
   bool Create(HWND parent, HINSTANCE instance, int id, int dpi);

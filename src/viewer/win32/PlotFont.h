@@ -14,8 +14,6 @@ namespace viewer::win32 {
 class PlotFont {
  public:
   explicit PlotFont(int dpi);
-  PlotFont(const PlotFont&) = delete;
-  PlotFont& operator=(const PlotFont&) = delete;
 
   // The font at another resolution; handles from Get() before are gone.
   void SetDpi(int dpi);

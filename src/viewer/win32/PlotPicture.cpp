@@ -28,7 +28,7 @@ RECT RectOf(const Box& box) { return RECT{box.Left, box.Top, box.Left + box.Widt
 }  // namespace
 
 PlotPicture::PlotPicture(const PlotFrame& frame, HFONT font)
-    : width_(frame.Pixels.Width()), height_(frame.Pixels.Height()), dc_(CreateCompatibleDC(nullptr)), font_(font) {
+    : width_(frame.Pixels.Width()), height_(frame.Pixels.Height()), dc_(CreateCompatibleDC(nullptr)) {
   if (width_ <= 0 || height_ <= 0 || !dc_) return;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -45,7 +45,7 @@ PlotPicture::PlotPicture(const PlotFrame& frame, HFONT font)
   // A BI_RGB pixel is 0x..RRGGBB in memory order, as PixelImage's.
   std::memcpy(bits_, frame.Pixels.Pixels().data(), frame.Pixels.Pixels().size() * sizeof(std::uint32_t));
   GdiFlush();
-  const Selected chosen(dc_.get(), font_);
+  const Selected chosen(dc_.get(), font);
   SetBkMode(dc_.get(), TRANSPARENT);
   if (frame.Message.empty()) {
     WriteLabels(frame.Layout);

@@ -17,8 +17,6 @@ class PlotPicture {
   // Paints `frame` with `font`; an empty picture when the system gives no
   // bitmap for it.
   PlotPicture(const PlotFrame& frame, HFONT font);
-  PlotPicture(const PlotPicture&) = delete;
-  PlotPicture& operator=(const PlotPicture&) = delete;
 
   bool Empty() const noexcept { return bits_ == nullptr; }
   int Width() const noexcept { return width_; }
@@ -39,7 +37,6 @@ class PlotPicture {
   std::uint32_t* bits_ = nullptr;
   // Put back first: a bitmap still chosen into a context cannot be deleted.
   std::optional<Selected> chosen_;
-  HFONT font_;
 };
 
 }  // namespace viewer::win32

@@ -25,8 +25,6 @@ class ViewerWindow : private PlotEvents {
   // when the system cannot make it.
   // Opens files through `env`, which outlives the window.
   ViewerWindow(platform::Env& env, HINSTANCE instance);
-  ViewerWindow(const ViewerWindow&) = delete;
-  ViewerWindow& operator=(const ViewerWindow&) = delete;
 
   HWND Hwnd() const noexcept { return hwnd_; }
   bool IsOpen() const noexcept { return hwnd_ != nullptr; }
