@@ -1,7 +1,6 @@
 #include "viewer/common/PlotControl.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -13,12 +12,6 @@ using recording::BlockGroup;
 using recording::SampleBlock;
 
 namespace {
-
-std::string Number(double value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 9).ptr;
-  return std::string(text, end);
-}
 
 struct Found {
   std::uint64_t Word = 0;
@@ -254,7 +247,7 @@ std::string PlotControl::ReadoutAt(Point pointer) const {
   const std::uint64_t word = layout.SampleAt(pointer.X);
   const auto rate = recording_->Rate();
   const auto timeText = [&](std::uint64_t w) {
-    return rate ? "   t = " + Number(static_cast<double>(w) / *rate) + " s" : std::string();
+    return rate ? "   t = " + SignificantText(static_cast<double>(w) / *rate, 9) + " s" : std::string();
   };
   const auto lane = layout.Mode == PlotMode::Lanes ? layout.LaneAt(pointer.Column(), pointer.Row()) : std::nullopt;
   if (lane && layout.Lanes[*lane].Channel) {

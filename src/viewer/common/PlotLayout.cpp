@@ -257,6 +257,12 @@ std::vector<std::string> DistinctLabels(const std::vector<double>& values, doubl
   return labels;
 }
 
+std::string SignificantText(double value, int digits) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits).ptr;
+  return std::string(text, end);
+}
+
 CountsAxis CountsTicks(const Lane& lane, const Box& band, const TextMeasure& measure) {
   CountsAxis axis;
   const double range = lane.Counts.High - lane.Counts.Low;

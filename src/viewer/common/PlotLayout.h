@@ -212,6 +212,8 @@ CountsAxis CountsTicks(const Lane& lane, const Box& band, const TextMeasure& mea
 // 0.0005 s and 0.001 s would be lost to rounding, and 1/3 ms steps shown
 // as 0.002, 0.003, 0.005 mislead.
 std::vector<std::string> DistinctLabels(const std::vector<double>& values, double step, std::string_view unit);
+// `value` to `digits` significant digits, a point whatever the locale.
+std::string SignificantText(double value, int digits);
 
 // The vertical zoom the operator asks for, from the scales shown in `layout`:
 // lane `lane` (its channel's, or the overlaid plot's) around `anchor`

@@ -1,6 +1,5 @@
 #include "viewer/common/ViewerSession.h"
 
-#include <charconv>
 #include <new>
 
 #include "format/FormOfFile.h"
@@ -12,17 +11,6 @@ namespace viewer {
 
 using recording::FileChange;
 using recording::RecordingError;
-
-namespace {
-
-// As the rate is written in a log's name: up to 15 significant digits.
-std::string RateText(double rate) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, rate, std::chars_format::general, 15).ptr;
-  return std::string(text, end);
-}
-
-}  // namespace
 
 ViewerSession::ViewerSession(platform::Env& env) : env_(env) {
   plot_.SetMessage(kWelcome);
@@ -109,7 +97,8 @@ void ViewerSession::UpdateStatus() {
   std::string state =
       std::string(format::FormName(recording_->Form())) + "   " + std::to_string(recording_->WordCount()) + " samples";
   if (const auto rate = recording_->Rate()) {
-    state += "   " + RateText(*rate) + " Hz";
+    // As the rate is written in a log's name: up to 15 significant digits.
+    state += "   " + SignificantText(*rate, 15) + " Hz";
   } else {
     state += "   rate unknown (not in the file's name)";
   }

@@ -15,11 +15,8 @@ bool Held(int key) { return GetKeyState(key) < 0; }
 // The system knows the pointer to a whole pixel.
 Point PointOf(const POINT& at) { return Point{static_cast<double>(at.x), static_cast<double>(at.y)}; }
 
-// A mouse message's point in the window.
-Point PointOf(LPARAM lParam) {
-  return Point{static_cast<double>(static_cast<short>(LOWORD(lParam))),
-               static_cast<double>(static_cast<short>(HIWORD(lParam)))};
-}
+// A mouse message's point: in the window, or on the screen for the wheel.
+POINT PointIn(LPARAM lParam) { return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
 
 }  // namespace
 
@@ -53,9 +50,9 @@ LRESULT PlotWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
       SetFocus(hwnd_);
       SetCapture(hwnd_);
-      session_.Plot().Press(PointOf(lParam));
+      session_.Plot().Press(PointOf(PointIn(lParam)));
       return 0;
-    case WM_MOUSEMOVE: MouseMove(PointOf(lParam)); return 0;
+    case WM_MOUSEMOVE: MouseMove(PointOf(PointIn(lParam))); return 0;
     case WM_LBUTTONUP:
       if (GetCapture() == hwnd_) ReleaseCapture();
       session_.Plot().Release();
@@ -118,8 +115,8 @@ void PlotWindow::Wheel(WPARAM wParam, LPARAM lParam) {
   // Some systems turn a wheel turned with Shift into a sideways one.
   const int steps = GET_WHEEL_DELTA_WPARAM(wParam) / kWheelStep;
   const WORD keys = GET_KEYSTATE_WPARAM(wParam);
-  POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-  ScreenToClient(hwnd_, &at);  // the wheel's point is on the screen
+  POINT at = PointIn(lParam);
+  ScreenToClient(hwnd_, &at);
   const Modifiers modifiers{(keys & MK_SHIFT) != 0, (keys & MK_CONTROL) != 0};
   if (session_.Plot().Wheel(steps, modifiers, PointOf(at))) Changed();
 }

@@ -93,7 +93,12 @@ LRESULT ViewerWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == kPollTimer) Poll();
       if (wParam == kIndexingTimer) IndexingTick();
       return 0;
-    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_DROPFILES: {
+      // Given back before the file opens.
+      const std::wstring path = FirstFile(DroppedFiles(reinterpret_cast<HDROP>(wParam)));
+      if (!path.empty()) OpenFile(Narrow(path));
+      return 0;
+    }
     case kDpiChanged: OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_CLOSE: window_.reset(); return 0;
     case WM_DESTROY:
@@ -129,12 +134,6 @@ void ViewerWindow::OnDpiChanged(int dpi, const RECT& suggested) {
   // Resizing places the children anew.
   SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void ViewerWindow::OnDropFiles(HDROP drop) {
-  // Given back before the file opens.
-  const std::wstring path = FirstFile(DroppedFiles(drop));
-  if (!path.empty()) OpenFile(Narrow(path));
 }
 
 void ViewerWindow::PlaceChildren() {
@@ -214,7 +213,7 @@ int RunViewerWindow(ViewerWindow& window) {
   UpdateWindow(window.Hwnd());
   SetFocus(window.PlotHwnd());
   MSG msg;
-  while (window.IsOpen()) {
+  while (window.Hwnd() != nullptr) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0) return static_cast<int>(msg.wParam);  // WM_QUIT
     if (got == -1) return 1;

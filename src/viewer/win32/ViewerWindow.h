@@ -27,7 +27,6 @@ class ViewerWindow : private PlotEvents {
   ViewerWindow(platform::Env& env, HINSTANCE instance);
 
   HWND Hwnd() const noexcept { return hwnd_; }
-  bool IsOpen() const noexcept { return hwnd_ != nullptr; }
   HWND PlotHwnd() const noexcept { return plot_.Hwnd(); }
   HWND ChannelsHwnd() const noexcept { return channels_.Hwnd(); }
 
@@ -56,7 +55,6 @@ class ViewerWindow : private PlotEvents {
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(WORD id);
   void OnDpiChanged(int dpi, const RECT& suggested);
-  void OnDropFiles(HDROP drop);
   void PlaceChildren();
 
   // PlotEvents

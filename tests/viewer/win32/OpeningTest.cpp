@@ -127,7 +127,7 @@ TEST_F(ViewerWindowTest, OpensAFileDroppedOnIt) {
 TEST_F(ViewerWindowTest, FileExitClosesTheWindow) {
   ASSERT_TRUE(OpenLog(format::lfRaw, ScanWords(100)));
   SendMessageW(window.Hwnd(), WM_COMMAND, MAKEWPARAM(viewer::win32::CommandWord(viewer::CommandId::Quit), 0), 0);
-  EXPECT_FALSE(window.IsOpen());
+  EXPECT_EQ(window.Hwnd(), nullptr);
 }
 
 }  // namespace
