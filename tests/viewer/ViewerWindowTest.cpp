@@ -526,8 +526,8 @@ TEST(ViewerWindow, ExportedOverlaidPictureShowsTheKnownTraces) {
     }
     return -1;
   };
-  const int row0 = rowOf(viewer::ChannelColor(0));
-  const int row1 = rowOf(viewer::ChannelColor(1));
+  const int row0 = rowOf(viewer::ToColor(viewer::ChannelRgb(0)));
+  const int row1 = rowOf(viewer::ToColor(viewer::ChannelRgb(1)));
   ASSERT_GE(row0, 0);
   ASSERT_GE(row1, 0);
   EXPECT_LT(row0, row1);
@@ -554,7 +554,7 @@ TEST(ViewerWindow, ExportedOverlaidPictureShowsTheKnownTraces) {
   const QImage hidden(png);
   for (int y = area.top(); y <= area.bottom(); ++y) {
     for (int x = area.left(); x <= area.right(); ++x) {
-      ASSERT_NE(hidden.pixelColor(x, y), viewer::ChannelColor(0)) << x << "," << y;
+      ASSERT_NE(hidden.pixelColor(x, y), viewer::ToColor(viewer::ChannelRgb(0))) << x << "," << y;
     }
   }
 }
@@ -615,7 +615,7 @@ TEST(ViewerWindow, ExportedPictureShowsEachChannelInItsLane) {
     ASSERT_EQ(lane.Channel, order[i]);
     const unsigned c = order[i];
     SCOPED_TRACE("channel " + std::to_string(c));
-    const QColor color = viewer::ChannelColor(c);
+    const QColor color = viewer::ToColor(viewer::ChannelRgb(c));
     const QRect rect = viewer::ToQRect(lane.Area);
     const auto name = std::find_if(layout.Labels.begin(), layout.Labels.end(),
                                    [&](const viewer::Label& label) { return label.Channel == c; });
@@ -694,7 +694,9 @@ TEST(ViewerWindow, ExportedPictureShowsEachChannelInItsLane) {
   EXPECT_EQ(fewer.Lanes[0].Area.Top, layout.Lanes[0].Area.Top);
   EXPECT_EQ(fewer.Lanes.back().Area.Bottom(), layout.Lanes.back().Area.Bottom());
   for (int y = 0; y < hidden.height(); ++y) {
-    for (int x = 0; x < hidden.width(); ++x) ASSERT_NE(hidden.pixelColor(x, y), viewer::ChannelColor(1)) << x << "," << y;
+    for (int x = 0; x < hidden.width(); ++x) {
+      ASSERT_NE(hidden.pixelColor(x, y), viewer::ToColor(viewer::ChannelRgb(1))) << x << "," << y;
+    }
   }
 }
 

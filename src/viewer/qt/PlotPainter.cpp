@@ -22,8 +22,6 @@ Qt::Alignment ToQt(Align align) {
 
 QColor ToColor(const Rgb& rgb) { return QColor(rgb.Red, rgb.Green, rgb.Blue); }
 
-QColor ChannelColor(unsigned channel) { return ToColor(ChannelRgb(channel)); }
-
 QRect ToQRect(const Box& box) { return QRect(box.Left, box.Top, box.Width, box.Height); }
 
 Box ToBox(const QRect& rect) { return Box{rect.left(), rect.top(), rect.width(), rect.height()}; }

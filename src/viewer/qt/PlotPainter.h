@@ -13,7 +13,6 @@ namespace viewer {
 
 // The layout's colours and boxes as Qt takes them.
 QColor ToColor(const Rgb& rgb);
-QColor ChannelColor(unsigned channel);
 QRect ToQRect(const Box& box);
 Box ToBox(const QRect& rect);
 // How the painter's font sets text, for the layout.

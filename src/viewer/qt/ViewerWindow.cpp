@@ -63,7 +63,7 @@ ViewerWindow::ViewerWindow(platform::Env& env, QWidget* parent) : QMainWindow(pa
 
   channels_ = new QListWidget(this);
   for (unsigned c = 0; c < format::kChannels; ++c) {
-    auto* item = new QListWidgetItem(Swatch(ChannelColor(c)), QString("Channel %1").arg(c), channels_);
+    auto* item = new QListWidgetItem(Swatch(ToColor(ChannelRgb(c))), QString("Channel %1").arg(c), channels_);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
     item->setCheckState(Qt::Checked);
   }

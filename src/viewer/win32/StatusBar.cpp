@@ -59,12 +59,4 @@ void StatusBar::SetText(int field, const std::string& text) {
   SendMessageW(hwnd_, SB_SETTEXTW, static_cast<WPARAM>(field), reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
-std::string StatusBar::TextOf(int field) const {
-  const auto length = LOWORD(SendMessageW(hwnd_, SB_GETTEXTLENGTHW, static_cast<WPARAM>(field), 0));
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  SendMessageW(hwnd_, SB_GETTEXTW, static_cast<WPARAM>(field), reinterpret_cast<LPARAM>(text.data()));
-  text.resize(length);
-  return platform::win32::Narrow(text);
-}
-
 }  // namespace viewer::win32

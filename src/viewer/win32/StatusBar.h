@@ -24,14 +24,11 @@ class StatusBar {
   int Resize();
   void SetReadout(const std::string& text);
   void SetFileState(const std::string& text);
-  std::string Readout() const { return TextOf(kReadoutField); }
-  std::string FileState() const { return TextOf(kFileStateField); }
 
  private:
   static constexpr int kReadoutField = 0;
   static constexpr int kFileStateField = 1;
 
-  std::string TextOf(int field) const;
   void SetText(int field, const std::string& text);
   void PlaceFields();
 

@@ -35,9 +35,8 @@ class ViewerWindow : private PlotEvents {
   bool OpenFile(const std::string& path);
   // Writes the plot as shown, at the plot's size, to `path` (UTF-8) as PNG.
   bool ExportView(const std::string& path);
-  // What the status bar shows.
-  std::string StatusText() const { return status_.FileState(); }
-  std::string ReadoutText() const { return status_.Readout(); }
+  // The status bar: the pointer's readout, then the file's state.
+  HWND StatusHwnd() const noexcept { return status_.Hwnd(); }
   PlotControl& Plot() { return session_.Plot(); }
   bool IndexingNow() const { return session_.IndexingNow(); }
 

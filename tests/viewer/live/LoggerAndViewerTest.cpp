@@ -21,11 +21,13 @@
 #include "viewer/win32/ComPtr.h"
 #include "viewer/win32/PlotFont.h"
 #include "viewer/win32/ViewerWindow.h"
+#include "../win32/StatusBarText.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::PollUntil;
+using viewer_win32_test::StatusText;
 
 struct Search {
   DWORD Pid = 0;
@@ -80,7 +82,7 @@ std::uint64_t SamplesShown(viewer::win32::ViewerWindow& window) {
 }
 
 bool Says(const viewer::win32::ViewerWindow& window, std::uint64_t samples) {
-  return window.StatusText().find("   " + std::to_string(samples) + " samples") != std::string::npos;
+  return StatusText(window).find("   " + std::to_string(samples) + " samples") != std::string::npos;
 }
 
 TEST(LoggerAndViewer, TheViewerFollowsTheLoggersFileAndShowsItWholeAfterStop) {
@@ -98,7 +100,7 @@ TEST(LoggerAndViewer, TheViewerFollowsTheLoggersFileAndShowsItWholeAfterStop) {
   const viewer::win32::ComApartment com;
   viewer::win32::ViewerWindow window(platform::DefaultEnv(), ::GetModuleHandleW(nullptr));
   ASSERT_TRUE(PollUntil([&] { return window.OpenFile(file->string()) && SamplesShown(window) > 0; }))
-      << window.StatusText();
+      << StatusText(window);
   // The view follows the newest samples as the writer appends them, and
   // the status counts them: three times it has grown.
   std::uint64_t seen = SamplesShown(window);
@@ -110,8 +112,8 @@ TEST(LoggerAndViewer, TheViewerFollowsTheLoggersFileAndShowsItWholeAfterStop) {
     grew += now > seen;
     seen = now;
     EXPECT_EQ(window.Plot().First(), 0u);
-    EXPECT_TRUE(Says(window, now)) << window.StatusText();
-    EXPECT_EQ(window.StatusText().find("reading stopped"), std::string::npos) << window.StatusText();
+    EXPECT_TRUE(Says(window, now)) << StatusText(window);
+    EXPECT_EQ(StatusText(window).find("reading stopped"), std::string::npos) << StatusText(window);
     return grew >= 3 || ::testing::Test::HasFailure();
   })) << "the view did not follow the growing file";
   ASSERT_FALSE(::testing::Test::HasFailure());
@@ -126,7 +128,7 @@ TEST(LoggerAndViewer, TheViewerFollowsTheLoggersFileAndShowsItWholeAfterStop) {
   const recording::Recording whole(platform::DefaultEnv(), file->string());
   EXPECT_EQ(shown, whole.WordCount());
   EXPECT_GT(shown, 0u);
-  EXPECT_TRUE(Says(window, whole.WordCount())) << window.StatusText();
+  EXPECT_TRUE(Says(window, whole.WordCount())) << StatusText(window);
   EXPECT_TRUE(whole.Damage().empty()) << whole.Damage();
   // Its picture is the one a fresh look at the whole file draws.
   const viewer::PlotFrame frame = window.Plot().Frame();

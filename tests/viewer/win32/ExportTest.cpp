@@ -62,7 +62,7 @@ TEST_P(ExportedMode, IsTheSharedDrawingWithTheLabelsWrittenInTheirBoxes) {
   window.Plot().SetMode(GetParam());
   window.Plot().SetSpan(500, 2500);
   const std::string path = PathOf("view.png");
-  ASSERT_TRUE(window.ExportView(path)) << window.StatusText();
+  ASSERT_TRUE(window.ExportView(path)) << StatusText(window);
 
   const DecodedImage image = DecodePng(path);
   RECT client{};
@@ -169,7 +169,7 @@ TEST_F(ViewerWindowTest, SaysWhenTheExportCannotBeWritten) {
   ASSERT_TRUE(OpenLog(format::lfRaw, ScanWords(100)));
   const std::string path = PathOf("no such folder/view.png");
   EXPECT_FALSE(window.ExportView(path));
-  EXPECT_EQ(window.StatusText(), path + " could not be written.");
+  EXPECT_EQ(StatusText(window), path + " could not be written.");
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ class OpeningForm : public ViewerWindowTest, public ::testing::WithParamInterfac
 
 TEST_P(OpeningForm, ShowsTheFileAndTellsItsFormSamplesAndRate) {
   ASSERT_TRUE(OpenLog(GetParam(), ScanWords(500, 0)));
-  const std::string status = window.StatusText();
+  const std::string status = StatusText(window);
   EXPECT_TRUE(Contains(status, std::string(format::FormName(GetParam())) + "   500 samples")) << status;
   EXPECT_TRUE(Contains(status, "1000 Hz")) << status;
   EXPECT_EQ(window.Plot().First(), 0u);
@@ -47,14 +47,14 @@ INSTANTIATE_TEST_SUITE_P(Forms, OpeningForm, ::testing::ValuesIn(kAllForms), For
 TEST_F(ViewerWindowTest, SaysWhyAFileIsRefusedInTheStatusAndThePlot) {
   WriteFile("run Raw.bin", LogBytes(format::lfClearAll, ScanWords(10)));
   EXPECT_FALSE(window.OpenFile(PathOf("run Raw.bin")));
-  const std::string status = window.StatusText();
+  const std::string status = StatusText(window);
   EXPECT_TRUE(Contains(status, "run Raw.bin cannot be shown")) << status;
   EXPECT_TRUE(Contains(status, "holds the header of a Clear All log")) << status;
   EXPECT_EQ(window.Plot().Frame().Message, status);
   EXPECT_EQ(TitleOf(window.Hwnd()), "logview");
   // A file that is not there either; the window goes on to open the next.
   EXPECT_FALSE(window.OpenFile(PathOf("nothing here.csv")));
-  EXPECT_TRUE(Contains(window.StatusText(), "nothing here.csv cannot be shown")) << window.StatusText();
+  EXPECT_TRUE(Contains(StatusText(window), "nothing here.csv cannot be shown")) << StatusText(window);
   EXPECT_TRUE(OpenLog(format::lfRaw, ScanWords(100)));
   EXPECT_EQ(window.Plot().Frame().Message, "");
 }
@@ -64,8 +64,8 @@ TEST_F(ViewerWindowTest, ShowsADamagedFileUpToItsDamageAndSaysWhere) {
   bytes.insert(bytes.size() - 5, "x");
   WriteFile(LogName(format::lfSingleSample), bytes);
   ASSERT_TRUE(window.OpenFile(PathOf(LogName(format::lfSingleSample))));
-  EXPECT_TRUE(Contains(window.StatusText(), "9 samples")) << window.StatusText();
-  EXPECT_TRUE(Contains(window.StatusText(), "Line 11 is not")) << window.StatusText();
+  EXPECT_TRUE(Contains(StatusText(window), "9 samples")) << StatusText(window);
+  EXPECT_TRUE(Contains(StatusText(window), "Line 11 is not")) << StatusText(window);
   EXPECT_EQ(window.Plot().Last(), 9u);
 }
 
@@ -83,7 +83,7 @@ TEST_F(ViewerWindowTest, FollowsAGrowingFileWithTheNewestSamplesInView) {
   window.Poll();
   EXPECT_EQ(window.Plot().First(), 3900u);
   EXPECT_EQ(window.Plot().Last(), 4000u);
-  EXPECT_TRUE(Contains(window.StatusText(), "4000 samples")) << window.StatusText();
+  EXPECT_TRUE(Contains(StatusText(window), "4000 samples")) << StatusText(window);
 }
 
 // The logger's writer on Windows opens its file for writing, sharing only
@@ -95,11 +95,11 @@ TEST_F(ViewerWindowTest, FollowsAFileTheLoggersWriterHoldsOpen) {
   };
   const auto writer = platform::DefaultEnv().CreateNew(LogName(format::lfRaw));
   writer->Append(bytes(0, 4 * 500));
-  ASSERT_TRUE(window.OpenFile(PathOf(LogName(format::lfRaw)))) << window.StatusText();
+  ASSERT_TRUE(window.OpenFile(PathOf(LogName(format::lfRaw)))) << StatusText(window);
   writer->Append(bytes(4 * 500, all.size() - 4 * 500));
   window.Poll();
   EXPECT_EQ(window.Plot().Last(), 2000u);
-  EXPECT_TRUE(Contains(window.StatusText(), "2000 samples")) << window.StatusText();
+  EXPECT_TRUE(Contains(StatusText(window), "2000 samples")) << StatusText(window);
 }
 
 // What the shell hands a window a file is dropped on: a DROPFILES header
@@ -121,7 +121,7 @@ TEST_F(ViewerWindowTest, OpensAFileDroppedOnIt) {
   WriteFile(Widen(name), LogBytes(format::lfAllChannels, ScanWords(300, 0)));
   SendMessageW(window.Hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(DroppedPaths(Widen(PathOf(name)))), 0);
   EXPECT_EQ(TitleOf(window.Hwnd()), name + " - logview");
-  EXPECT_TRUE(Contains(window.StatusText(), "All Channels   300 samples")) << window.StatusText();
+  EXPECT_TRUE(Contains(StatusText(window), "All Channels   300 samples")) << StatusText(window);
 }
 
 TEST_F(ViewerWindowTest, FileExitClosesTheWindow) {

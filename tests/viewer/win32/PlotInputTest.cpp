@@ -193,14 +193,14 @@ TEST_F(PlotInputTest, ThePointerReadsOutTheSampleUnderIt) {
   SendMessageW(window.PlotHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
   const std::string readout = reference.Plot().ReadoutAt(PixelPoint(x, y));
   EXPECT_NE(readout, "");
-  EXPECT_EQ(window.ReadoutText(), readout);
+  EXPECT_EQ(ReadoutText(window), readout);
   // Off the traces there is nothing to read out; nor once the pointer left.
   SendMessageW(window.PlotHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
   SendMessageW(window.PlotHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
-  EXPECT_EQ(window.ReadoutText(), "");
+  EXPECT_EQ(ReadoutText(window), "");
   SendMessageW(window.PlotHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
   SendMessageW(window.PlotHwnd(), WM_MOUSELEAVE, 0, 0);
-  EXPECT_EQ(window.ReadoutText(), "");
+  EXPECT_EQ(ReadoutText(window), "");
 }
 
 }  // namespace

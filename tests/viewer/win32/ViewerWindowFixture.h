@@ -20,6 +20,7 @@
 #include "viewer/win32/ComPtr.h"
 #include "viewer/win32/PlotFont.h"
 #include "viewer/win32/ViewerWindow.h"
+#include "StatusBarText.h"
 
 namespace viewer_win32_test {
 
