@@ -22,11 +22,11 @@ LRESULT CALLBACK HandlerProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
   if (message == WM_NCCREATE) {
     handler = static_cast<Handler*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(handler));
-    handler->hwnd_ = window;
   } else {
     handler = reinterpret_cast<Handler*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   }
   if (handler == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_NCCREATE) handler->hwnd_ = window;
   if (message == WM_NCDESTROY) {
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     handler->hwnd_ = nullptr;
