@@ -1,0 +1,103 @@
+#include "format/LogFileName.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace format {
+namespace {
+
+// `count` decimal digits at `at` as a number, or -1.
+int Digits(std::string_view text, std::size_t at, std::size_t count) {
+  if (at + count > text.size()) return -1;
+  int value = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+// "yyyymmdd_hhmmss " at the start of the name.
+std::optional<LocalTime> StartOf(std::string_view name) {
+  if (name.size() < 16 || name[8] != '_' || name[15] != ' ') return std::nullopt;
+  const LocalTime t{Digits(name, 0, 4), Digits(name, 4, 2), Digits(name, 6, 2),
+                    Digits(name, 9, 2), Digits(name, 11, 2), Digits(name, 13, 2)};
+  const std::chrono::year_month_day date{std::chrono::year(t.Year), std::chrono::month(static_cast<unsigned>(t.Month)),
+                                         std::chrono::day(static_cast<unsigned>(t.Day))};
+  if (t.Year < 0 || t.Month < 0 || t.Day < 0 || !date.ok()) return std::nullopt;
+  if (t.Hour < 0 || t.Hour > 23 || t.Minute < 0 || t.Minute > 59 || t.Second < 0 || t.Second > 59) return std::nullopt;
+  return t;
+}
+
+std::optional<double> RateOf(std::string_view name, std::size_t hz) {
+  const auto space = name.substr(0, hz).rfind(' ');
+  if (space == std::string_view::npos) return std::nullopt;
+  std::string text(name.substr(space + 1, hz - space - 1));
+  for (char& c : text) {
+    if (c == ',') c = '.';
+  }
+  double rate = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, error] = std::from_chars(text.data(), end, rate);
+  if (error != std::errc() || at != end || !std::isfinite(rate) || rate <= 0) return std::nullopt;
+  return rate;
+}
+
+}  // namespace
+
+LocalTime LocalTime::Plus(std::int64_t seconds) const {
+  using namespace std::chrono;
+  const sys_days startDay{year_month_day{year(Year), month(static_cast<unsigned>(Month)), std::chrono::day(static_cast<unsigned>(Day))}};
+  const sys_seconds then = startDay + hours(Hour) + minutes(Minute) + std::chrono::seconds(Second) + std::chrono::seconds(seconds);
+  const sys_days thenDay = floor<days>(then);
+  const year_month_day date{thenDay};
+  const hh_mm_ss clock{then - thenDay};
+  return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+          static_cast<int>(static_cast<unsigned>(date.day())), static_cast<int>(clock.hours().count()),
+          static_cast<int>(clock.minutes().count()), static_cast<int>(clock.seconds().count())};
+}
+
+std::string LocalTime::Text() const {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", Year, Month, Day, Hour, Minute, Second);
+  return text;
+}
+
+std::string ClockTime(const LocalTime& start, double seconds, int decimals) {
+  std::int64_t scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const auto ticks = static_cast<std::int64_t>(std::llround(seconds * static_cast<double>(scale)));
+  std::string text = start.Plus(ticks / scale).Text();
+  if (decimals > 0) {
+    char fraction[16];
+    std::snprintf(fraction, sizeof fraction, ".%0*lld", decimals, static_cast<long long>(ticks % scale));
+    text += fraction;
+  }
+  return text;
+}
+
+LogFileName ParseLogFileName(std::string_view name) {
+  if (const auto slash = name.find_last_of('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  LogFileName parsed;
+  parsed.Start = StartOf(name);
+  const auto hz = name.rfind(" Hz @ ");
+  if (hz == std::string_view::npos) return parsed;
+  parsed.Rate = RateOf(name, hz);
+  // The range's position in decimal, "D" for differential inputs, then the
+  // space that begins the form's ending.
+  std::string_view rest = name.substr(hz + 6);
+  std::uint32_t range = 0;
+  const auto [at, error] = std::from_chars(rest.data(), rest.data() + rest.size(), range);
+  if (error != std::errc() || at == rest.data()) return parsed;
+  rest.remove_prefix(static_cast<std::size_t>(at - rest.data()));
+  const bool differential = !rest.empty() && rest.front() == 'D';
+  if (differential) rest.remove_prefix(1);
+  if (rest.empty() || rest.front() != ' ') return parsed;
+  parsed.Range = range;
+  parsed.Differential = differential;
+  return parsed;
+}
+
+}  // namespace format
