@@ -1,5 +1,6 @@
 #include "format/LogFileName.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -66,14 +67,17 @@ std::string LocalTime::Text() const {
 }
 
 std::string ClockTime(const LocalTime& start, double seconds, int decimals) {
+  decimals = std::clamp(decimals, 0, 9);
   std::int64_t scale = 1;
   for (int i = 0; i < decimals; ++i) scale *= 10;
-  const auto ticks = static_cast<std::int64_t>(std::llround(seconds * static_cast<double>(scale)));
+  const auto ticks = static_cast<std::int64_t>(std::llround(std::max(seconds, 0.0) * static_cast<double>(scale)));
   std::string text = start.Plus(ticks / scale).Text();
   if (decimals > 0) {
-    char fraction[16];
-    std::snprintf(fraction, sizeof fraction, ".%0*lld", decimals, static_cast<long long>(ticks % scale));
-    text += fraction;
+    std::string fraction(static_cast<std::size_t>(decimals), '0');
+    for (std::int64_t rest = ticks % scale, i = decimals - 1; rest > 0; rest /= 10, --i) {
+      fraction[static_cast<std::size_t>(i)] = static_cast<char>('0' + rest % 10);
+    }
+    text += '.' + fraction;
   }
   return text;
 }
