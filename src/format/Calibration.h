@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace format {
@@ -46,6 +47,18 @@ class Calibration {
   double VoltsPerCount() const { return FullScale() / 32768.0; }
   // Counts, or a figure in counts such as a mean, in volts.
   double Volts(double counts) const { return counts * FullScale() / 32768.0; }
+
+  // How a value of this range is written for reading off: in V, or in mV
+  // for the ranges below a volt, with the decimals that tell one count from
+  // the next (4 at ±5V, whose count is 153 µV).
+  struct Unit {
+    std::string_view Name;  // "V", "mV"
+    double PerVolt;
+    int Decimals;
+  };
+  Unit ReadoutUnit() const;
+  // Counts (or a figure in counts) in the readout unit: "2.4690 V".
+  std::string VoltsText(double counts) const;
 
   // Whether `counts` is at either end of what the converter gives: the
   // signal may have been beyond the range there.

@@ -38,6 +38,21 @@ TEST(Calibration, EveryRangeSpansItsFullScaleOverTheSixteenBitCounts) {
   EXPECT_FALSE(Calibration::AtLimit(-32767));
 }
 
+TEST(Calibration, ReadoutTellsOneCountFromTheNext) {
+  struct Case {
+    std::uint32_t Position;
+    double Counts;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {1, 16181, "2.4690 V"},     {1, 1, "0.0002 V"},        {1, -32768, "-5.0000 V"},
+      {0, 32767, "11.9996 V"},    {3, -1, "-0.00004 V"},     {6, 0, "0.0000 V"},
+      {4, 32767, "624.98 mV"},    {5, -32768, "-312.500 mV"}, {5, 1, "0.010 mV"},
+      {1, -0.0001, "0.0000 V"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Calibration::ForRange(c.Position)->VoltsText(c.Counts), c.Text) << c.Text;
+}
+
 TEST(LogFileName, ReadsWhatTheLoggerWritesAndNothingElse) {
   struct Case {
     const char* Name;
