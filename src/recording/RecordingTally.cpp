@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "format/Calibration.h"
 #include "format/SampleWord.h"
 
 namespace recording {
@@ -62,6 +63,21 @@ void RecordingTally::AddRawRun(const std::uint8_t* bytes, std::uint64_t words, s
   }
   previous_ = previous;
   words_ += words;
+  // Samples at a limit are rare: the run is read again for them only once a
+  // channel has reached one, which keeps the loop above as it is.
+  const bool reached = std::any_of(sums.begin(), sums.end(), [](const Running& r) {
+    return r.Count > 0 && (format::Calibration::AtLimit(r.Min) || format::Calibration::AtLimit(r.Max));
+  });
+  if (reached) NoteAtLimits(bytes, words, firstWord, byteOffset);
+}
+
+void RecordingTally::NoteAtLimits(const std::uint8_t* bytes, std::uint64_t words, std::uint64_t firstWord,
+                                  std::uint64_t byteOffset) {
+  for (std::uint64_t i = 0; i < words; ++i) {
+    const std::uint32_t word = format::WordAt(bytes + 4 * i);
+    if (SampleWord::IsInvalid(word) || !format::Calibration::AtLimit(SampleWord::Counts(word))) continue;
+    atLimits_[SampleWord::Channel(word)].Note(WordPlace{firstWord + i, byteOffset + 4 * i});
+  }
 }
 
 void RecordingTally::Add(const format::Sample& sample, std::uint64_t line, std::optional<WordPlace> earliest) {
@@ -71,6 +87,7 @@ void RecordingTally::Add(const format::Sample& sample, std::uint64_t line, std::
   } else {
     Running& mine = running_[sample.Channel];
     AddCounts(mine, sample.Counts);
+    if (format::Calibration::AtLimit(sample.Counts)) atLimits_[sample.Channel].Note(place);
     if (previous_ < 0 || static_cast<int>(sample.Channel) != usual_[static_cast<unsigned>(previous_)]) {
       Rare(sample.Channel, mine.Count, place, earliest.value_or(place));
     }
@@ -186,6 +203,7 @@ TallyFacts RecordingTally::Facts() const {
     const Running& sums = folded.running_[c];
     ChannelFigures& figures = facts.Channels[c];
     figures.Count = sums.Count;
+    figures.AtLimits = atLimits_[c];
     if (sums.Count == 0) continue;
     figures.Min = static_cast<std::int16_t>(sums.Min);
     figures.Max = static_cast<std::int16_t>(sums.Max);

@@ -62,6 +62,9 @@ struct ChannelFigures {
   std::int16_t Max = 0;
   double Mean = 0;
   double Rms = 0;
+  // Samples at either end of the counts (format::Calibration::AtLimit),
+  // where a signal beyond the range is clipped to.
+  FirstPlaces<WordPlace> AtLimits;
 };
 
 // What the tally found, once every word has been added.
@@ -76,7 +79,7 @@ struct TallyFacts {
 };
 
 // Adds up a recording's words in one pass: per channel the count, extremes,
-// mean and RMS; the invalid words; and the breaks in the channel sequence.
+// mean, RMS and the samples at the limits of the counts; the invalid words; and the breaks in the channel sequence.
 //
 // The board scans channels 0, 1, ... N-1 and starts over, so every valid
 // word should carry the channel after that of the valid word before it
@@ -138,6 +141,8 @@ class RecordingTally {
   // pointer reaches: the byte loads could otherwise alias the members and
   // keep them from registers.
   void AddRawRun(const std::uint8_t* bytes, std::uint64_t words, std::uint64_t byteOffset, RunningSums& sums);
+  // The run's valid words at a limit of the counts, into atLimits_.
+  void NoteAtLimits(const std::uint8_t* bytes, std::uint64_t words, std::uint64_t firstWord, std::uint64_t byteOffset);
   // A valid word whose channel is not the one after the previous word's,
   // or one of the first kKept words of its channel (`count` so far).
   void Rare(unsigned channel, std::uint64_t count, const WordPlace& place, const WordPlace& earliest);
@@ -160,6 +165,7 @@ class RecordingTally {
   std::array<std::uint64_t, format::kChannels> squaresHigh_{};
   std::array<std::uint64_t, format::kChannels> squaresLow_{};
   FirstPlaces<WordPlace> invalid_;
+  std::array<FirstPlaces<WordPlace>, format::kChannels> atLimits_{};
   // Breaks that are breaks whatever the scan's length.
   FirstPlaces<ChannelBreak> breaks_;
   // Channel 0 after channel p, by p: a break unless p is the scan's last.

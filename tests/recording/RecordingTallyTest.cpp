@@ -124,3 +124,40 @@ TEST(RecordingTally, ScansOfAnyLengthHoldNoBreak) {
 
 }  // namespace
 }  // namespace recording_test
+
+namespace recording_test {
+namespace {
+
+// Samples at either end of the counts are counted per channel with their
+// first places, in Raw pieces of any size and in text alike; one count
+// inside the ends, or an invalid word, is not clipping.
+TEST(RecordingTally, SamplesAtTheLimitsOfTheCountsAreCountedWithTheirFirstPlaces) {
+  std::vector<std::uint32_t> words = Scans(40, 3);
+  std::vector<std::uint64_t> expected;  // channel 1's words at a limit
+  for (std::size_t i = 1; i < words.size(); i += 3) {
+    const std::size_t scan = i / 3;
+    if (scan % 3 == 0) continue;
+    words[i] = Valid(1, scan % 2 == 0 ? -32768 : 32767);
+    expected.push_back(i);
+  }
+  words[2] = Valid(2, 32766);
+  words[5] = Valid(2, -32767);
+  words.push_back(0x8000FFFFu);  // invalid, with 0xFFFF where counts would be
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, words.size()}) {
+    for (const recording::TallyFacts& facts : {RawFacts(words, piece), TextFacts(words)}) {
+      const auto& clipped = facts.Channels[1].AtLimits;
+      ASSERT_EQ(clipped.Count, expected.size()) << piece;
+      for (std::size_t k = 0; k < clipped.Kept(); ++k) EXPECT_EQ(clipped.Places[k].Word, expected[k]) << k;
+      EXPECT_EQ(facts.Channels[0].AtLimits.Count, 0u);
+      EXPECT_EQ(facts.Channels[2].AtLimits.Count, 0u);
+      EXPECT_EQ(facts.Channels[1].Min, -32768);
+      EXPECT_EQ(facts.Channels[1].Max, 32767);
+    }
+  }
+  // Where a place is: the byte offset in Raw, the line in text.
+  EXPECT_EQ(RawFacts(words, 5).Channels[1].AtLimits.Places[0].Where, 4 * expected[0]);
+  EXPECT_EQ(TextFacts(words).Channels[1].AtLimits.Places[0].Where, expected[0] + 2);
+}
+
+}  // namespace
+}  // namespace recording_test
