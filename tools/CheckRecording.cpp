@@ -8,7 +8,7 @@
 #include "format/FormOfFile.h"
 #include "format/LogFormat.h"
 #include "recording/AllChannelsOrder.h"
-#include "recording/FileNameRate.h"
+#include "format/LogFileName.h"
 #include "recording/RawWordReader.h"
 #include "recording/RecordingTally.h"
 #include "recording/TextLineReader.h"
@@ -81,7 +81,10 @@ CheckResult CheckRecording(const std::string& input, platform::Env& env) {
   WatchedInput in(env, input);
   CheckResult result;
   result.File = input;
-  result.Rate = recording::RateFromFileName(platform::FileNamePart(input));
+  const format::LogFileName name = format::ParseLogFileName(platform::FileNamePart(input));
+  result.Rate = name.Rate;
+  result.Start = name.Start;
+  if (name.Range) result.Calibration = format::Calibration::ForRange(*name.Range);
   std::vector<std::uint8_t> piece(kPieceBytes);
   const std::size_t got = recording::ReadFull(in, piece);
   // A name that contradicts the header is refused: read as the form it is

@@ -62,6 +62,12 @@ std::string CheckReportJson(const CheckResult& result) {
   const auto seconds = result.Seconds();
   out += ",\"rate\":" + (result.Rate ? Shortest(*result.Rate) : "null");
   out += ",\"duration\":" + (seconds ? Shortest(*seconds) : "null");
+  const auto& cal = result.Calibration;
+  out += ",\"range\":" + (cal ? JsonString(cal->RangeLabel()) : "null");
+  out += ",\"full_scale\":" + (cal ? Shortest(cal->FullScale()) : "null");
+  const auto end = result.EndText();
+  out += ",\"start\":" + (result.Start ? JsonString(result.Start->Text()) : "null");
+  out += ",\"end\":" + (end ? JsonString(*end) : "null");
 
   out += ",\"channels\":[";
   for (unsigned c = 0; c < format::kChannels; ++c) {
@@ -69,10 +75,16 @@ std::string CheckReportJson(const CheckResult& result) {
     if (ch.Count == 0) continue;
     out += out.back() == '[' ? "{" : ",{";
     out += "\"channel\":" + Decimal(c) + ",\"count\":" + Decimal(ch.Count) + ",\"min\":" + Decimal(int{ch.Min}) +
-           ",\"max\":" + Decimal(int{ch.Max}) + ",\"mean\":" + Shortest(ch.Mean) + ",\"rms\":" + Shortest(ch.Rms) + "}";
+           ",\"max\":" + Decimal(int{ch.Max}) + ",\"mean\":" + Shortest(ch.Mean) + ",\"rms\":" + Shortest(ch.Rms);
+    const auto volts = [&](double counts) { return cal ? Shortest(cal->Volts(counts)) : std::string("null"); };
+    out += ",\"min_volts\":" + volts(ch.Min) + ",\"max_volts\":" + volts(ch.Max) + ",\"mean_volts\":" +
+           volts(ch.Mean) + ",\"rms_volts\":" + volts(ch.Rms);
+    out += ",\"at_limits\":" +
+           Findings(ch.AtLimits, [&](const recording::WordPlace& place) { return PlaceMembers(result, place); }) + "}";
   }
   out += "]";
 
+  out += ",\"samples_at_limits\":" + Decimal(result.SamplesAtLimits());
   out += ",\"invalid_words\":" +
          Findings(tally.Invalid, [&](const recording::WordPlace& place) { return PlaceMembers(result, place); });
   out += ",\"breaks\":" + Findings(tally.Breaks, [&](const recording::ChannelBreak& found) {

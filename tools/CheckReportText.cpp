@@ -37,6 +37,21 @@ void More(std::string& out, const recording::FirstPlaces<Place>& places) {
   if (places.Count > places.Kept()) out += "  ... and " + Decimal(places.Count - places.Kept()) + " more\n";
 }
 
+// "Channel 2: 1532 samples at the limits of ±5V (first at word 8812): ...",
+// then the first places.
+void AtLimits(std::string& out, const CheckResult& result, unsigned channel) {
+  const recording::FirstPlaces<recording::WordPlace>& places = result.Tally.Channels[channel].AtLimits;
+  if (places.Count == 0) return;
+  const auto& cal = result.Calibration;
+  out += "  Channel " + Decimal(channel) + ": " + Decimal(places.Count) + (places.Count == 1 ? " sample" : " samples") +
+         " at the limits of " +
+         (cal ? std::string(cal->RangeLabel()) : std::string("the counts, -32768 and 32767")) + " (first at word " +
+         Decimal(places.Places[0].Word) + "): the signal exceeded the range; " +
+         (cal && cal->Position() == 0 ? "it is the widest there is\n" : "a wider range would have kept it\n");
+  for (const recording::WordPlace& place : places) out += "    " + PlaceText(result, place) + "\n";
+  if (places.Count > places.Kept()) out += "    ... and " + Decimal(places.Count - places.Kept()) + " more\n";
+}
+
 }  // namespace
 
 std::string CheckReportText(const CheckResult& result) {
@@ -61,6 +76,18 @@ std::string CheckReportText(const CheckResult& result) {
   } else {
     out += "Rate:      not in its name; no duration\n";
   }
+  if (const auto& cal = result.Calibration) {
+    out += "Range:     " + std::string(cal->RangeLabel()) + " (by its name): full scale " + Shortest(cal->FullScale()) +
+           " V, one count " + Fixed(cal->VoltsPerCount() * 1e6, 3) + " \u00B5V\n";
+  } else {
+    out += "Range:     not in its name; figures in counts only\n";
+  }
+  if (result.Start) {
+    out += "Started:   " + result.Start->Text() + " local time (by its name)\n";
+    if (const auto end = result.EndText()) out += "Ended:     " + *end + " local time\n";
+  } else {
+    out += "Started:   not in its name\n";
+  }
 
   out += "Channel      Count     Min     Max         Mean          RMS\n";
   for (unsigned c = 0; c < format::kChannels; ++c) {
@@ -69,6 +96,25 @@ std::string CheckReportText(const CheckResult& result) {
     out += Column(Decimal(c), 7) + Column(Decimal(ch.Count), 11) + Column(Decimal(int{ch.Min}), 8) +
            Column(Decimal(int{ch.Max}), 8) + Column(Fixed(ch.Mean, 3), 13) + Column(Fixed(ch.Rms, 3), 13) + "\n";
   }
+  if (const auto& cal = result.Calibration) {
+    out += "Channel    Min (V)    Max (V)   Mean (V)    RMS (V)\n";
+    for (unsigned c = 0; c < format::kChannels; ++c) {
+      const recording::ChannelFigures& ch = tally.Channels[c];
+      if (ch.Count == 0) continue;
+      out += Column(Decimal(c), 7);
+      for (const double counts : {static_cast<double>(ch.Min), static_cast<double>(ch.Max), ch.Mean, ch.Rms}) {
+        out += Column(Fixed(cal->Volts(counts), 6), 11);
+      }
+      out += "\n";
+    }
+  }
+  const std::uint64_t atLimits = result.SamplesAtLimits();
+  out += "Clipping:  " +
+         (atLimits == 0 ? std::string("none")
+                        : Decimal(atLimits) + (atLimits == 1 ? " sample" : " samples") +
+                              " at the limits of the range (a warning; the recording may be sound all the same)") +
+         "\n";
+  for (unsigned c = 0; c < format::kChannels; ++c) AtLimits(out, result, c);
 
   out += "Invalid words: " + Decimal(tally.Invalid.Count) + "\n";
   for (const recording::WordPlace& place : tally.Invalid) out += "  " + PlaceText(result, place) + "\n";

@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "recording/AllChannelsOrder.h"
+#include "format/Calibration.h"
 #include "format/FormFromNameAndHeader.h"
+#include "format/LogFileName.h"
 #include "platform/Env.h"
 #include "recording/RecordingTally.h"
 
@@ -32,6 +34,10 @@ struct CheckResult {
   std::uint64_t Bytes = 0;
   // Words per second over all channels, from the file's name.
   std::optional<double> Rate;
+  // From the name too: when the run started (local time), and its range's
+  // calibration, without which the figures are in counts only.
+  std::optional<format::LocalTime> Start;
+  std::optional<format::Calibration> Calibration;
   recording::TallyFacts Tally;
   recording::FirstPlaces<LineDamage> BadLines;
   // Text forms: lines ending in LF alone, not the logger's CR LF.
@@ -58,6 +64,20 @@ struct CheckResult {
     const double seconds = static_cast<double>(Tally.Words) / *Rate;
     if (!std::isfinite(seconds)) return std::nullopt;
     return seconds;
+  }
+  // The clock time of the end of the last word, when the name gives the
+  // start and the rate.
+  std::optional<std::string> EndText() const {
+    const auto seconds = Seconds();
+    if (!Start || !seconds || *seconds > 1e11) return std::nullopt;
+    return format::ClockTime(*Start, *seconds, 6);
+  }
+  // Samples at the limits of the counts, all channels together: clipping,
+  // a warning that leaves the recording sound.
+  std::uint64_t SamplesAtLimits() const {
+    std::uint64_t count = 0;
+    for (const recording::ChannelFigures& ch : Tally.Channels) count += ch.AtLimits.Count;
+    return count;
   }
   // Why the file holds nothing to check; nullptr when it holds words.
   const char* NothingRecorded() const {

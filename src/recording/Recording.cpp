@@ -9,7 +9,6 @@
 
 #include "format/LogFormat.h"
 #include "platform/FileError.h"
-#include "recording/FileNameRate.h"
 #include "format/FormOfFile.h"
 #include "recording/IndexWorker.h"
 #include "recording/RecordingError.h"
@@ -85,7 +84,7 @@ Recording::Recording(platform::Env& env, const std::string& path, Indexing index
       indexing_(indexing),
       env_(env),
       file_(Open(env_, filePath_)) {
-  rate_ = recording::RateFromFileName(fileName_);
+  name_ = format::ParseLogFileName(fileName_);
   ReadFromStart();
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/Env.h"
+#include "format/Calibration.h"
+#include "format/LogFileName.h"
 #include "format/LogFormat.h"
 #include "format/Sample.h"
 #include "recording/BlockIndexer.h"
@@ -98,7 +100,13 @@ class Recording {
   // taken from the file's contents.
   bool FormFromName() const { return formFromName_; }
   // Words per second over all channels, when the name carries the rate.
-  std::optional<double> Rate() const { return rate_; }
+  std::optional<double> Rate() const { return name_.Rate; }
+  // What else the name tells: when the run started, and its range, whose
+  // calibration gives the samples in volts (none: counts only).
+  const std::optional<format::LocalTime>& Start() const { return name_.Start; }
+  std::optional<format::Calibration> Calibration() const {
+    return name_.Range ? format::Calibration::ForRange(*name_.Range) : std::nullopt;
+  }
 
   // The samples shown: a Raw file's whole words, indexed or not; a text
   // file's samples, while the worker indexes it an estimate from the part
@@ -196,7 +204,7 @@ class Recording {
   Indexing indexing_;
   std::uint8_t form_ = format::lfRaw;
   bool formFromName_ = true;
-  std::optional<double> rate_;
+  format::LogFileName name_;
   platform::Env& env_;
   std::unique_ptr<platform::RandomAccessFile> file_;
   // The size read, and some of the bytes read.

@@ -89,6 +89,25 @@ TEST(LogFileName, ReadsWhatTheLoggerWritesAndNothingElse) {
   }
 }
 
+TEST(LogFileName, ReadsTheRateAsTheLoggerWritesIt) {
+  const struct {
+    const char* Name;
+    std::optional<double> Rate;
+  } cases[] = {
+      {"20240102_030405 100000 Hz @ 1D All.csv", 100000.0},
+      {"/runs/a Hz @ b/20240102_030405 2,5 Hz @ 0 Raw.bin", 2.5},
+      {"20240102_030405 2.5 Hz @ 6 Single.csv", 2.5},
+      {"20240102_030405 1.5E-7 Hz @ 6 (2) Raw.bin", 1.5e-7},
+      {"20240102_030405 0 Hz @ 6 Raw.bin", std::nullopt},
+      {"20240102_030405 -5 Hz @ 6 Raw.bin", std::nullopt},
+      {"20240102_030405 fast Hz @ 6 Raw.bin", std::nullopt},
+      {"samples Raw.bin", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseLogFileName(c.Name).Rate, c.Rate) << c.Name;
+  // A run that took an earlier run's name gets " (2)" after its range.
+  EXPECT_EQ(ParseLogFileName("20240102_030405 1.5E-7 Hz @ 6 (2) Raw.bin").Range, 6u);
+}
+
 TEST(LogFileName, ClockTimeCountsOnByTheCalendar) {
   struct Case {
     LocalTime Start;

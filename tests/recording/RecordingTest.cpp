@@ -11,7 +11,6 @@
 #include "recording/RecordingFiles.h"
 #include "recording/ReadSamples.h"
 #include "support/ScratchDirectory.h"
-#include "recording/FileNameRate.h"
 #include "format/FormOfFile.h"
 #include "recording/Recording.h"
 #include "recording/RecordingError.h"
@@ -54,23 +53,6 @@ TEST_P(EachForm, AnEmptyRunHasNoSamples) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, EachForm, ::testing::ValuesIn(kAllForms), FormTestName);
-
-TEST(RateFromFileName, ReadsTheRateAsTheLoggerWritesIt) {
-  const struct {
-    const char* Name;
-    std::optional<double> Rate;
-  } cases[] = {
-      {"20240102_030405 100000 Hz @ 1D All.csv", 100000.0},
-      {"/runs/a Hz @ b/20240102_030405 2,5 Hz @ 0 Raw.bin", 2.5},
-      {"20240102_030405 2.5 Hz @ 6 Single.csv", 2.5},
-      {"20240102_030405 1.5E-7 Hz @ 6 (2) Raw.bin", 1.5e-7},
-      {"20240102_030405 0 Hz @ 6 Raw.bin", std::nullopt},
-      {"20240102_030405 -5 Hz @ 6 Raw.bin", std::nullopt},
-      {"20240102_030405 fast Hz @ 6 Raw.bin", std::nullopt},
-      {"samples Raw.bin", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(recording::RateFromFileName(c.Name), c.Rate) << c.Name;
-}
 
 // Files that are refused at once, with the words that say why.
 TEST(Recording, RefusesFilesThatAreNotTheRecordingTheirNameClaims) {

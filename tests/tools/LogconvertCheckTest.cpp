@@ -783,6 +783,106 @@ TEST_F(logconvert, CheckTakesTheRateFromTheNameWhenItHasOne) {
   }
 }
 
+// The range in the name calibrates every figure: volts are counts times the
+// range's full scale over 32768, whatever the form. Samples at -32768 or
+// 32767 are clipping, told per channel with their first places, and a
+// warning only: the recording stays sound.
+TEST_F(logconvert, CheckGivesVoltsClockTimesAndClippingByTheName) {
+  // Channel 1 at a limit in scans 1 and 3 (words 4 and 10); 12 scans of 3.
+  std::vector<std::uint32_t> words;
+  std::array<std::vector<int>, 3> values;
+  for (unsigned s = 0; s < 12; ++s) {
+    for (unsigned c = 0; c < 3; ++c) {
+      const int v = c == 0 ? 100 * static_cast<int>(s) - 500 : c == 1 ? (s == 1 ? -32768 : s == 3 ? 32767 : 9) : -7;
+      words.push_back(Valid(c, v));
+      values[c].push_back(v);
+    }
+  }
+  const double kFullScale[] = {12, 5, 2.5, 1.25, 0.625, 0.3125, 10};
+  const char* const kLabel[] = {"\u00B112V", "\u00B15V", "\u00B12.5V", "\u00B11.25V", "\u00B1.625V", "\u00B1.3125V", "\u00B110V"};
+  for (unsigned range = 0; range < 7; ++range) {
+    for (const std::uint8_t form : {format::lfRaw, format::lfClearAll}) {
+      const std::string name = FileName(form, "20241231_235958 4 Hz @ " + std::to_string(range) + "D");
+      SCOPED_TRACE(name);
+      WriteFile(name, LogOf(form, words));
+      const Outcome json = Run({"--check", "--json", name});
+      ASSERT_EQ(json.ExitCode, 0) << json.Err;
+      const JsonValue report = JsonReader::Read(json.Out);
+      EXPECT_EQ(report["range"].Text(), kLabel[range]);
+      EXPECT_EQ(report["full_scale"].Number(), kFullScale[range]);
+      EXPECT_EQ(report["start"].Text(), "2024-12-31 23:59:58");
+      EXPECT_EQ(report["end"].Text(), "2025-01-01 00:00:07.000000");  // 36 words at 4 words/s
+      EXPECT_EQ(report["samples_at_limits"].Number(), 2);
+      for (unsigned c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        const JsonValue& ch = report["channels"].Array()[c];
+        double sum = 0;
+        double squares = 0;
+        for (const int v : values[c]) {
+          sum += v;
+          squares += static_cast<double>(v) * v;
+        }
+        const double n = static_cast<double>(values[c].size());
+        const double perCount = kFullScale[range] / 32768;
+        EXPECT_DOUBLE_EQ(ch["min_volts"].Number(), *std::min_element(values[c].begin(), values[c].end()) * perCount);
+        EXPECT_DOUBLE_EQ(ch["max_volts"].Number(), *std::max_element(values[c].begin(), values[c].end()) * perCount);
+        EXPECT_DOUBLE_EQ(ch["mean_volts"].Number(), sum / n * perCount);
+        EXPECT_DOUBLE_EQ(ch["rms_volts"].Number(), std::sqrt(squares / n) * perCount);
+        EXPECT_EQ(ch["at_limits"]["count"].Number(), c == 1 ? 2 : 0);
+      }
+      EXPECT_EQ(Numbers(report["channels"].Array()[1]["at_limits"]["first"], "word"), (std::vector<double>{4, 10}));
+
+      const Outcome text = Run({"--check", name});
+      ASSERT_EQ(text.ExitCode, 0) << text.Err;
+      EXPECT_NE(text.Out.find("\nRange:     " + std::string(kLabel[range]) + " (by its name): full scale "),
+                std::string::npos) << text.Out;
+      EXPECT_NE(text.Out.find("\nStarted:   2024-12-31 23:59:58 local time (by its name)\n"
+                              "Ended:     2025-01-01 00:00:07.000000 local time\n"),
+                std::string::npos) << text.Out;
+      const std::string told = "\n  Channel 1: 2 samples at the limits of " + std::string(kLabel[range]) +
+                               " (first at word 4): the signal exceeded the range; " +
+                               (range == 0 ? "it is the widest there is\n" : "a wider range would have kept it\n");
+      EXPECT_NE(text.Out.find(told), std::string::npos) << text.Out;
+      EXPECT_TRUE(text.Out.ends_with("\nSound: yes\n")) << text.Out;
+    }
+  }
+  // At ±5V, the volts table as the text gives it (figures worked out apart).
+  WriteFile("20240102_030405 4 Hz @ 1 Raw.bin", Bytes(words));
+  const Outcome volts = Run({"--check", "20240102_030405 4 Hz @ 1 Raw.bin"});
+  EXPECT_NE(volts.Out.find("\nChannel    Min (V)    Max (V)   Mean (V)    RMS (V)\n"
+                           "      0  -0.076294   0.091553   0.007629   0.053224\n"
+                           "      1  -5.000000   4.999847   0.001132   2.041211\n"
+                           "      2  -0.001068  -0.001068  -0.001068   0.001068\n"),
+            std::string::npos)
+      << volts.Out;
+  EXPECT_NE(volts.Out.find("full scale 5 V, one count 152.588 \u00B5V\n"), std::string::npos) << volts.Out;
+}
+
+// A name without a range gives counts only, and says so once; without a
+// start time, no clock times.
+TEST_F(logconvert, CheckWithoutARangeInTheNameGivesCountsOnly) {
+  std::vector<std::uint32_t> words = Scans(4, 2);  // channel 0 swings to both limits
+  for (const char* name : {"capture Raw.bin", "20240102_030405 1000 Hz @ Raw.bin"}) {
+    SCOPED_TRACE(name);
+    WriteFile(name, Bytes(words));
+    const JsonValue report = JsonReader::Read(Run({"--check", "--json", name}).Out);
+    EXPECT_TRUE(report["range"].IsNull());
+    EXPECT_TRUE(report["full_scale"].IsNull());
+    EXPECT_TRUE(report["channels"].Array()[0]["min_volts"].IsNull());
+    EXPECT_EQ(report["channels"].Array()[0]["at_limits"]["count"].Number(), 4);
+    const Outcome text = Run({"--check", name});
+    EXPECT_EQ(text.ExitCode, 0) << text.Err;
+    EXPECT_NE(text.Out.find("\nRange:     not in its name; figures in counts only\n"), std::string::npos) << text.Out;
+    EXPECT_EQ(text.Out.find("(V)"), std::string::npos) << text.Out;
+    EXPECT_NE(text.Out.find("\n  Channel 0: 4 samples at the limits of the counts, -32768 and 32767 (first at word 0): "),
+              std::string::npos) << text.Out;
+  }
+  const JsonValue noStart = JsonReader::Read(Run({"--check", "--json", "capture Raw.bin"}).Out);
+  EXPECT_TRUE(noStart["start"].IsNull());
+  EXPECT_TRUE(noStart["end"].IsNull());
+  EXPECT_NE(Run({"--check", "capture Raw.bin"}).Out.find("\nStarted:   not in its name\n"), std::string::npos);
+}
+
 TEST_F(logconvert, CheckExitStatusesForWhatItCannotCheck) {
   WriteFile("run Raw.bin", Bytes(Scans(2, 8)));
   WriteFile("text Raw.bin", LogOf(format::lfSingleSample, Scans(2, 8)));

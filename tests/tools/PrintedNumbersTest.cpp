@@ -41,16 +41,25 @@ TEST_F(logconvert, CheckPrintsMeanRmsAndDurationTheSameOnEveryBuild) {
       "      5      12371  -32757   32764     -152.585    18857.593\n"
       "      6      12372  -32768   32765      -64.140    18967.548\n"
       "      7      12372  -32767   32766     -303.617    18765.202\n";
-  const std::string channelMembers =
-      "\"channels\":["
-      "{\"channel\":0,\"count\":12372,\"min\":-32766,\"max\":32767,\"mean\":-30.426850953766568,\"rms\":18886.485536571723},"
-      "{\"channel\":1,\"count\":12372,\"min\":-32756,\"max\":32766,\"mean\":50.77917879081797,\"rms\":19092.169852385156},"
-      "{\"channel\":2,\"count\":12372,\"min\":-32747,\"max\":32759,\"mean\":22.394924021985126,\"rms\":18845.295645060207},"
-      "{\"channel\":3,\"count\":12371,\"min\":-32764,\"max\":32760,\"mean\":-278.3705440142268,\"rms\":18913.75646235881},"
-      "{\"channel\":4,\"count\":12371,\"min\":-32759,\"max\":32766,\"mean\":19.401907687333278,\"rms\":18917.20582671436},"
-      "{\"channel\":5,\"count\":12371,\"min\":-32757,\"max\":32764,\"mean\":-152.5845929997575,\"rms\":18857.59311748949},"
-      "{\"channel\":6,\"count\":12372,\"min\":-32768,\"max\":32765,\"mean\":-64.13950856773359,\"rms\":18967.54762922517},"
-      "{\"channel\":7,\"count\":12372,\"min\":-32767,\"max\":32766,\"mean\":-303.6167151632719,\"rms\":18765.201800073406}]";
+  // Each channel's members in counts, then in volts (the name's range, 5 V full scale).
+  const std::vector<std::string> channelMembers = {
+      "{\"channel\":0,\"count\":12372,\"min\":-32766,\"max\":32767,\"mean\":-30.426850953766568,\"rms\":18886.485536571723,"
+      "\"min_volts\":-4.99969482421875,\"max_volts\":4.999847412109375,\"mean_volts\":-0.00464276900539651,\"rms_volts\":2.8818489893450505,",
+      "{\"channel\":1,\"count\":12372,\"min\":-32756,\"max\":32766,\"mean\":50.77917879081797,\"rms\":19092.169852385156,"
+      "\"min_volts\":-4.9981689453125,\"max_volts\":4.99969482421875,\"mean_volts\":0.007748287779360653,\"rms_volts\":2.9132339252296684,",
+      "{\"channel\":2,\"count\":12372,\"min\":-32747,\"max\":32759,\"mean\":22.394924021985126,\"rms\":18845.295645060207,"
+      "\"min_volts\":-4.996795654296875,\"max_volts\":4.998626708984375,\"mean_volts\":0.0034171942172218518,\"rms_volts\":2.8755639106842357,",
+      "{\"channel\":3,\"count\":12371,\"min\":-32764,\"max\":32760,\"mean\":-278.3705440142268,\"rms\":18913.75646235881,"
+      "\"min_volts\":-4.9993896484375,\"max_volts\":4.998779296875,\"mean_volts\":-0.04247597412326459,\"rms_volts\":2.8860102023862932,",
+      "{\"channel\":4,\"count\":12371,\"min\":-32759,\"max\":32766,\"mean\":19.401907687333278,\"rms\":18917.20582671436,"
+      "\"min_volts\":-4.998626708984375,\"max_volts\":4.99969482421875,\"mean_volts\":0.002960496168111157,\"rms_volts\":2.8865365336173032,",
+      "{\"channel\":5,\"count\":12371,\"min\":-32757,\"max\":32764,\"mean\":-152.5845929997575,\"rms\":18857.59311748949,"
+      "\"min_volts\":-4.998321533203125,\"max_volts\":4.9993896484375,\"mean_volts\":-0.023282561187707135,\"rms_volts\":2.8774403560622392,",
+      "{\"channel\":6,\"count\":12372,\"min\":-32768,\"max\":32765,\"mean\":-64.13950856773359,\"rms\":18967.54762922517,"
+      "\"min_volts\":-5,\"max_volts\":4.999542236328125,\"mean_volts\":-0.009786912318074582,\"rms_volts\":2.8942180830726882,",
+      "{\"channel\":7,\"count\":12372,\"min\":-32767,\"max\":32766,\"mean\":-303.6167151632719,\"rms\":18765.201800073406,"
+      "\"min_volts\":-4.999847412109375,\"max_volts\":4.99969482421875,\"mean_volts\":-0.046328234125255115,\"rms_volts\":2.863342559825654,",
+  };
   const struct {
     const char* Rate;  // in the name, as the logger writes it
     const char* Text;  // the report's rate and duration lines
@@ -81,7 +90,7 @@ TEST_F(logconvert, CheckPrintsMeanRmsAndDurationTheSameOnEveryBuild) {
     const Outcome json = Run({"--check", "--json", name});
     ASSERT_EQ(json.Err, "");
     EXPECT_NE(json.Out.find(c.Json), std::string::npos) << json.Out;
-    EXPECT_NE(json.Out.find(channelMembers), std::string::npos) << json.Out;
+    for (const std::string& members : channelMembers) EXPECT_NE(json.Out.find(members), std::string::npos) << members;
   }
 }
 
