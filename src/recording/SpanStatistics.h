@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "format/Sample.h"
+
+namespace recording {
+
+class Recording;
+
+// One channel's samples over a span, in counts.
+struct SpanFigures {
+  std::uint64_t Count = 0;
+  std::int16_t Min = 0;
+  std::int16_t Max = 0;
+  double Mean = 0;
+  double Rms = 0;
+};
+using SpanStatistics = std::array<SpanFigures, format::kChannels>;
+
+// Per channel, the samples [first, last) of `recording` that are indexed
+// (those past IndexedWords() are not counted). Runs on the recording's
+// owner's thread, as every read of it does.
+SpanStatistics StatisticsOf(const Recording& recording, std::uint64_t first, std::uint64_t last);
+
+}  // namespace recording
