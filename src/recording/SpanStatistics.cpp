@@ -17,12 +17,18 @@ SpanStatistics StatisticsOf(const Recording& recording, std::uint64_t first, std
     std::int16_t Max = 0;
   };
   std::array<Sums, format::kChannels> sums{};
-  last = std::min(last, recording.IndexedWords());
+  SpanStatistics out;
+  const std::uint64_t indexed = std::min(last, recording.IndexedWords());
+  out.Unread = last > indexed ? last - std::max(first, indexed) : 0;
+  last = indexed;
   std::vector<format::Sample> samples;
   for (std::uint64_t word = first; word < last;) {
     const std::size_t index = recording.BlockOf(word);
     const SampleBlock& block = recording.Blocks()[index];
-    if (block.Words == 0 || block.EndWord() <= word) break;
+    if (block.Words == 0 || block.EndWord() <= word) {
+      out.Unread += last - word;  // a Raw block not read yet, and those after it
+      break;
+    }
     recording.DecodeBlock(index, samples);
     // Fewer samples than the block had when the file was cut short since.
     const std::uint64_t end = std::min({last, block.EndWord(), block.FirstWord + samples.size()});
@@ -39,10 +45,9 @@ SpanStatistics StatisticsOf(const Recording& recording, std::uint64_t first, std
     }
     word = end;
   }
-  SpanStatistics out;
   for (unsigned c = 0; c < format::kChannels; ++c) {
     const Sums& from = sums[c];
-    SpanFigures& to = out[c];
+    SpanFigures& to = out.Channels[c];
     to.Count = from.Count;
     if (from.Count == 0) continue;
     to.Min = from.Min;

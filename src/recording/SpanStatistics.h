@@ -17,11 +17,15 @@ struct SpanFigures {
   double Mean = 0;
   double Rms = 0;
 };
-using SpanStatistics = std::array<SpanFigures, format::kChannels>;
+struct SpanStatistics {
+  std::array<SpanFigures, format::kChannels> Channels{};
+  // Samples of the span not read yet (a Raw block the worker has still to
+  // read, or past IndexedWords()), and so not in the figures.
+  std::uint64_t Unread = 0;
+};
 
-// Per channel, the samples [first, last) of `recording` that are indexed
-// (those past IndexedWords() are not counted). Runs on the recording's
-// owner's thread, as every read of it does.
+// Per channel, the samples [first, last) of `recording` that are indexed.
+// Runs on the recording's owner's thread, as every read of it does.
 SpanStatistics StatisticsOf(const Recording& recording, std::uint64_t first, std::uint64_t last);
 
 }  // namespace recording
