@@ -15,6 +15,7 @@
 
 #include "common/RunChecks.h"
 #include "common/WindowDriver.h"
+#include "format/Calibration.h"
 #include "logging/Notifications.h"
 #include "support/ScratchDirectory.h"
 
@@ -54,6 +55,11 @@ TEST_P(WindowTest, InitialControlsMatchTheLayout) {
   EXPECT_EQ(w.ItemTexts(Control::RangeRadios),
             (std::vector<std::string>{"\xC2\xB1" "12V", "\xC2\xB1" "5V", "\xC2\xB1" "2.5V", "\xC2\xB1" "1.25V",
                                       "\xC2\xB1.625V", "\xC2\xB1.3125V", "\xC2\xB1" "10V"}));
+  // A file's name carries the chosen item's position, which the readers
+  // calibrate by: their table names the ranges as the window does.
+  std::vector<std::string> calibrated;
+  for (const format::InputRange& range : format::kInputRanges) calibrated.emplace_back(range.Label);
+  EXPECT_EQ(w.ItemTexts(Control::RangeRadios), calibrated);
   EXPECT_EQ(w.ItemTexts(Control::LogFormatRadios),
             (std::vector<std::string>{"None", "Raw", "Single Sample", "All Channels", "Clear All"}));
   EXPECT_EQ(w.Window().RangeIndex(), 1);
