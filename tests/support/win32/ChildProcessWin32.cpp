@@ -165,9 +165,20 @@ ChildProcess::Impl::Impl(const std::vector<std::string>& args, const std::vector
   if (!environment.empty()) block = EnvironmentBlock(environment);
   // No application name: the first word of the command line is looked for
   // beside this program first, then in the current folder and PATH.
-  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                        block.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT, block.empty() ? nullptr : block.data(),
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+  const auto start = [&] {
+    return ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                            block.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT, block.empty() ? nullptr : block.data(),
+                            folder.empty() ? nullptr : folder.c_str(), &startup, &info) != 0;
+  };
+  // Wine, on a machine short of time, now and then fails to start the new
+  // process's loader and says only ERROR_INTERNAL_ERROR; the same start a
+  // moment later goes through. Nothing else is tried again.
+  bool started = start();
+  for (int attempt = 1; !started && ::GetLastError() == ERROR_INTERNAL_ERROR && attempt < 5; ++attempt) {
+    ::Sleep(static_cast<DWORD>(100 * attempt));
+    started = start();
+  }
+  if (!started) {
     startFailure_ = "CreateProcessW failed with error " + std::to_string(::GetLastError());
     return;
   }
