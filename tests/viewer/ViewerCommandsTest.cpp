@@ -28,7 +28,10 @@ TEST(ViewerCommands, TheMenusHoldTheirCommandsInOrderWithTheirKeys) {
             (std::vector<std::string>{"&Open...|Ctrl+O", "&Export View as PNG...|Ctrl+E", "-", "E&xit|"}));
   EXPECT_EQ(view, (std::vector<std::string>{"Show &All|F", "Zoom &In|+", "Zoom &Out|-",
                                             "Zoom In &Vertically|Ctrl+Shift+Up", "Zoom Out V&ertically|Ctrl+Shift+Down",
-                                            "-", "Overlaid &Traces|O"}));
+                                            "-", "Overlaid &Traces|O", "-", "Values in Vo&lts|V",
+                                            "Cloc&k Time Axis|T", "-", "&Place Marker A|A", "Place &Marker B|B",
+                                            "Move Marker Le&ft|Ctrl+Left", "Move Marker Ri&ght|Ctrl+Right",
+                                            "Clea&r Markers|C", "Mea&surements|M"}));
 }
 
 // A View command does what its key does on the plot; its zoom is the plot's.

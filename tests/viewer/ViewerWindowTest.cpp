@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <string>
 
+#include "MarkerCase.h"
+#include "format/Calibration.h"
 #include "platform/Env.h"
 #include "recording/RecordingFiles.h"
 #include "support/ScratchDirectory.h"
@@ -292,7 +294,9 @@ TEST(ViewerWindow, ZoomsAndPansByKeysAndMouse) {
 
 // Overlaid, the readout tells the word under the pointer, of whatever
 // channel; in lanes, the lane's channel's sample nearest the pointer, and
-// which lane it is.
+// which lane it is. Each with its time from the start and its clock time,
+// and its value in volts of the name's range (±5V) and in counts; in
+// counts alone once V switches to counts.
 TEST(ViewerWindow, ReadsOutTheSampleUnderThePointer) {
   testing_support::ScratchDirectory scratch;
   const auto words = ScanWords(100, 0);
@@ -311,8 +315,21 @@ TEST(ViewerWindow, ReadsOutTheSampleUnderThePointer) {
   const QRect area = TracesArea(plot);
   // The middle of sample 50's column.
   const auto sample = format::SampleOfWord(words[50]);
+  const auto volts = [](int counts) {
+    return QString::fromStdString(format::Calibration::ForRange(1)->VoltsText(counts));
+  };
   EXPECT_EQ(pointAt(QPointF(area.left() + area.width() * 50.5 / 100, area.center().y())),
-            QString("Sample 50   t = 0.05 s   channel %1: %2 counts").arg(sample.Channel).arg(sample.Counts));
+            QString("Sample 50   t = 0.05 s   2024-01-02 03:04:05.050   channel %1: %2   %3 counts")
+                .arg(sample.Channel)
+                .arg(volts(sample.Counts))
+                .arg(sample.Counts));
+  QTest::keyClick(&plot, Qt::Key_V);
+  const QRect countsArea = TracesArea(plot);
+  EXPECT_EQ(pointAt(QPointF(countsArea.left() + countsArea.width() * 50.5 / 100, countsArea.center().y())),
+            QString("Sample 50   t = 0.05 s   2024-01-02 03:04:05.050   channel %1: %2 counts")
+                .arg(sample.Channel)
+                .arg(sample.Counts));
+  QTest::keyClick(&plot, Qt::Key_V);
 
   SetOverlaid(plot, false);
   const viewer::PlotLayout layout = plot.Control().Layout();
@@ -328,15 +345,18 @@ TEST(ViewerWindow, ReadsOutTheSampleUnderThePointer) {
     }
     const viewer::Box& lane = layout.Lanes[c].Area;
     const QPointF at(lanesArea.left() + lanesArea.width() * 50.5 / 100, lane.Top + lane.Height / 2);
-    EXPECT_EQ(pointAt(at), QString("Channel %1 lane   Sample %2   t = %3 s   %4 counts")
+    const int counts = format::SampleOfWord(words[nearest]).Counts;
+    EXPECT_EQ(pointAt(at), QString("Channel %1 lane   Sample %2   t = %3 s   2024-01-02 03:04:05.%4   %5   %6 counts")
                                .arg(c)
                                .arg(nearest)
                                .arg(static_cast<double>(nearest) / 1000, 0, 'g', 9)
-                               .arg(format::SampleOfWord(words[nearest]).Counts));
+                               .arg(nearest, 3, 10, QChar('0'))
+                               .arg(volts(counts))
+                               .arg(counts));
   }
   // Under the lanes, in the strip of invalid words' marks: the word itself.
   EXPECT_TRUE(pointAt(QPointF(lanesArea.left() + lanesArea.width() * 50.5 / 100, lanesArea.bottom() - 1))
-                  .startsWith("Sample 50   t = 0.05 s   channel "));
+                  .startsWith("Sample 50   t = 0.05 s   2024-01-02 03:04:05.050   channel "));
 
   // Channel 5's words invalid from sample 40 on: its last sample, 37, is
   // read out near it, and none far from it (more than a few scans away).
@@ -348,9 +368,11 @@ TEST(ViewerWindow, ReadsOutTheSampleUnderThePointer) {
   ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(format::lfRaw))));
   const viewer::Box lane5 = plot.Control().Layout().Lanes[5].Area;
   EXPECT_EQ(pointAt(QPointF(lanesArea.left() + lanesArea.width() * 60.5 / 100, lane5.Top + lane5.Height / 2)),
-            QString("Channel 5 lane   Sample 37   t = 0.037 s   %1 counts").arg(format::SampleOfWord(words[37]).Counts));
+            QString("Channel 5 lane   Sample 37   t = 0.037 s   2024-01-02 03:04:05.037   %1   %2 counts")
+                .arg(volts(format::SampleOfWord(words[37]).Counts))
+                .arg(format::SampleOfWord(words[37]).Counts));
   EXPECT_EQ(pointAt(QPointF(lanesArea.left() + lanesArea.width() * 90.5 / 100, lane5.Top + lane5.Height / 2)),
-            "Channel 5 lane   Sample 90   t = 0.09 s   no channel 5 sample here");
+            "Channel 5 lane   Sample 90   t = 0.09 s   2024-01-02 03:04:05.090   no channel 5 sample here");
 }
 
 // Shift and the wheel zoom the counts of the lane under the pointer around
@@ -473,6 +495,52 @@ TEST(ViewerWindow, OverlaysTheTracesByKeyOrMenuAndBack) {
   QTest::keyClick(&plot, Qt::Key_O);
   EXPECT_FALSE(Overlaid(plot));
   EXPECT_FALSE(action->isChecked());
+}
+
+// The markers as the operator sets them: a click with Ctrl for A, with
+// Shift for B, then Ctrl+Right twice moving B; the measurements under the
+// plot are the ones worked out from the file's samples, as on Windows
+// (tests/viewer/win32/MarkerInputTest.cpp). The volts item and its key.
+TEST(ViewerWindow, MeasuresBetweenTheMarkersTheOperatorPlaces) {
+  using namespace viewer_test;
+  testing_support::ScratchDirectory scratch;
+  WriteFile(LogName(format::lfRaw), LogBytes(format::lfRaw, MarkerWords()));
+  ViewerWindow window(platform::DefaultEnv());
+  window.resize(900, 500);
+  // Shown, so that the plot takes its place in the window.
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(window.OpenFile(Q(scratch.Path() / LogName(format::lfRaw))));
+  viewer::PlotView& plot = *window.Plot();
+  EXPECT_EQ(window.MeasurementText(), "");
+  const QRect area = TracesArea(plot);
+  // A sample per column.
+  SetSpan(plot, kMarkerFirst, kMarkerFirst + static_cast<std::uint64_t>(area.width()));
+  const int y = area.top() + area.height() / 3;
+  QTest::mouseClick(&plot, Qt::LeftButton, Qt::ControlModifier,
+                    QPoint(area.left() + static_cast<int>(kMarkerA - kMarkerFirst), y));
+  QTest::mouseClick(&plot, Qt::LeftButton, Qt::ShiftModifier,
+                    QPoint(area.left() + static_cast<int>(kMarkerBClicked - kMarkerFirst), y));
+  QTest::keyClick(&plot, Qt::Key_Right, Qt::ControlModifier);
+  QTest::keyClick(&plot, Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(plot.Control().First(), kMarkerFirst);
+  EXPECT_EQ(window.MeasurementText().toStdString(), MarkerMeasurement(kMarkerA, kMarkerB));
+  // The lines drawn at their columns.
+  const QImage image = plot.Render();
+  const QRect shown = TracesArea(plot);
+  EXPECT_EQ(image.pixelColor(shown.left() + static_cast<int>(kMarkerA - kMarkerFirst), y), QColor(0, 0, 0));
+  EXPECT_EQ(image.pixelColor(shown.left() + static_cast<int>(kMarkerB - kMarkerFirst), y), QColor(0, 0, 0));
+
+  auto* volts = window.findChild<QAction*>("ValuesInVoltsAction");
+  ASSERT_NE(volts, nullptr);
+  EXPECT_TRUE(volts->isChecked());
+  QTest::keyClick(&plot, Qt::Key_V);
+  EXPECT_FALSE(volts->isChecked());
+  EXPECT_TRUE(window.MeasurementText().contains("in counts"));
+  QTest::keyClick(&plot, Qt::Key_C);
+  EXPECT_TRUE(window.MeasurementText().startsWith("A not placed   B not placed")) << window.MeasurementText().toStdString();
+  QTest::keyClick(&plot, Qt::Key_M);
+  EXPECT_EQ(window.MeasurementText(), "");
 }
 
 TEST(ViewerWindow, OpensAFileDroppedOnIt) {

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "recording/Recording.h"
+#include "viewer/common/Measurements.h"
+#include "viewer/common/NearestSample.h"
+#include "viewer/common/Readings.h"
 
 namespace viewer {
 
@@ -13,72 +16,69 @@ using recording::SampleBlock;
 
 namespace {
 
-struct Found {
-  std::uint64_t Word = 0;
-  std::int16_t Counts = 0;
-};
-
-// The sample of `channel` nearest to `word` within `reach` words either side
-// (and within [first, last)); the earlier of two as near. Blocks without
-// the channel are passed over from the index.
-std::optional<Found> NearestOfChannel(const Recording& recording, std::uint64_t word, unsigned channel,
-                                      std::uint64_t reach, std::uint64_t first, std::uint64_t last) {
-  const auto& blocks = recording.Blocks();
-  if (blocks.empty() || word >= last) return std::nullopt;
-  const std::uint64_t low = std::max(first, word - std::min(word, reach));
-  const std::uint64_t high = std::min(last, word + reach + 1);  // past the end
-  std::vector<format::Sample> samples;
-  std::optional<Found> before;
-  std::optional<Found> after;
-  const std::size_t start = recording.BlockOf(word);
-  // At or before the word.
-  for (std::size_t index = start + 1; index-- > 0 && !before;) {
-    const SampleBlock& block = blocks[index];
-    if (block.Words == 0) {
-      // A Raw block not read yet: its place follows from its number.
-      if ((index + 1) * std::uint64_t{Recording::kRawBlockWords} <= low) break;
-      continue;
-    }
-    if (block.EndWord() <= low) break;
-    if (!HasChannel(block.Present, channel) || block.FirstWord > word) continue;
-    recording.DecodeBlock(index, samples);
-    const std::uint64_t from = std::max(low, block.FirstWord);
-    for (std::uint64_t w = std::min(word, block.EndWord() - 1) + 1; w-- > from;) {
-      const auto at = static_cast<std::size_t>(w - block.FirstWord);
-      if (at < samples.size() && !samples[at].Invalid && samples[at].Channel == channel) {
-        before = Found{w, samples[at].Counts};
-        break;
-      }
-    }
-  }
-  // After it, only as far as is nearer than what came before.
-  for (std::size_t index = start; index < blocks.size() && !after; ++index) {
-    const SampleBlock& block = blocks[index];
-    if (block.Words == 0) {
-      if (index * std::uint64_t{Recording::kRawBlockWords} >= high) break;
-      continue;
-    }
-    const std::uint64_t nearest = std::max(block.FirstWord, word + 1);
-    if (nearest >= high || (before && nearest - word >= word - before->Word)) break;
-    if (!HasChannel(block.Present, channel) || block.EndWord() <= word + 1) continue;
-    recording.DecodeBlock(index, samples);
-    for (std::uint64_t w = std::max(word + 1, block.FirstWord); w < std::min(high, block.EndWord()); ++w) {
-      const auto at = static_cast<std::size_t>(w - block.FirstWord);
-      if (at < samples.size() && !samples[at].Invalid && samples[at].Channel == channel) {
-        after = Found{w, samples[at].Counts};
-        break;
-      }
-    }
-  }
-  if (before && after) return after->Word - word < word - before->Word ? after : before;
-  return before ? before : after;
-}
+inline constexpr Rgb kMarkerRgb{0, 0, 0};
 
 }  // namespace
 
 void PlotControl::SetRecording(const Recording* recording) {
   recording_ = recording;
+  markers_.Clear();
   ShowAll();
+}
+
+bool PlotControl::ValuesInVolts() const {
+  return volts_ && recording_ != nullptr && recording_->Calibration().has_value();
+}
+
+bool PlotControl::ClockAxis() const {
+  return clock_ && recording_ != nullptr && recording_->Start() && recording_->Rate();
+}
+
+void PlotControl::PlaceMarker(std::size_t marker, std::uint64_t sample) {
+  if (marker > Markers::kB || Words() == 0) return;
+  markers_.At[marker] = std::min(sample, Words() - 1);
+  markers_.Chosen = marker;
+  measuring_ = true;
+}
+
+std::uint64_t PlotControl::SamplesPerColumn() const {
+  const auto width = static_cast<std::uint64_t>(std::max(1, TracesArea().Width));
+  return std::max<std::uint64_t>(1, (last_ - first_) / width);
+}
+
+bool PlotControl::PlaceByKey(std::size_t marker, std::optional<Point> pointer) {
+  if (Words() == 0) return false;
+  const PlotLayout layout = LayoutWith(nullptr);
+  if (pointer && layout.Area.Contains(pointer->Column(), pointer->Row())) {
+    PlaceMarker(marker, layout.SampleAt(pointer->X));
+  } else if (!markers_.At[marker]) {
+    PlaceMarker(marker, first_ + (last_ - first_) / 2);
+  } else {
+    markers_.Chosen = marker;
+    measuring_ = true;
+  }
+  return true;
+}
+
+bool PlotControl::MoveChosenMarker(int columns) {
+  auto& at = markers_.At[markers_.Chosen];
+  if (!at || Words() == 0) return false;
+  const std::uint64_t step = SamplesPerColumn() * static_cast<std::uint64_t>(std::abs(columns));
+  at = columns < 0 ? *at - std::min(*at, step) : std::min(Words() - 1, *at + step);
+  return true;
+}
+
+std::string PlotControl::MeasurementText() const {
+  if (!measuring_ || recording_ == nullptr) return {};
+  // The channels shown that the recording holds, lanes or overlaid.
+  return viewer::MeasurementText(
+      MeasureRequest{.Shown = recording_,
+                     .Placed = markers_,
+                     .First = first_,
+                     .Last = last_,
+                     .Channels = LaneChannels(),
+                     .Volts = ValuesInVolts() ? recording_->Calibration() : std::nullopt,
+                     .Reach = std::max<std::uint64_t>(2 * SamplesPerColumn(), 4 * format::kChannels)});
 }
 
 std::uint64_t PlotControl::Words() const { return recording_ != nullptr ? recording_->WordCount() : 0; }
@@ -145,6 +145,9 @@ bool PlotControl::Key(PlotKey key, Modifiers modifiers, std::optional<Point> poi
     }
     return true;
   }
+  if ((key == PlotKey::PanLeft || key == PlotKey::PanRight) && modifiers.Control) {
+    return MoveChosenMarker(key == PlotKey::PanLeft ? -1 : 1);
+  }
   switch (key) {
     case PlotKey::ZoomIn: ZoomAround(0.5, kZoomStep); break;
     case PlotKey::ZoomOut: ZoomAround(0.5, 1 / kZoomStep); break;
@@ -154,6 +157,12 @@ bool PlotControl::Key(PlotKey key, Modifiers modifiers, std::optional<Point> poi
     case PlotKey::End: SetSpan(Words() - std::min(Words(), last_ - first_), Words()); break;
     case PlotKey::ShowAll: ShowAll(); break;
     case PlotKey::ToggleOverlaid: mode_ = mode_ == PlotMode::Lanes ? PlotMode::Overlaid : PlotMode::Lanes; break;
+    case PlotKey::ToggleVolts: volts_ = !volts_; break;
+    case PlotKey::ToggleClock: clock_ = !clock_; break;
+    case PlotKey::PlaceA: return PlaceByKey(Markers::kA, pointer);
+    case PlotKey::PlaceB: return PlaceByKey(Markers::kB, pointer);
+    case PlotKey::ClearMarkers: markers_.Clear(); break;
+    case PlotKey::ToggleMeasurements: measuring_ = !measuring_; break;
     case PlotKey::Up:
     case PlotKey::Down: break;
   }
@@ -187,7 +196,15 @@ bool PlotControl::Wheel(int steps, Modifiers modifiers, Point pointer) {
   return true;
 }
 
-void PlotControl::Press(Point pointer) {
+void PlotControl::Press(Point pointer, Modifiers modifiers) {
+  draggedMarker_.reset();
+  if (modifiers.Control != modifiers.Shift && Words() > 0) {
+    const PlotLayout layout = LayoutWith(nullptr);
+    if (layout.Area.Contains(pointer.Column(), pointer.Row())) {
+      draggedMarker_ = modifiers.Control ? Markers::kA : Markers::kB;
+      PlaceMarker(*draggedMarker_, layout.SampleAt(pointer.X));
+    }
+  }
   dragging_ = true;
   dragStartX_ = pointer.X;
   dragStartFirst_ = first_;
@@ -195,6 +212,12 @@ void PlotControl::Press(Point pointer) {
 
 void PlotControl::Drag(Point pointer) {
   if (!dragging_) return;
+  if (draggedMarker_) {
+    const PlotLayout layout = LayoutWith(nullptr);
+    const double x = std::clamp(pointer.X, static_cast<double>(layout.Area.Left), static_cast<double>(layout.Area.Right()));
+    PlaceMarker(*draggedMarker_, layout.SampleAt(x));
+    return;
+  }
   const double span = static_cast<double>(last_ - first_);
   const double moved = (dragStartX_ - pointer.X) / std::max(1, TracesArea().Width) * span;
   ClampSpan(static_cast<double>(dragStartFirst_) + moved, span);
@@ -207,10 +230,12 @@ PlotLayout PlotControl::LayoutWith(DecimatedView* view) const {
                             .First = first_,
                             .Last = last_,
                             .Rate = recording_ != nullptr ? recording_->Rate() : std::nullopt,
-                            .Zoom = zoom_};
+                            .Zoom = zoom_,
+                            .Volts = ValuesInVolts() ? recording_->Calibration() : std::nullopt,
+                            .Clock = ClockAxis() ? recording_->Start() : std::nullopt};
   ChannelExtents extents;
   if (view != nullptr && recording_ != nullptr) {
-    const Box area = PlotAreaOf(request.Bounds, mode_, measure_);
+    const Box area = PlotAreaOf(request.Bounds, mode_, measure_, request.Volts.has_value());
     *view = Decimate(*recording_, first_, last_, static_cast<unsigned>(std::max(1, area.Width)));
     extents = ExtentsOf(*view);
   }
@@ -223,7 +248,7 @@ PlotLayout PlotControl::Layout() const {
 }
 
 Box PlotControl::TracesArea() const {
-  return PlotAreaOf(bounds_, mode_, measure_);
+  return PlotAreaOf(bounds_, mode_, measure_, ValuesInVolts());
 }
 
 PlotFrame PlotControl::Frame() const {
@@ -237,7 +262,30 @@ PlotFrame PlotControl::Frame() const {
   DecimatedView view;
   frame.Layout = LayoutWith(&view);
   frame.Pixels = DrawPlot(frame.Layout, view);
+  DrawMarkers(frame);
   return frame;
+}
+
+void PlotControl::DrawMarkers(PlotFrame& frame) const {
+  const PlotLayout& layout = frame.Layout;
+  const Box& area = layout.Area;
+  if (!markers_.Any() || layout.Lanes.empty() || area.Empty() || layout.Last <= layout.First) return;
+  const auto span = static_cast<double>(layout.Last - layout.First);
+  const int bottom = layout.Lanes.back().Area.Bottom();
+  const int line = measure_.LineHeight;
+  for (std::size_t m = 0; m < markers_.At.size(); ++m) {
+    const auto& at = markers_.At[m];
+    if (!at || *at < layout.First || *at >= layout.Last) continue;
+    // Where the sample's column begins, as a tick's.
+    const int x = area.Left + static_cast<int>(std::floor(static_cast<double>(*at - layout.First) * area.Width / span));
+    frame.Pixels.Line(x, area.Top, x, bottom, kMarkerRgb, area);
+    const std::string name = MarkerName(m);
+    const int width = measure_.Width(name) + 2;
+    // Right of its line at the top, or left of it at the right edge.
+    const bool left = x + 3 + width > area.Right();
+    frame.Layout.Labels.push_back({name, Box{left ? x - 2 - width : x + 3, area.Top + 1, width, line},
+                                   left ? Align::Right : Align::Left, std::nullopt});
+  }
 }
 
 std::string PlotControl::ReadoutAt(Point pointer) const {
@@ -246,8 +294,13 @@ std::string PlotControl::ReadoutAt(Point pointer) const {
   if (!layout.Area.Contains(pointer.Column(), pointer.Row())) return {};
   const std::uint64_t word = layout.SampleAt(pointer.X);
   const auto rate = recording_->Rate();
-  const auto timeText = [&](std::uint64_t w) {
-    return rate ? "   t = " + SignificantText(static_cast<double>(w) / *rate, 9) + " s" : std::string();
+  const auto volts = ValuesInVolts() ? recording_->Calibration() : std::nullopt;
+  // The sample's number, its time from the start and its clock time.
+  const auto whenText = [&](std::uint64_t w) {
+    std::string text = "Sample " + std::to_string(w);
+    if (rate) text += "   t = " + SecondsText(w, rate);
+    if (const std::string clock = ClockText(w, rate, recording_->Start()); !clock.empty()) text += "   " + clock;
+    return text;
   };
   const auto lane = layout.Mode == PlotMode::Lanes ? layout.LaneAt(pointer.Column(), pointer.Row()) : std::nullopt;
   if (lane && layout.Lanes[*lane].Channel) {
@@ -258,19 +311,15 @@ std::string PlotControl::ReadoutAt(Point pointer) const {
     const std::uint64_t reach = std::max<std::uint64_t>(2 * perColumn, 4 * format::kChannels);
     const std::string name = "Channel " + std::to_string(channel) + " lane   ";
     const auto found = NearestOfChannel(*recording_, word, channel, reach, first_, last_);
-    if (!found) {
-      return name + "Sample " + std::to_string(word) + timeText(word) + "   no channel " + std::to_string(channel) +
-             " sample here";
-    }
-    return name + "Sample " + std::to_string(found->Word) + timeText(found->Word) + "   " +
-           std::to_string(found->Counts) + " counts";
+    if (!found) return name + whenText(word) + "   no channel " + std::to_string(channel) + " sample here";
+    return name + whenText(found->Word) + "   " + ValueAndCountsText(found->Counts, volts);
   }
-  std::string text = "Sample " + std::to_string(word) + timeText(word);
+  std::string text = whenText(word);
   const format::Sample sample = recording_->At(word);
   if (sample.Invalid) {
     text += "   invalid word";
   } else {
-    text += "   channel " + std::to_string(sample.Channel) + ": " + std::to_string(sample.Counts) + " counts";
+    text += "   channel " + std::to_string(sample.Channel) + ": " + ValueAndCountsText(sample.Counts, volts);
   }
   return text;
 }

@@ -17,6 +17,15 @@
 // in one plot and back. A lane's zoomed counts stay as they are while the
 // view pans, until F. While the view reaches the last sample it follows a
 // growing recording.
+//
+// Values are in volts when the name gives the range: V switches the scales
+// and the readout to counts and back; T the time axis to clock time and
+// back. Markers: a click with Ctrl places A at the pointer, with Shift B,
+// and dragging on moves it; the keys A and B place theirs at the pointer
+// (in the middle of the view when the pointer is not over the plot and the
+// marker is not placed yet) and choose it; Ctrl+Left and Ctrl+Right move
+// the chosen one by a column; C clears both. Placing a marker shows the
+// measurements (MeasurementText); M shows or hides them.
 
 #include <cmath>
 #include <cstdint>
@@ -24,12 +33,30 @@
 #include <string>
 
 #include "viewer/common/Decimation.h"
+#include "viewer/common/Markers.h"
 #include "viewer/common/PlotLayout.h"
 #include "viewer/common/PlotPixels.h"
 
 namespace viewer {
 
-enum class PlotKey { ZoomIn, ZoomOut, PanLeft, PanRight, Start, End, ShowAll, ToggleOverlaid, Up, Down };
+enum class PlotKey {
+  ZoomIn,
+  ZoomOut,
+  PanLeft,
+  PanRight,
+  Start,
+  End,
+  ShowAll,
+  ToggleOverlaid,
+  Up,
+  Down,
+  ToggleVolts,
+  ToggleClock,
+  PlaceA,
+  PlaceB,
+  ClearMarkers,
+  ToggleMeasurements,
+};
 
 struct Modifiers {
   bool Shift = false;
@@ -79,6 +106,18 @@ class PlotControl {
   PlotMode Mode() const { return mode_; }
   void SetMode(PlotMode mode) { mode_ = mode; }
   const VerticalZoom& CountsZoom() const { return zoom_; }
+  // Whether values are shown in volts: asked for, and the name gives the
+  // range; and whether the time axis is in clock time (asked for, and the
+  // name gives the start and the rate).
+  bool ValuesInVolts() const;
+  bool ClockAxis() const;
+
+  // The markers, and placing one (the chosen one from then on) at a sample.
+  const Markers& PlacedMarkers() const { return markers_; }
+  void PlaceMarker(std::size_t marker, std::uint64_t sample);
+  // Whether the measurements are shown, and what they say (empty when not).
+  bool Measuring() const { return measuring_; }
+  std::string MeasurementText() const;
 
   // The samples in view, [First, Last).
   std::uint64_t First() const { return first_; }
@@ -92,9 +131,14 @@ class PlotControl {
   // returns whether it was the plot's: the view may have changed.
   bool Key(PlotKey key, Modifiers modifiers, std::optional<Point> pointer);
   bool Wheel(int steps, Modifiers modifiers, Point pointer);
-  void Press(Point pointer);
+  // Ctrl places marker A at the pointer, Shift marker B; dragging on then
+  // moves it instead of the view.
+  void Press(Point pointer, Modifiers modifiers = {});
   void Drag(Point pointer);
-  void Release() { dragging_ = false; }
+  void Release() {
+    dragging_ = false;
+    draggedMarker_.reset();
+  }
   bool Dragging() const { return dragging_; }
 
   // Where everything is drawn (reads the file for the lanes' fitted
@@ -116,6 +160,12 @@ class PlotControl {
   // without it the layout of no data (where the lanes are, not their
   // scales).
   PlotLayout LayoutWith(DecimatedView* view) const;
+  // Samples per column of the traces, at least one.
+  std::uint64_t SamplesPerColumn() const;
+  bool PlaceByKey(std::size_t marker, std::optional<Point> pointer);
+  bool MoveChosenMarker(int columns);
+  // The markers' lines and names over the frame's pixels.
+  void DrawMarkers(PlotFrame& frame) const;
 
   const Recording* recording_ = nullptr;
   std::string message_;
@@ -127,6 +177,11 @@ class PlotControl {
   std::uint64_t first_ = 0;
   std::uint64_t last_ = 0;
   bool following_ = true;
+  bool volts_ = true;
+  bool clock_ = false;
+  Markers markers_;
+  bool measuring_ = false;
+  std::optional<std::size_t> draggedMarker_;
   bool dragging_ = false;
   double dragStartX_ = 0;
   std::uint64_t dragStartFirst_ = 0;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "viewer/common/Decimation.h"
+#include "viewer/common/ScaleWords.h"
 
 namespace viewer {
 
@@ -39,9 +40,10 @@ int CountLabelsLeft(PlotMode mode, const TextMeasure& measure) {
   return mode == PlotMode::Overlaid ? 0 : kNameLeft + NameWidth(measure) + kNameRoom;
 }
 
-int LeftMargin(PlotMode mode, const TextMeasure& measure) {
-  if (mode == PlotMode::Overlaid) return kOverlaidLeftMargin;
-  return std::max(kOverlaidLeftMargin, CountLabelsLeft(mode, measure) + measure.Width(kWidestCount) + 4);
+int LeftMargin(PlotMode mode, const TextMeasure& measure, bool volts) {
+  const int widest = std::max(measure.Width(kWidestCount), volts ? measure.Width(kWidestVoltsLabel) : 0);
+  if (mode == PlotMode::Overlaid) return std::max(kOverlaidLeftMargin, volts ? widest + 8 : 0);
+  return std::max(kOverlaidLeftMargin, CountLabelsLeft(mode, measure) + widest + 4);
 }
 
 // Fixed decimals, a point whatever the locale; never "-0".
@@ -71,27 +73,17 @@ double PowerOfTen(int exponent) {
   return power;
 }
 
-// The multiples of `step` in [low, high], ascending.
-std::vector<double> TickValues(double low, double high, double step) {
-  std::vector<double> values;
-  if (!(step > 0) || !(high >= low)) return values;
-  const double from = std::ceil(low / step - 1e-9);
-  const double to = std::floor(high / step + 1e-9);
-  // Multiples counted, not stepped to: no error piles up along the axis.
-  for (double k = from; k <= to && values.size() < 1000; ++k) values.push_back(k * step);
-  return values;
-}
-
 // The sample axis: ticks at the columns that hold their samples, a label of
 // the sample number (and the time under it) per tick, clear of each other.
-void PlaceSampleAxis(PlotLayout& layout, std::optional<double> rate, const TextMeasure& measure) {
+void PlaceSampleAxis(PlotLayout& layout, std::optional<double> rate, const std::optional<format::LocalTime>& clock,
+                     const TextMeasure& measure) {
   const Box& area = layout.Area;
   const int line = measure.LineHeight;
   const int labelTop = area.Bottom() + 4;
   layout.Labels.push_back({"sample", Box{layout.Bounds.Left, labelTop, area.Left - 4 - layout.Bounds.Left, line},
                            Align::Right, std::nullopt});
   if (rate) {
-    layout.Labels.push_back({"time", Box{layout.Bounds.Left, labelTop + line, area.Left - 4 - layout.Bounds.Left, line},
+    layout.Labels.push_back({clock ? "clock" : "time", Box{layout.Bounds.Left, labelTop + line, area.Left - 4 - layout.Bounds.Left, line},
                              Align::Right, std::nullopt});
   }
   if (layout.Last <= layout.First || area.Width <= 0) return;
@@ -111,7 +103,7 @@ void PlaceSampleAxis(PlotLayout& layout, std::optional<double> rate, const TextM
     if (rate) {
       std::vector<double> seconds;
       for (const double value : values) seconds.push_back(value / *rate);
-      times = DistinctLabels(seconds, step / *rate, " s");
+      times = clock ? ClockLabels(*clock, seconds, step / *rate) : DistinctLabels(seconds, step / *rate, " s");
     }
     widest = 0;
     for (const auto& text : samples) widest = std::max(widest, measure.Width(text));
@@ -150,6 +142,16 @@ void PlaceSampleAxis(PlotLayout& layout, std::optional<double> rate, const TextM
 }
 
 }  // namespace
+
+std::vector<double> TickValues(double low, double high, double step) {
+  std::vector<double> values;
+  if (!(step > 0) || !(high >= low)) return values;
+  const double from = std::ceil(low / step - 1e-9);
+  const double to = std::floor(high / step + 1e-9);
+  // Multiples counted, not stepped to: no error piles up along the axis.
+  for (double k = from; k <= to && values.size() < 1000; ++k) values.push_back(k * step);
+  return values;
+}
 
 Rgb ChannelRgb(unsigned channel) {
   static constexpr std::array<Rgb, format::kChannels> colors = {
@@ -221,7 +223,9 @@ std::optional<std::size_t> PlotLayout::LaneAt(int x, int y) const {
 std::uint64_t PlotLayout::SampleAt(double x) const {
   if (Last <= First || Area.Width <= 0) return First;
   const auto span = static_cast<double>(Last - First);
-  const double offset = std::max(0.0, (x - Area.Left) / Area.Width * span);
+  // Multiplied first: a whole column of a view of whole samples per column
+  // falls on its sample exactly.
+  const double offset = std::max(0.0, (x - Area.Left) * span / Area.Width);
   return std::min(Last - 1, First + static_cast<std::uint64_t>(offset));
 }
 
@@ -263,15 +267,29 @@ std::string SignificantText(double value, int digits) {
   return std::string(text, end);
 }
 
-CountsAxis CountsTicks(const Lane& lane, const Box& band, const TextMeasure& measure) {
+CountsAxis CountsTicks(const Lane& lane, const Box& band, const TextMeasure& measure,
+                       const std::optional<format::Calibration>& volts) {
   CountsAxis axis;
   const double range = lane.Counts.High - lane.Counts.Low;
   if (!(range > 0) || lane.Area.Height < 2) return axis;
   const double pixelsPerCount = (lane.Area.Height - 1) / range;
-  const double step = NiceStep(std::max({1.0, range / kWantedTicks, (measure.LineHeight + kCountLabelRoom) / pixelsPerCount}));
-  std::vector<double> values = TickValues(lane.Counts.Low, lane.Counts.High, step);
-  std::reverse(values.begin(), values.end());  // top to bottom
-  const std::vector<std::string> labels = DistinctLabels(values, step, "");
+  const double leastCounts = std::max(range / kWantedTicks, (measure.LineHeight + kCountLabelRoom) / pixelsPerCount);
+  std::vector<double> values;
+  std::vector<std::string> labels;
+  if (volts) {
+    // Ticks at whole steps of volts, which need not fall on whole counts.
+    const double perCount = volts->VoltsPerCount();
+    const double step = NiceStep(leastCounts * perCount);
+    std::vector<double> inVolts = TickValues(lane.Counts.Low * perCount, lane.Counts.High * perCount, step);
+    std::reverse(inVolts.begin(), inVolts.end());  // top to bottom
+    labels = VoltsLabels(inVolts, step);
+    for (const double value : inVolts) values.push_back(value / perCount);
+  } else {
+    const double step = NiceStep(std::max(1.0, leastCounts));
+    values = TickValues(lane.Counts.Low, lane.Counts.High, step);
+    std::reverse(values.begin(), values.end());  // top to bottom
+    labels = DistinctLabels(values, step, "");
+  }
   const int line = measure.LineHeight;
   int lastBottom = band.Top - 1;
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -286,8 +304,8 @@ CountsAxis CountsTicks(const Lane& lane, const Box& band, const TextMeasure& mea
   return axis;
 }
 
-Box PlotAreaOf(const Box& bounds, PlotMode mode, const TextMeasure& measure) {
-  const int left = LeftMargin(mode, measure);
+Box PlotAreaOf(const Box& bounds, PlotMode mode, const TextMeasure& measure, bool volts) {
+  const int left = LeftMargin(mode, measure, volts);
   return Box{bounds.Left + left, bounds.Top + kTopMargin, bounds.Width - left - kRightMargin,
              bounds.Height - kTopMargin - kBottomMargin};
 }
@@ -298,7 +316,7 @@ PlotLayout LayOutPlot(const PlotRequest& request, const ChannelExtents& extents,
   layout.Mode = request.Mode;
   layout.First = request.First;
   layout.Last = request.Last;
-  layout.Area = PlotAreaOf(request.Bounds, request.Mode, measure);
+  layout.Area = PlotAreaOf(request.Bounds, request.Mode, measure, request.Volts.has_value());
   const Box& area = layout.Area;
   if (area.Empty()) return layout;
   const int line = measure.LineHeight;
@@ -347,7 +365,8 @@ PlotLayout LayOutPlot(const PlotRequest& request, const ChannelExtents& extents,
     Lane& lane = layout.Lanes[i];
     const int bandTop = i == 0 ? request.Bounds.Top : layout.Lanes[i - 1].Area.Bottom() + kLaneGap / 2 + 1;
     const int bandBottom = i + 1 == layout.Lanes.size() ? area.Bottom() + 3 : lane.Area.Bottom() + kLaneGap / 2;
-    CountsAxis axis = CountsTicks(lane, Box{labelsLeft, bandTop, labelsWidth, bandBottom - bandTop + 1}, measure);
+    CountsAxis axis =
+        CountsTicks(lane, Box{labelsLeft, bandTop, labelsWidth, bandBottom - bandTop + 1}, measure, request.Volts);
     lane.CountTicks = std::move(axis.Ticks);
     for (auto& label : axis.Labels) layout.Labels.push_back(std::move(label));
     if (request.Mode == PlotMode::Lanes && lane.Channel) {
@@ -357,7 +376,7 @@ PlotLayout LayOutPlot(const PlotRequest& request, const ChannelExtents& extents,
                                Align::Left, lane.Channel});
     }
   }
-  PlaceSampleAxis(layout, request.Rate, measure);
+  PlaceSampleAxis(layout, request.Rate, request.Rate ? request.Clock : std::nullopt, measure);
   return layout;
 }
 

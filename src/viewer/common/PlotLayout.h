@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "format/Calibration.h"
+#include "format/LogFileName.h"
 #include "format/Sample.h"
 
 namespace viewer {
@@ -150,6 +152,10 @@ struct PlotRequest {
   std::uint64_t Last = 0;
   std::optional<double> Rate;
   VerticalZoom Zoom;
+  // The lanes' scales labelled in volts of this range; none: in counts.
+  std::optional<format::Calibration> Volts;
+  // The time axis labelled in clock time from this start (with Rate).
+  std::optional<format::LocalTime> Clock;
 };
 
 struct PlotLayout {
@@ -185,8 +191,9 @@ inline constexpr int kLaneGap = 6;
 inline constexpr int kMarkHeight = 6;
 
 // Where the traces go in `bounds`, before any data is known: what the
-// view is decimated to (one column per pixel).
-Box PlotAreaOf(const Box& bounds, PlotMode mode, const TextMeasure& measure);
+// view is decimated to (one column per pixel); the margin wider for
+// labels in volts.
+Box PlotAreaOf(const Box& bounds, PlotMode mode, const TextMeasure& measure, bool volts = false);
 
 // The whole layout: lanes, their scales (held in request.Zoom or fitted to
 // `extents`), ticks and labels.
@@ -195,17 +202,22 @@ PlotLayout LayOutPlot(const PlotRequest& request, const ChannelExtents& extents,
 // The step of a scale's ticks: the least 1, 2 or 5 times a power of ten
 // that is at least `least`.
 double NiceStep(double least);
+// The multiples of `step` in [low, high], ascending.
+std::vector<double> TickValues(double low, double high, double step);
 
 // The ticks of a lane's scale and their labels: multiples of a step of at
 // least one count (the counts are whole), about six across the lane but at
-// least a line apart. Labels are right-aligned in `band`'s
+// least a line apart; with `volts`, multiples of a step of volts instead,
+// each at the counts it stands for, labelled in the step's unit
+// (ScaleWords.h). Labels are right-aligned in `band`'s
 // columns and kept within its rows (a lane's share of the gaps around it),
 // moved in from its edges and left out where they would overlap.
 struct CountsAxis {
   std::vector<Tick> Ticks;
   std::vector<Label> Labels;  // one per tick
 };
-CountsAxis CountsTicks(const Lane& lane, const Box& band, const TextMeasure& measure);
+CountsAxis CountsTicks(const Lane& lane, const Box& band, const TextMeasure& measure,
+                       const std::optional<format::Calibration>& volts = std::nullopt);
 
 // Labels for values `step` apart, with as few decimals as keep them all
 // distinct and each within a tenth of a step of its value: times such as

@@ -18,7 +18,7 @@ namespace viewer {
 // The keys logview gives a meaning to, named as the operator sees them.
 // Plus is the "+" character or the keypad's plus, Equals the key that
 // carries "=" and "+" together.
-enum class Key { None, Plus, Equals, Minus, Left, Right, Home, End, Up, Down, E, F, O, Q };
+enum class Key { None, Plus, Equals, Minus, Left, Right, Home, End, Up, Down, E, F, O, Q, A, B, C, M, T, V };
 
 struct KeyChord {
   Key Pressed = Key::None;
@@ -31,7 +31,28 @@ struct KeyChord {
 // The chord as a menu writes it: "Ctrl+Shift+Up", "F", "+"; empty for none.
 std::string KeyText(const KeyChord& chord);
 
-enum class CommandId { Open, Export, Quit, ShowAll, ZoomIn, ZoomOut, ZoomInVertically, ZoomOutVertically, Overlaid };
+enum class CommandId {
+  Open,
+  Export,
+  Quit,
+  ShowAll,
+  ZoomIn,
+  ZoomOut,
+  ZoomInVertically,
+  ZoomOutVertically,
+  Overlaid,
+  Volts,
+  ClockTime,
+  MarkerA,
+  MarkerB,
+  MarkerLeft,
+  MarkerRight,
+  ClearMarkers,
+  Measurements,
+};
+
+// What a command's menu item shows a tick for, while it holds.
+enum class TickedWhen { Never, Overlaid, Volts, ClockTime, Measuring };
 
 enum class Menu { File, View };
 
@@ -61,20 +82,26 @@ struct ViewerCommand {
   // over it; none for the window's own commands (the dialogs, closing).
   std::optional<PlotKey> PlotAction;
   Modifiers PlotModifiers;
-  // It shows a tick while the traces are overlaid.
-  bool TicksOverlaid;
+  // Its item is checkable, ticked while this holds.
+  TickedWhen Ticks;
 };
 
 // File (Open, Export, Quit) and View (Show All, the zooms, Overlaid
-// Traces), in their menus' order.
+// Traces, volts or counts, the clock axis, the markers, the measurements),
+// in their menus' order.
 std::span<const ViewerCommand> Commands();
 // The words of `command` on a system that is (or is not) Windows.
 const CommandWords& WordsOn(const ViewerCommand& command, bool windows);
 const char* MenuLabel(Menu menu);
 
-// Runs a plot command on `plot`; false for a window's own command. The
+// Whether `command`'s item is checkable, and ticked now.
+bool Checkable(const ViewerCommand& command);
+bool Ticked(const ViewerCommand& command, const PlotControl& plot);
+
+// Runs a plot command on `plot`, as its key pressed with the pointer where
+// it is (none: not over the plot); false for a window's own command. The
 // view may have changed when true.
-bool RunOnPlot(const ViewerCommand& command, PlotControl& plot);
+bool RunOnPlot(const ViewerCommand& command, PlotControl& plot, std::optional<Point> pointer = std::nullopt);
 
 // What a key pressed on the plot does there; none for a key it does not
 // take.

@@ -102,6 +102,7 @@ void ViewerSession::UpdateStatus() {
   } else {
     state += "   rate unknown (not in the file's name)";
   }
+  if (!recording_->Calibration()) state += "   The name gives no range: values in counts.";
   if (!recording_->FormFromName()) {
     state += "   (taken from its contents: the name ends in none of " + format::QuotedEndings() + ")";
   }

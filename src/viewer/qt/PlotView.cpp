@@ -24,7 +24,9 @@ Point PointOf(const QPointF& position) { return Point{position.x(), position.y()
 constexpr std::pair<Qt::Key, Key> kKeys[] = {
     {Qt::Key_Plus, Key::Plus}, {Qt::Key_Equal, Key::Equals}, {Qt::Key_Minus, Key::Minus}, {Qt::Key_Left, Key::Left},
     {Qt::Key_Right, Key::Right}, {Qt::Key_Home, Key::Home}, {Qt::Key_End, Key::End}, {Qt::Key_Up, Key::Up},
-    {Qt::Key_Down, Key::Down}, {Qt::Key_E, Key::E}, {Qt::Key_F, Key::F}, {Qt::Key_O, Key::O}, {Qt::Key_Q, Key::Q}};
+    {Qt::Key_Down, Key::Down}, {Qt::Key_E, Key::E}, {Qt::Key_F, Key::F}, {Qt::Key_O, Key::O}, {Qt::Key_Q, Key::Q},
+    {Qt::Key_A, Key::A}, {Qt::Key_B, Key::B}, {Qt::Key_C, Key::C}, {Qt::Key_M, Key::M}, {Qt::Key_T, Key::T},
+    {Qt::Key_V, Key::V}};
 
 }  // namespace
 
@@ -54,6 +56,8 @@ void PlotView::ViewChanged() {
   update();
   // What lies under a pointer that stays put changes with the view.
   if (const auto pointer = PointerInside()) emit Readout(QString::fromStdString(control_.ReadoutAt(*pointer)));
+  emit Measured(QString::fromStdString(control_.MeasurementText()));
+  emit StateChanged();
 }
 
 void PlotView::Changed(bool wasOverlaid) {
@@ -63,7 +67,7 @@ void PlotView::Changed(bool wasOverlaid) {
 
 void PlotView::Run(const ViewerCommand& command) {
   const bool was = Overlaid();
-  if (RunOnPlot(command, control_)) Changed(was);
+  if (RunOnPlot(command, control_, PointerInside())) Changed(was);
 }
 
 std::optional<Point> PlotView::PointerInside() const {
@@ -101,13 +105,21 @@ void PlotView::wheelEvent(QWheelEvent* event) {
 }
 
 void PlotView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) control_.Press(PointOf(event->position()));
+  if (event->button() != Qt::LeftButton) return;
+  control_.Press(PointOf(event->position()), ModifiersOf(event->modifiers()));
+  // A marker placed.
+  if (control_.Dragging() && (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) ViewChanged();
 }
 
 void PlotView::mouseMoveEvent(QMouseEvent* event) {
   if (control_.Dragging()) {
     control_.Drag(PointOf(event->position()));
-    update();
+    // The measurements follow a marker dragged.
+    if (control_.PlacedMarkers().Any()) {
+      ViewChanged();
+    } else {
+      update();
+    }
   }
   emit Readout(QString::fromStdString(control_.ReadoutAt(PointOf(event->position()))));
 }

@@ -40,6 +40,11 @@ class PlotView : public QWidget {
   void Readout(const QString& text);
   // The traces were overlaid in one plot, or put back in their lanes.
   void OverlaidChanged(bool overlaid);
+  // The view, the markers or a setting changed: the menu's ticks and the
+  // measurements are told again.
+  void StateChanged();
+  // What the markers measure (empty: nothing shown).
+  void Measured(const QString& text);
   // Sent before the widget draws the recording, which reads the file: the
   // last moment to notice that the file changed under it.
   void AboutToDraw();

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 #include "viewer/qt/PlotPainter.h"
 #include "viewer/qt/PlotView.h"
@@ -58,8 +59,22 @@ ViewerWindow::ViewerWindow(platform::Env& env, QWidget* parent) : QMainWindow(pa
   resize(1000, 600);
 
   // Widgets and list items belong to their Qt parent, which deletes them.
-  plot_ = new PlotView(session_.Plot(), this);
-  setCentralWidget(plot_);
+  // The plot, and under it the markers' measurements when they are shown.
+  auto* central = new QWidget(this);
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  plot_ = new PlotView(session_.Plot(), central);
+  measurements_ = new QLabel(central);
+  measurements_->setObjectName("Measurements");
+  measurements_->setTextFormat(Qt::PlainText);
+  measurements_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  measurements_->setContentsMargins(6, 3, 6, 3);
+  measurements_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  measurements_->hide();
+  column->addWidget(plot_, 1);
+  column->addWidget(measurements_);
+  setCentralWidget(central);
 
   channels_ = new QListWidget(this);
   for (unsigned c = 0; c < format::kChannels; ++c) {
@@ -84,8 +99,11 @@ ViewerWindow::ViewerWindow(platform::Env& env, QWidget* parent) : QMainWindow(pa
   statusBar()->addPermanentWidget(fileState_);
   connect(plot_, &PlotView::Readout, readout_, &QLabel::setText);
   connect(plot_, &PlotView::AboutToDraw, this, &ViewerWindow::CheckBeforeDraw);
+  connect(plot_, &PlotView::Measured, this, &ViewerWindow::ShowMeasurements);
+  connect(plot_, &PlotView::StateChanged, this, &ViewerWindow::UpdateTicks);
 
   BuildMenus();
+  UpdateTicks();
   connect(&poll_, &QTimer::timeout, this, &ViewerWindow::Poll);
   connect(&indexing_, &QTimer::timeout, this, &ViewerWindow::IndexingTick);
 }
@@ -101,9 +119,9 @@ void ViewerWindow::BuildMenus() {
     action->setShortcut(SequenceOf(words.Chord));
     // A plot's key is the plot's own; the menu only tells it.
     if (command.Scope == KeyScope::Plot) action->setShortcutContext(Qt::WidgetShortcut);
-    if (command.TicksOverlaid) {
+    if (Checkable(command)) {
       action->setCheckable(true);
-      connect(plot_, &PlotView::OverlaidChanged, action, &QAction::setChecked);
+      checkable_.emplace_back(&command, action);
     }
     connect(action, &QAction::triggered, this, [this, &command] { Run(command); });
   }
@@ -166,6 +184,18 @@ void ViewerWindow::FileChanged() {
 }
 
 QString ViewerWindow::StatusText() const { return fileState_->text(); }
+
+QString ViewerWindow::MeasurementText() const { return measurements_->isHidden() ? QString() : measurements_->text(); }
+
+void ViewerWindow::UpdateTicks() {
+  for (const auto& [command, action] : checkable_) action->setChecked(Ticked(*command, session_.Plot()));
+}
+
+void ViewerWindow::ShowMeasurements(const QString& text) {
+  if (text == measurements_->text() && measurements_->isHidden() == text.isEmpty()) return;
+  measurements_->setText(text);
+  measurements_->setVisible(!text.isEmpty());
+}
 
 bool ViewerWindow::ExportView(const QString& path) {
   CheckBeforeDraw();

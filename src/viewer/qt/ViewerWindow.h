@@ -5,6 +5,8 @@
 #include <QTimer>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "viewer/common/ViewerCommands.h"
 #include "viewer/common/ViewerSession.h"
@@ -47,6 +49,8 @@ class ViewerWindow : public QMainWindow {
   QListWidget* ChannelList() const { return channels_; }
   // What the window last said about the file (a failure or its state).
   QString StatusText() const;
+  // What the markers measure, under the plot; empty when not shown.
+  QString MeasurementText() const;
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -64,12 +68,17 @@ class ViewerWindow : public QMainWindow {
   // After every change of the session: runs the timers it needs now and
   // shows what it says of its file.
   void FileChanged();
+  // The checkable items' ticks, as the plot's state says.
+  void UpdateTicks();
+  void ShowMeasurements(const QString& text);
 
   ViewerSession session_;
   PlotView* plot_ = nullptr;
   QListWidget* channels_ = nullptr;
   QLabel* readout_ = nullptr;
   QLabel* fileState_ = nullptr;
+  QLabel* measurements_ = nullptr;
+  std::vector<std::pair<const ViewerCommand*, QAction*>> checkable_;
   QTimer poll_;
   QTimer indexing_;
 };

@@ -50,7 +50,9 @@ LRESULT PlotWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
       SetFocus(hwnd_);
       SetCapture(hwnd_);
-      session_.Plot().Press(PointOf(PointIn(lParam)));
+      session_.Plot().Press(PointOf(PointIn(lParam)), Modifiers{(wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0});
+      // A marker placed.
+      if ((wParam & (MK_SHIFT | MK_CONTROL)) != 0) Changed();
       return 0;
     case WM_MOUSEMOVE: MouseMove(PointOf(PointIn(lParam))); return 0;
     case WM_LBUTTONUP:
@@ -100,7 +102,7 @@ void PlotWindow::Changed() {
 }
 
 void PlotWindow::Run(const ViewerCommand& command) {
-  if (RunOnPlot(command, session_.Plot())) Changed();
+  if (RunOnPlot(command, session_.Plot(), PointerInside())) Changed();
 }
 
 bool PlotWindow::KeyDown(WPARAM key) {

@@ -15,7 +15,8 @@ constexpr std::pair<WORD, Key> kKeys[] = {
     {VK_ADD, Key::Plus},   {VK_OEM_PLUS, Key::Equals}, {VK_SUBTRACT, Key::Minus}, {VK_OEM_MINUS, Key::Minus},
     {VK_LEFT, Key::Left},  {VK_RIGHT, Key::Right},     {VK_HOME, Key::Home},      {VK_END, Key::End},
     {VK_UP, Key::Up},      {VK_DOWN, Key::Down},       {'E', Key::E},             {'F', Key::F},
-    {'O', Key::O},         {'Q', Key::Q}};
+    {'O', Key::O},         {'Q', Key::Q},              {'A', Key::A},             {'B', Key::B},
+    {'C', Key::C},         {'M', Key::M},              {'T', Key::T},             {'V', Key::V}};
 
 WORD VirtualKeyOf(Key key) {
   for (const auto& [code, named] : kKeys) {

@@ -62,10 +62,11 @@ ViewerWindow::ViewerWindow(platform::Env& env, HINSTANCE instance)
   dpi_ = platform::win32::WindowDpi(hwnd_);
   font_.SetDpi(dpi_);
   if (!channels_.Create(hwnd_, instance, kChannelsId, dpi_) || !status_.Create(hwnd_, instance) ||
-      !plot_.Create(hwnd_, instance)) {
+      !measurements_.Create(hwnd_, instance) || !plot_.Create(hwnd_, instance)) {
     throw std::runtime_error("The viewer's window could not be made.");
   }
   SendMessageW(channels_.Hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+  SendMessageW(measurements_.Hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
   bigIcon_ = LoadViewerIcon(instance, SM_CXICON, dpi_);
   smallIcon_ = LoadViewerIcon(instance, SM_CXSMICON, dpi_);
   SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
@@ -129,6 +130,7 @@ void ViewerWindow::OnDpiChanged(int dpi, const RECT& suggested) {
   dpi_ = dpi;
   font_.SetDpi(dpi_);
   SendMessageW(channels_.Hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
+  SendMessageW(measurements_.Hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
   channels_.SetDpi(dpi_);
   plot_.FontChanged();
   // Resizing places the children anew.
@@ -146,7 +148,10 @@ void ViewerWindow::PlaceChildren() {
   MoveWindow(channels_.Hwnd(), 0, 0, listWidth, height, TRUE);
   // The last column, without a header, fills what is left of the list.
   ListView_SetColumnWidth(channels_.Hwnd(), 0, LVSCW_AUTOSIZE_USEHEADER);
-  MoveWindow(plot_.Hwnd(), listWidth, 0, std::max(0, static_cast<int>(client.right) - listWidth), height, TRUE);
+  const int plotWidth = std::max(0, static_cast<int>(client.right) - listWidth);
+  const int panel = std::min(height, measurements_.Height(font_.Measure().LineHeight));
+  MoveWindow(measurements_.Hwnd(), listWidth, height - panel, plotWidth, panel, TRUE);
+  MoveWindow(plot_.Hwnd(), listWidth, 0, plotWidth, height - panel, TRUE);
 }
 
 bool ViewerWindow::OpenFile(const std::string& path) {
@@ -181,9 +186,12 @@ void ViewerWindow::ReadoutChanged(const std::string& text) { status_.SetReadout(
 
 void ViewerWindow::ViewChanged() {
   if (hwnd_ == nullptr) return;
-  const bool overlaid = session_.Plot().Mode() == PlotMode::Overlaid;
-  CheckMenuItem(GetMenu(hwnd_), CommandWord(CommandId::Overlaid),
-                static_cast<UINT>(MF_BYCOMMAND | (overlaid ? MF_CHECKED : MF_UNCHECKED)));
+  for (const ViewerCommand& command : Commands()) {
+    if (!Checkable(command)) continue;
+    CheckMenuItem(GetMenu(hwnd_), CommandWord(command.Id),
+                  static_cast<UINT>(MF_BYCOMMAND | (Ticked(command, session_.Plot()) ? MF_CHECKED : MF_UNCHECKED)));
+  }
+  if (measurements_.SetText(session_.Plot().MeasurementText())) PlaceChildren();
 }
 
 void ViewerWindow::FileChanged() {

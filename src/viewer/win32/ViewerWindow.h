@@ -12,6 +12,7 @@
 #include "viewer/common/ViewerSession.h"
 #include "viewer/win32/ChannelList.h"
 #include "viewer/win32/GdiHandles.h"
+#include "viewer/win32/MeasurementPanel.h"
 #include "viewer/win32/PlotFont.h"
 #include "viewer/win32/PlotWindow.h"
 #include "viewer/win32/StatusBar.h"
@@ -37,6 +38,9 @@ class ViewerWindow : private PlotEvents {
   bool ExportView(const std::string& path);
   // The status bar: the pointer's readout, then the file's state.
   HWND StatusHwnd() const noexcept { return status_.Hwnd(); }
+  // What the markers measure, under the plot; empty when not shown.
+  const std::string& MeasurementText() const { return measurements_.Text(); }
+  HWND MeasurementsHwnd() const noexcept { return measurements_.Hwnd(); }
   PlotControl& Plot() { return session_.Plot(); }
   bool IndexingNow() const { return session_.IndexingNow(); }
 
@@ -73,6 +77,7 @@ class ViewerWindow : private PlotEvents {
   IconHandle smallIcon_;
   ChannelList channels_;
   StatusBar status_;
+  MeasurementPanel measurements_;
   PlotWindow plot_{session_, font_, *this};
   bool polling_ = false;
   bool indexing_ = false;
