@@ -19,7 +19,7 @@ namespace viewer_test {
 // 4000 words of eight channels in turn, none invalid; named as the logger
 // names a ±5V run at 1000 words per second (recording_test::LogName).
 inline constexpr std::size_t kMarkerWords = 4000;
-inline int MarkerCounts(std::size_t word) {
+inline int MarkerCounts(std::uint64_t word) {
   const auto channel = static_cast<int>(word % 8);
   const auto scan = static_cast<int>(word / 8);
   return (channel - 4) * 3000 + (scan * 37 + channel * 11) % 501 - 250;
