@@ -71,6 +71,21 @@ TEST(VoltsTicks, EveryRangeOverItsWholeCounts) {
   }
 }
 
+// A low lane (eight of them stacked) where a 1-2-5 step of volts that keeps
+// the labels a line apart would leave one tick: the next step down, its
+// labels left out where they would overlap, as counts get two or three.
+TEST(VoltsTicks, ALowLaneKeepsMoreThanOneLabel) {
+  Lane lane;
+  lane.Area = Box{100, 0, 400, 55};
+  lane.Counts = CountsRange{-26000, 26000};
+  const Box band{0, 0, 96, 55};
+  const CountsAxis volts = CountsTicks(lane, band, FixedMeasure(), format::Calibration::ForRange(1));
+  EXPECT_GE(volts.Labels.size(), 2u) << ::testing::PrintToString(Texts(volts));
+  EXPECT_EQ(Texts(volts).front(), "2 V");
+  EXPECT_EQ(Texts(volts).back(), "-2 V");
+  EXPECT_GE(CountsTicks(lane, band, FixedMeasure(), std::nullopt).Labels.size(), 2u);
+}
+
 // Zoomed in, the unit follows the step: V down to 0.1 V, mV down to
 // 0.1 mV, µV below; V again while mV would need five digits.
 TEST(VoltsTicks, TheUnitSwitchesWithTheStep) {

@@ -279,8 +279,14 @@ CountsAxis CountsTicks(const Lane& lane, const Box& band, const TextMeasure& mea
   if (volts) {
     // Ticks at whole steps of volts, which need not fall on whole counts.
     const double perCount = volts->VoltsPerCount();
-    const double step = NiceStep(leastCounts * perCount);
-    std::vector<double> inVolts = TickValues(lane.Counts.Low * perCount, lane.Counts.High * perCount, step);
+    const double low = lane.Counts.Low * perCount;
+    const double high = lane.Counts.High * perCount;
+    double step = NiceStep(leastCounts * perCount);
+    // Steps of volts and of counts round up differently: where the lane
+    // would get one tick, the next step down gives two or three, and those
+    // too close to the one above are left out below as ever.
+    if (TickValues(low, high, step).size() < 2) step = NiceStep(step * 0.4);
+    std::vector<double> inVolts = TickValues(low, high, step);
     std::reverse(inVolts.begin(), inVolts.end());  // top to bottom
     labels = VoltsLabels(inVolts, step);
     for (const double value : inVolts) values.push_back(value / perCount);
