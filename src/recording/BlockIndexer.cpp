@@ -43,8 +43,8 @@ bool BlockIndexer::IndexRawBlock(std::size_t index, std::uint64_t fileSize, std:
   const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kRawBlockWords * 4, whole - offset));
   const std::span<const std::uint8_t> bytes = CopyScattered(offset, want, pastCache);
   if (bytes.size() < want) return false;
-  PlacedBlock placed{index, SampleBlock{.Offset = offset, .FirstWord = offset / 4}, {}};
-  AddRawWords(bytes.data(), bytes.size() / 4, placed.Block);
+  PlacedBlock placed{index, SampleBlock{.Offset = offset, .FirstWord = offset / 4}, {}, {}};
+  AddRawWords(bytes.data(), bytes.size() / 4, placed.Block, placed.Sums);
   out.push_back(placed);
   return true;
 }
@@ -105,7 +105,7 @@ bool BlockIndexer::StepRaw(std::uint64_t end, std::vector<PlacedBlock>& out) {
     const std::uint64_t word = (reach_.ParsedEnd + at) / 4;
     const std::uint64_t blockFirst = word / kRawBlockWords * kRawBlockWords;
     PlacedBlock placed{static_cast<std::size_t>(word / kRawBlockWords),
-                       SampleBlock{.Offset = blockFirst * 4, .FirstWord = blockFirst}, {}};
+                       SampleBlock{.Offset = blockFirst * 4, .FirstWord = blockFirst}, {}, {}};
     // A block begun before this piece: its first words again.
     if (blockFirst < word) {
       if (!out.empty() && out.back().Index == placed.Index) {
@@ -118,11 +118,11 @@ bool BlockIndexer::StepRaw(std::uint64_t end, std::vector<PlacedBlock>& out) {
           reach_.CutShort = true;
           return false;
         }
-        AddRawWords(head_.data(), head_.size() / 4, placed.Block);
+        AddRawWords(head_.data(), head_.size() / 4, placed.Block, placed.Sums);
       }
     }
     const std::size_t take = std::min<std::size_t>(kRawBlockWords - placed.Block.Words, (got - at) / 4);
-    AddRawWords(bytes.data() + at, take, placed.Block);
+    AddRawWords(bytes.data() + at, take, placed.Block, placed.Sums);
     at += 4 * take;
     out.push_back(placed);
   }
@@ -157,9 +157,12 @@ bool BlockIndexer::StepText(std::uint64_t end, std::vector<PlacedBlock>& out) {
         out.push_back(*open_);
         ++nextIndex_;
       }
-      open_ = PlacedBlock{nextIndex_, SampleBlock{.Offset = lineStart, .FirstWord = reach_.Words}, before};
+      open_ = PlacedBlock{nextIndex_, SampleBlock{.Offset = lineStart, .FirstWord = reach_.Words}, before, {}};
     }
-    for (unsigned i = 0; i < read.Samples.Count; ++i) open_->Block.Add(read.Samples.Items[i]);
+    for (unsigned i = 0; i < read.Samples.Count; ++i) {
+      open_->Block.Add(read.Samples.Items[i]);
+      open_->Sums.Add(read.Samples.Items[i]);
+    }
     reach_.Words += read.Samples.Count;
     grew = true;
     return true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "recording/SampleBlock.h"
+#include "recording/SampleSums.h"
 #include "recording/TextLineReader.h"
 #include "recording/TextLineSplitter.h"
 
@@ -29,6 +30,8 @@ struct PlacedBlock {
   // Text: the line reader's place before the block's first line, from
   // which the block's lines read alone.
   recording::TextLineReader::Place Start;
+  // Its samples summed, for the index's sums of its group.
+  SampleSums Sums;
 };
 
 // Lines sampled from a text file before it is read in order: their

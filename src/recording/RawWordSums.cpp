@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <numeric>
@@ -17,20 +18,27 @@ namespace SampleWord = format::SampleWord;
 
 constexpr unsigned kInvalidSlot = format::kChannels;
 
-// Lowest and highest counts per channel, slot 8 for the invalid words.
+// Lowest and highest counts per channel, with their sum and the sum of
+// their squares; slot 8 for the invalid words, of which only the number
+// counts.
 struct Sums {
   std::array<std::int32_t, kInvalidSlot + 1> Low;
   std::array<std::int32_t, kInvalidSlot + 1> High;
   std::array<std::uint32_t, kInvalidSlot + 1> Seen{};
+  std::array<std::int64_t, kInvalidSlot + 1> Total{};
+  std::array<std::uint64_t, kInvalidSlot + 1> Squares{};
 
   Sums() {
     Low.fill(INT32_MAX);
     High.fill(INT32_MIN);
   }
-  void Take(unsigned slot, std::int32_t low, std::int32_t high, std::uint32_t words) {
+  void Take(unsigned slot, std::int32_t low, std::int32_t high, std::uint32_t words, std::int64_t total,
+            std::uint64_t squares) {
     Low[slot] = std::min(Low[slot], low);
     High[slot] = std::max(High[slot], high);
     Seen[slot] += words;
+    Total[slot] += total;
+    Squares[slot] += squares;
   }
 };
 
@@ -40,7 +48,7 @@ void SumAnyWords(const std::uint8_t* bytes, std::size_t count, Sums& sums) {
     const std::uint32_t word = format::WordAt(bytes + 4 * i);
     const unsigned slot = SampleWord::IsInvalid(word) ? kInvalidSlot : SampleWord::Channel(word);
     const std::int32_t counts = SampleWord::Counts(word);
-    sums.Take(slot, counts, counts, 1);
+    sums.Take(slot, counts, counts, 1, counts, static_cast<std::uint64_t>(counts * counts));
   }
 }
 
@@ -50,6 +58,7 @@ void SumAnyWords(const std::uint8_t* bytes, std::size_t count, Sums& sums) {
 // SSE, that would change the calling convention.
 using Halves = std::int16_t __attribute__((vector_size(16)));
 using Quad = std::uint32_t __attribute__((vector_size(16)));
+using SignedQuad = std::int32_t __attribute__((vector_size(16)));
 
 void AsHalves(const Quad& quad, Halves& halves) { std::memcpy(&halves, &quad, sizeof halves); }
 
@@ -67,6 +76,12 @@ std::size_t SumStretches(const std::uint8_t* bytes, std::size_t count, Sums& sum
   std::array<Halves, kQuads> low;
   std::array<Halves, kQuads> high;
   std::array<Quad, kQuads> valid{};  // valid words per place
+  // Per place the sum of the counts and of their squares, the squares in
+  // their high and low 16 bits: a lane holds 2^16 of either, and a run
+  // summed at once gives a place fewer words (kMostAtOnce).
+  std::array<SignedQuad, kQuads> total{};
+  std::array<Quad, kQuads> squaresHigh{};
+  std::array<Quad, kQuads> squaresLow{};
   low.fill(highest);
   high.fill(lowest);
   Quad invalid = {0, 0, 0, 0};
@@ -102,6 +117,12 @@ std::size_t SumStretches(const std::uint8_t* bytes, std::size_t count, Sums& sum
       const Halves forHigh = counts | (lowest & invalidHalves);
       low[q] = forLow < low[q] ? forLow : low[q];
       high[q] = forHigh > high[q] ? forHigh : high[q];
+      // The counts sign-extended, an invalid word's none.
+      const SignedQuad value = (std::bit_cast<SignedQuad>(words) << 16 >> 16) & std::bit_cast<SignedQuad>(flag - 1);
+      total[q] += value;
+      const auto square = std::bit_cast<Quad>(value * value);
+      squaresHigh[q] += square >> 16;
+      squaresLow[q] += square & 0xFFFFu;
     }
   }
   for (unsigned place = 0; place < stretch; ++place) {
@@ -109,7 +130,10 @@ std::size_t SumStretches(const std::uint8_t* bytes, std::size_t count, Sums& sum
     if (words == 0) continue;
     const unsigned channel = SampleWord::Channel(format::WordAt(bytes + 4 * place));
     const unsigned half = 2 * (place % 4);
-    sums.Take(channel, low[place / 4][half], high[place / 4][half], words);
+    const unsigned lane = place % 4;
+    const std::uint64_t squares =
+        (std::uint64_t{squaresHigh[place / 4][lane]} << 16) + squaresLow[place / 4][lane];
+    sums.Take(channel, low[place / 4][half], high[place / 4][half], words, total[place / 4][lane], squares);
   }
   sums.Seen[kInvalidSlot] += invalid[0] + invalid[1] + invalid[2] + invalid[3];
   return at;
@@ -144,14 +168,17 @@ std::size_t SumScannedWords(const std::uint8_t* bytes, std::size_t count, Sums& 
 
 }  // namespace
 
-void AddRawWords(const std::uint8_t* bytes, std::size_t count, SampleBlock& block) {
+void AddRawWords(const std::uint8_t* bytes, std::size_t count, SampleBlock& block, SampleSums& into) {
   if (count == 0) return;
   Sums sums;
   // Where the scan breaks (an invalid word, a stray), the words up to the
   // next scan go one by one.
   constexpr std::size_t kAfterABreak = 64;
+  // At most this many words summed four at a time in one go, so that no
+  // lane of the stretches' sums overflows (a block is far fewer).
+  constexpr std::size_t kMostAtOnce = std::size_t{1} << 16;
   for (std::size_t at = 0; at < count;) {
-    const std::size_t scanned = SumScannedWords(bytes + 4 * at, count - at, sums);
+    const std::size_t scanned = SumScannedWords(bytes + 4 * at, std::min(count - at, kMostAtOnce), sums);
     at += scanned;
     const std::size_t single = std::min(count - at, scanned == 0 ? kAfterABreak : 0);
     SumAnyWords(bytes + 4 * at, single, sums);
@@ -166,7 +193,16 @@ void AddRawWords(const std::uint8_t* bytes, std::size_t count, SampleBlock& bloc
     one.Min[c] = static_cast<std::int16_t>(sums.Low[c]);
     one.Max[c] = static_cast<std::int16_t>(sums.High[c]);
     block.Merge(one);
+    ChannelSums& channel = into.Channels[c];
+    channel.Count += sums.Seen[c];
+    channel.Sum += sums.Total[c];
+    channel.Squares += sums.Squares[c];
   }
+}
+
+void AddRawWords(const std::uint8_t* bytes, std::size_t count, SampleBlock& block) {
+  SampleSums ignored;
+  AddRawWords(bytes, count, block, ignored);
 }
 
 }  // namespace recording

@@ -83,7 +83,8 @@ Recording::Recording(platform::Env& env, const std::string& path, Indexing index
       fileName_(platform::FileNamePart(path)),
       indexing_(indexing),
       env_(env),
-      file_(Open(env_, filePath_)) {
+      file_(Open(env_, filePath_)),
+      groupSums_(kRawBlockWords) {
   name_ = format::ParseLogFileName(fileName_);
   ReadFromStart();
 }
@@ -98,6 +99,7 @@ void Recording::ClearIndex() {
   previewWords_ = 0;
   previewBytes_ = 0;
   groups_.clear();
+  groupSums_.Clear();
   reach_ = IndexReach{};
   words_ = 0;
   headerComplete_ = false;
@@ -124,6 +126,7 @@ void Recording::SettleForm() {
   if (settled.HeldForm) throw RecordingError("It is " + settled.ConflictText() + ".");
   form_ = settled.Form;
   formFromName_ = settled.FromName;
+  groupSums_ = GroupSums(form_ == format::lfRaw ? kRawBlockWords : kTextBlockWords);
 }
 
 void Recording::ReadAgain() {
@@ -187,7 +190,7 @@ void Recording::IndexOn() {
   }
   std::optional<PlacedBlock> open;
   if (form_ != format::lfRaw && !blocks_.empty() && blocks_.back().Words < kTextBlockWords) {
-    open = PlacedBlock{blocks_.size() - 1, blocks_.back(), lineStarts_.back()};
+    open = PlacedBlock{blocks_.size() - 1, blocks_.back(), lineStarts_.back(), groupSums_.OpenBlock(blocks_.size() - 1)};
   }
   if (indexing_ == Indexing::InBackground && fileSize_ - reach_.ParsedEnd > kInlineGrowthBytes) {
     worker_ = std::make_unique<IndexWorker>(*file_, form_, reach_, blocks_.size(), open, fileSize_);
@@ -218,6 +221,7 @@ void Recording::Place(std::span<const std::vector<PlacedBlock>> batches) {
 
 void Recording::PutBlock(const PlacedBlock& placed, std::vector<std::size_t>& changed) {
   if (placed.Index >= blocks_.size()) blocks_.resize(placed.Index + 1);
+  groupSums_.Put(blocks_[placed.Index], placed);
   blocks_[placed.Index] = placed.Block;
   if (form_ != format::lfRaw) {
     if (placed.Index >= lineStarts_.size()) lineStarts_.resize(placed.Index + 1);

@@ -13,6 +13,7 @@
 #include "format/LogFormat.h"
 #include "format/Sample.h"
 #include "recording/BlockIndexer.h"
+#include "recording/GroupSums.h"
 #include "recording/SampleBlock.h"
 #include "recording/ZeroedAllocator.h"
 
@@ -120,6 +121,11 @@ class Recording {
   const BlockIndex& Blocks() const { return blocks_; }
   // The index's blocks by groups of BlockGroup::kBlocks.
   const std::vector<BlockGroup>& Groups() const { return groups_; }
+  // The count, sum and sum of squares per channel of group `group`'s
+  // blocks with samples (those of its Summary); null when not known (a
+  // block read anew from a file cut short since, until Refresh reads it
+  // again), when only its blocks tell.
+  const SampleSums* SumsOfGroup(std::size_t group) const { return groupSums_.Of(group); }
   // Text: blocks of lines sampled over a large file before the index
   // reaches them, each placed at an estimated sample number (FirstWord);
   // what the plot shows, shaded, past the samples indexed.
@@ -222,6 +228,7 @@ class Recording {
   std::uint64_t previewWords_ = 0;
   std::uint64_t previewBytes_ = 0;
   std::vector<BlockGroup> groups_;
+  GroupSums groupSums_;
   // A read came back short: the file was cut short.
   mutable bool cutShort_ = false;
   // What a block is read into for drawing, reused from block to block.

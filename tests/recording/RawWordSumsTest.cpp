@@ -1,9 +1,12 @@
 // A Raw block's sums, taken four words at a time when the words follow a
 // fixed scan, are those of the words added one by one, for every scan and
-// for words that break it anywhere.
+// for words that break it anywhere: the lowest and highest counts per
+// channel, and the count, sum and sum of squares the index adds up by
+// groups.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -13,6 +16,7 @@
 #include "format/SampleWord.h"
 #include "recording/RawWordSums.h"
 #include "recording/SampleBlock.h"
+#include "recording/SampleSums.h"
 
 namespace {
 
@@ -30,10 +34,27 @@ std::vector<std::uint8_t> Bytes(const std::vector<std::uint32_t>& words) {
 
 void ExpectSameSums(const std::vector<std::uint32_t>& words, const std::string& what) {
   recording::SampleBlock oneByOne;
-  for (const std::uint32_t word : words) oneByOne.Add(format::SampleOfWord(word));
+  // The sums by a plain loop of their own.
+  std::array<std::uint64_t, format::kChannels> count{};
+  std::array<std::int64_t, format::kChannels> sum{};
+  std::array<std::uint64_t, format::kChannels> squares{};
+  for (const std::uint32_t word : words) {
+    const format::Sample sample = format::SampleOfWord(word);
+    oneByOne.Add(sample);
+    if (sample.Invalid) continue;
+    ++count[sample.Channel];
+    sum[sample.Channel] += sample.Counts;
+    squares[sample.Channel] += static_cast<std::uint64_t>(std::int64_t{sample.Counts} * sample.Counts);
+  }
   recording::SampleBlock summed;
+  recording::SampleSums sums;
   const std::vector<std::uint8_t> bytes = Bytes(words);
-  recording::AddRawWords(bytes.data(), words.size(), summed);
+  recording::AddRawWords(bytes.data(), words.size(), summed, sums);
+  for (unsigned c = 0; c < format::kChannels; ++c) {
+    EXPECT_EQ(sums.Channels[c].Count, count[c]) << what << ", channel " << c;
+    EXPECT_EQ(sums.Channels[c].Sum, sum[c]) << what << ", channel " << c;
+    EXPECT_EQ(sums.Channels[c].Squares, squares[c]) << what << ", channel " << c;
+  }
   EXPECT_EQ(summed.Words, oneByOne.Words) << what;
   EXPECT_EQ(summed.Invalid, oneByOne.Invalid) << what;
   ASSERT_EQ(summed.Present, oneByOne.Present) << what;
@@ -78,6 +99,16 @@ TEST(RawWordSums, AreThoseOfTheWordsOneByOne) {
         }
       }
     }
+  }
+}
+
+// Full-scale counts over many more words than a block, all in one scan:
+// the sums taken four at a time must not wrap in their lanes.
+TEST(RawWordSums, HoldFullScaleCountsOverManyWords) {
+  for (const int counts : {-32768, 32767}) {
+    std::vector<std::uint32_t> words;
+    for (std::size_t i = 0; i < (std::size_t{1} << 20); ++i) words.push_back(Word(static_cast<unsigned>(i % 8), counts, 2));
+    ExpectSameSums(words, "counts " + std::to_string(counts));
   }
 }
 
