@@ -93,7 +93,9 @@ Recording::~Recording() = default;
 
 void Recording::ClearIndex() {
   worker_.reset();
-  blocks_.clear();
+  // Given back, not cleared: the allocator leaves new places as calloc gave
+  // them, so places kept from before would come back holding old blocks.
+  blocks_ = BlockIndex();
   lineStarts_.clear();
   preview_.clear();
   previewWords_ = 0;
