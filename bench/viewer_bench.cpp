@@ -5,7 +5,11 @@
 //     all of it can be drawn (256 parts, each seen), while the worker
 //     indexes; and until each column of a 1920-pixel screen is seen;
 //   - the whole index, as the worker builds it;
-//   - a redraw of the whole file once indexed (from the index alone).
+//   - a redraw of the whole file once indexed (from the index alone);
+//   - the span statistics (per channel min, max, mean, RMS) of one second
+//     in the middle of the file and of the whole file, once indexed: the
+//     one reads only the blocks it touches, the other takes whole groups
+//     from the index's sums and reads the blocks of two groups at most.
 // Medians of 5; the figures that matter are the ratios, measured in one run.
 
 #include <benchmark/benchmark.h>
@@ -29,6 +33,7 @@
 #include "viewer/common/Decimation.h"
 #include "platform/Env.h"
 #include "recording/Recording.h"
+#include "recording/SpanStatistics.h"
 
 namespace {
 
@@ -188,10 +193,57 @@ void BM_RedrawWhole(benchmark::State& state, std::int64_t gib) {
   SetFileRates(state, gib);
 }
 
+// Each file indexed once for the span statistics, kept for the whole run.
+const recording::Recording& Indexed(std::int64_t gib) {
+  static std::map<std::int64_t, std::unique_ptr<recording::Recording>> indexed;
+  auto& recording = indexed[gib];
+  if (!recording) recording = std::make_unique<recording::Recording>(platform::DefaultEnv(), Files().Path(gib));
+  return *recording;
+}
+
+// The statistics of the samples [first, last) as the viewer asks for
+// them between two markers, the file's pages dropped first: what it reads
+// comes from the disk.
+void TimeSpan(benchmark::State& state, std::int64_t gib, std::uint64_t first, std::uint64_t last) {
+  const recording::Recording& recording = Indexed(gib);
+  for (auto _ : state) {
+    Cool(recording.Path());
+    const auto start = Clock::now();
+    const recording::SpanStatistics figures = recording::StatisticsOf(recording, first, last);
+    state.SetIterationTime(SecondsSince(start));
+    benchmark::DoNotOptimize(figures.Channels.data());
+    if (figures.Unread != 0) state.SkipWithError("samples left out");
+  }
+  SetFileRates(state, gib);
+}
+
+// One second at the file's rate, from the middle of a group to past the
+// middle of another, as markers fall.
+void BM_SpanOfASecond(benchmark::State& state, std::int64_t gib) {
+  const recording::Recording& recording = Indexed(gib);
+  const auto second = static_cast<std::uint64_t>(recording.Rate().value_or(1e6));
+  const std::uint64_t first = recording.WordCount() / 2 + 12345;
+  TimeSpan(state, gib, first, first + second);
+}
+
+// The whole view: whole groups only.
+void BM_SpanOfTheWholeFile(benchmark::State& state, std::int64_t gib) {
+  TimeSpan(state, gib, 0, Indexed(gib).WordCount());
+}
+
+// Nearly all of it, the markers within the first and the last groups: the
+// most a span reads, the blocks of two groups.
+void BM_SpanOfNearlyAll(benchmark::State& state, std::int64_t gib) {
+  const std::uint64_t words = Indexed(gib).WordCount();
+  TimeSpan(state, gib, 12345, words - 12345);
+}
+
 using SizedBenchmark = void (*)(benchmark::State&, std::int64_t);
 constexpr std::pair<const char*, SizedBenchmark> kBenchmarks[] = {
-    {"BM_PlainRead", BM_PlainRead},     {"BM_FirstPicture", BM_FirstPicture}, {"BM_ScreenPicture", BM_ScreenPicture},
-    {"BM_WholeIndex", BM_WholeIndex},   {"BM_RedrawWhole", BM_RedrawWhole}};
+    {"BM_PlainRead", BM_PlainRead},         {"BM_FirstPicture", BM_FirstPicture},
+    {"BM_ScreenPicture", BM_ScreenPicture}, {"BM_WholeIndex", BM_WholeIndex},
+    {"BM_RedrawWhole", BM_RedrawWhole},     {"BM_SpanOfASecond", BM_SpanOfASecond},
+    {"BM_SpanOfTheWholeFile", BM_SpanOfTheWholeFile}, {"BM_SpanOfNearlyAll", BM_SpanOfNearlyAll}};
 
 // Each benchmark once per size, the size in its name: "BM_WholeIndex/8GiB".
 std::string NameOf(const char* benchmark, std::int64_t gib) {
@@ -210,19 +262,23 @@ void Register() {
 }
 
 void PrintSummary(const bench::Results& results) {
-  std::printf("\nMedians of 5; %s. Time, and time as a multiple of a plain read() of the file\n",
+  std::printf("\nMedians of 5; %s. Time, and time as a multiple of a plain read() of the file and of its\n"
+              "whole index\n",
               g_cold ? "cold cache (each file's cached pages dropped before each run)"
                      : "WARM cache: the system would not drop the file's cached pages");
-  std::printf("%-6s %-14s %10s %12s\n", "size", "measure", "seconds", "x read()");
+  std::printf("%-6s %-18s %10s %12s %12s\n", "size", "measure", "seconds", "x read()", "x index");
   for (std::int64_t gib : kSizesGiB) {
     const bench::Rates* read = results.Find(NameOf("BM_PlainRead", gib));
     if (read == nullptr || read->BytesPerSecond <= 0) continue;
+    const bench::Rates* index = results.Find(NameOf("BM_WholeIndex", gib));
+    const double indexRate = index == nullptr ? 0 : index->BytesPerSecond;
     const double bytes = static_cast<double>(BytesOf(gib));
     for (const auto& [name, run] : kBenchmarks) {
       const bench::Rates* rates = results.Find(NameOf(name, gib));
       if (rates == nullptr || rates->BytesPerSecond <= 0) continue;
-      std::printf("%-6s %-14s %10.3f %12.3f\n", (std::to_string(gib) + " GiB").c_str(), name + 3,
-                  bytes / rates->BytesPerSecond, read->BytesPerSecond / rates->BytesPerSecond);
+      std::printf("%-6s %-18s %10.6f %12.6f %12.6f\n", (std::to_string(gib) + " GiB").c_str(), name + 3,
+                  bytes / rates->BytesPerSecond, read->BytesPerSecond / rates->BytesPerSecond,
+                  indexRate / rates->BytesPerSecond);
     }
   }
 }

@@ -10,6 +10,10 @@
 #include "format/Sample.h"
 #include "format/SampleWord.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace recording {
 
 namespace {
@@ -61,6 +65,21 @@ using Quad = std::uint32_t __attribute__((vector_size(16)));
 using SignedQuad = std::int32_t __attribute__((vector_size(16)));
 
 void AsHalves(const Quad& quad, Halves& halves) { std::memcpy(&halves, &quad, sizeof halves); }
+
+// Each word's counts (the even halves of `counts`) sign-extended, and
+// their squares. SSE2's multiply-add of halves gives both at once, where
+// a product of 32-bit lanes takes several steps without SSE4.1.
+void CountsAndSquares(const Halves& counts, SignedQuad& value, Quad& square) {
+#if defined(__SSE2__)
+  const Halves even = counts & Halves{-1, 0, -1, 0, -1, 0, -1, 0};
+  const auto halves = std::bit_cast<__m128i>(counts);
+  value = std::bit_cast<SignedQuad>(_mm_madd_epi16(halves, _mm_set1_epi32(1)));
+  square = std::bit_cast<Quad>(_mm_madd_epi16(halves, std::bit_cast<__m128i>(even)));
+#else
+  value = std::bit_cast<SignedQuad>(counts) << 16 >> 16;
+  square = std::bit_cast<Quad>(value * value);
+#endif
+}
 
 
 constexpr std::uint32_t kChannelBits = 0x00700000u;
@@ -117,10 +136,10 @@ std::size_t SumStretches(const std::uint8_t* bytes, std::size_t count, Sums& sum
       const Halves forHigh = counts | (lowest & invalidHalves);
       low[q] = forLow < low[q] ? forLow : low[q];
       high[q] = forHigh > high[q] ? forHigh : high[q];
-      // The counts sign-extended, an invalid word's none.
-      const SignedQuad value = (std::bit_cast<SignedQuad>(words) << 16 >> 16) & std::bit_cast<SignedQuad>(flag - 1);
+      SignedQuad value;
+      Quad square;
+      CountsAndSquares(counts, value, square);
       total[q] += value;
-      const auto square = std::bit_cast<Quad>(value * value);
       squaresHigh[q] += square >> 16;
       squaresLow[q] += square & 0xFFFFu;
     }
