@@ -94,16 +94,26 @@ std::size_t SumStretches(const std::uint8_t* bytes, std::size_t count, Sums& sum
   const Quad checked = {kChannelBits, kChannelBits, kChannelBits, kChannelBits};
   std::array<Halves, kQuads> low;
   std::array<Halves, kQuads> high;
-  std::array<Quad, kQuads> valid{};  // valid words per place
-  // Per place the sum of the counts and of their squares, the squares in
-  // their high and low 16 bits: a lane holds 2^16 of either, and a run
-  // summed at once gives a place fewer words (kMostAtOnce).
+  // Invalid words per place: the valid ones are the rest of the stretches.
+  std::array<Quad, kQuads> invalid{};
+  // Per place the sum of the counts and of their squares. Three squares of
+  // 16-bit counts fit a 32-bit lane, so they are added up three stretches
+  // at a time and then into their high and low 16 bits, which hold 2^16
+  // of them: a run summed at once gives a place fewer words (kMostAtOnce).
   std::array<SignedQuad, kQuads> total{};
+  std::array<Quad, kQuads> squares{};
   std::array<Quad, kQuads> squaresHigh{};
   std::array<Quad, kQuads> squaresLow{};
+  const auto spreadSquares = [&] {
+    for (unsigned q = 0; q < kQuads; ++q) {
+      squaresHigh[q] += squares[q] >> 16;
+      squaresLow[q] += squares[q] & 0xFFFFu;
+      squares[q] = Quad{0, 0, 0, 0};
+    }
+  };
+  unsigned unspread = 0;
   low.fill(highest);
   high.fill(lowest);
-  Quad invalid = {0, 0, 0, 0};
   // A stretch whose words differ from the one before in channel ends the
   // run before it.
   std::size_t at = 0;
@@ -123,8 +133,7 @@ std::size_t SumStretches(const std::uint8_t* bytes, std::size_t count, Sums& sum
       Quad words;
       std::memcpy(&words, bytes + 4 * (at + 4 * q), sizeof words);
       const Quad flag = words >> 31;  // 1 for an invalid word
-      invalid += flag;
-      valid[q] += 1 - flag;
+      invalid[q] += flag;
       // An invalid word's counts are none: the highest for the low, the
       // lowest for the high.
       Halves invalidHalves;
@@ -140,21 +149,26 @@ std::size_t SumStretches(const std::uint8_t* bytes, std::size_t count, Sums& sum
       Quad square;
       CountsAndSquares(counts, value, square);
       total[q] += value;
-      squaresHigh[q] += square >> 16;
-      squaresLow[q] += square & 0xFFFFu;
+      squares[q] += square;
+    }
+    if (++unspread == 3) {
+      spreadSquares();
+      unspread = 0;
     }
   }
+  spreadSquares();
+  const auto stretches = static_cast<std::uint32_t>(at / stretch);
   for (unsigned place = 0; place < stretch; ++place) {
-    const std::uint32_t words = valid[place / 4][place % 4];
+    const std::uint32_t words = stretches - invalid[place / 4][place % 4];
     if (words == 0) continue;
     const unsigned channel = SampleWord::Channel(format::WordAt(bytes + 4 * place));
     const unsigned half = 2 * (place % 4);
     const unsigned lane = place % 4;
-    const std::uint64_t squares =
+    const std::uint64_t placeSquares =
         (std::uint64_t{squaresHigh[place / 4][lane]} << 16) + squaresLow[place / 4][lane];
-    sums.Take(channel, low[place / 4][half], high[place / 4][half], words, total[place / 4][lane], squares);
+    sums.Take(channel, low[place / 4][half], high[place / 4][half], words, total[place / 4][lane], placeSquares);
   }
-  sums.Seen[kInvalidSlot] += invalid[0] + invalid[1] + invalid[2] + invalid[3];
+  for (const Quad& words : invalid) sums.Seen[kInvalidSlot] += words[0] + words[1] + words[2] + words[3];
   return at;
 }
 
