@@ -93,9 +93,10 @@ class Places {
 }  // namespace
 
 // Whole groups from the index's sums and Summary; only the blocks of the
-// groups the span covers in part are read, so that a span of any length
+// groups the span covers partly are read, so that a span of any length
 // reads at most two groups' worth of blocks. Everything comes from the
-// index as it stands: it changes only on this thread.
+// index as it stands, which changes only on this thread: its groups' sums
+// and its blocks are always of one reading of the file.
 SpanStatistics StatisticsOf(const Recording& recording, std::uint64_t first, std::uint64_t last) {
   SpanStatistics out;
   const std::uint64_t indexed = std::min(last, recording.IndexedWords());

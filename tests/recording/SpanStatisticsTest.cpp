@@ -117,7 +117,7 @@ const SpanCase kSpans[] = {
     {"across a group's border", {kGroup - 1, -7}, {kGroup + 1, 7}},
     {"one whole group", {kGroup, 0}, {2 * kGroup, 0}},
     {"a group and a sample either side", {kGroup, -1}, {2 * kGroup, 1}},
-    {"whole groups and parts of others", {100, 11}, {Place::kEnd, -13}},
+    {"whole groups and the ends of others", {100, 11}, {Place::kEnd, -13}},
     {"from within the last group to the end", {2 * kGroup, 3}, kEnd},
     {"the whole file", {0, 0}, kEnd},
     {"past the end", {Place::kEnd, -10}, {Place::kEnd, 50}},
