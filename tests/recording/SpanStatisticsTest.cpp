@@ -252,4 +252,35 @@ TEST(SpanStatistics, OfARawFileBeingIndexedLeaveOutTheBlocksNotReadYet) {
   EXPECT_TRUE(sawUnread) << "the first look found the whole file indexed";
 }
 
+// Cut short and indexed again on the worker: until it is done the blocks
+// read again are counted and the others left out, none of them held over
+// from the index before the cut.
+TEST(SpanStatistics, OfARawFileCutShortCountOnlyTheBlocksReadAgain) {
+  testing_support::ScratchDirectory scratch;
+  const std::size_t blocks = 4 * recording::IndexWorker::kSampledBlocks + 300;
+  const auto words = ScanWords(blocks * Recording::kRawBlockWords + 77);
+  const std::string name = LogName(format::lfRaw);
+  WriteFile(name, LogBytes(format::lfRaw, words));
+  const auto samples = DecodedAll(words);
+  Recording recording(platform::DefaultEnv(), (scratch.Path() / name).string(), Recording::Indexing::InBackground);
+  recording.WaitUntilIndexed();
+  const std::uint64_t cut = samples.size() * 3 / 4 * 4 + 2;
+  fs::resize_file(name, cut);
+  EXPECT_TRUE(recording.Refresh());
+  const std::uint64_t remain = cut / 4;
+  ASSERT_EQ(recording.WordCount(), remain);
+  for (int look = 0; look < 4 && recording.IndexingNow(); ++look) {
+    recording.TakeIndexed();
+    const auto read = [&](std::uint64_t word) {
+      return recording.Blocks()[static_cast<std::size_t>(word / Recording::kRawBlockWords)].Words > 0;
+    };
+    SCOPED_TRACE("look " + std::to_string(look));
+    ExpectSameFigures(recording::StatisticsOf(recording, 0, remain), PlainFigures(samples, 0, remain, read));
+    std::this_thread::yield();
+  }
+  recording.WaitUntilIndexed();
+  const SpanStatistics done = recording::StatisticsOf(recording, 0, remain);
+  ExpectSameFigures(done, PlainFigures(samples, 0, remain));
+}
+
 }  // namespace
