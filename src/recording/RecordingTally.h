@@ -8,6 +8,7 @@
 #include <span>
 
 #include "format/Sample.h"
+#include "recording/SpanStatistics.h"
 
 namespace recording {
 
@@ -55,15 +56,10 @@ struct ChannelBreak {
   bool PlaceUnsure() const { return Earliest.Word != Place.Word; }
 };
 
-// One channel's samples in counts.
-struct ChannelFigures {
-  std::uint64_t Count = 0;
-  std::int16_t Min = 0;
-  std::int16_t Max = 0;
-  double Mean = 0;
-  double Rms = 0;
-  // Samples at either end of the counts (format::Calibration::AtLimit),
-  // where a signal beyond the range is clipped to.
+// One channel's samples in counts, as over any span, and those at either
+// end of the counts (format::Calibration::AtLimit), where a signal beyond
+// the range is clipped to.
+struct ChannelFigures : SpanFigures {
   FirstPlaces<WordPlace> AtLimits;
 };
 
