@@ -41,8 +41,7 @@ void ExpectLoadedColumnsFinal(const DecimatedView& now, const DecimatedView& who
 // Large enough that the worker first samples blocks spread over the file.
 TEST(BackgroundIndex, ARawFileShowsItsWholeLengthAndFillsInUntilItIsAllRead) {
   testing_support::ScratchDirectory scratch;
-  const std::size_t blocks = 4 * recording::IndexWorker::kSampledBlocks + 300;
-  const auto words = ScanWords(blocks * Recording::kRawBlockWords + 77);
+  const auto words = SampledRawWords();
   const std::string name = LogName(format::lfRaw);
   WriteFile(name, LogBytes(format::lfRaw, words));
   const std::string path = (scratch.Path() / name).string();

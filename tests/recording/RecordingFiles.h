@@ -18,6 +18,8 @@
 #include "format/SampleWord.h"
 #include "format/FormFromNameAndHeader.h"
 #include "format/Sample.h"
+#include "recording/IndexWorker.h"
+#include "recording/Recording.h"
 
 namespace recording_test {
 
@@ -41,6 +43,13 @@ inline std::vector<std::uint32_t> ScanWords(std::size_t count, std::size_t inval
     words.push_back(channel << 20 | gain << 16 | counts);
   }
   return words;
+}
+
+// The words of a Raw file large enough that the index worker first samples
+// blocks spread over it, with a part block at its end.
+inline std::vector<std::uint32_t> SampledRawWords() {
+  const std::size_t blocks = 4 * recording::IndexWorker::kSampledBlocks + 300;
+  return ScanWords(blocks * recording::Recording::kRawBlockWords + 77);
 }
 
 inline std::vector<format::Sample> DecodedAll(const std::vector<std::uint32_t>& words) {

@@ -216,8 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, SpanForm, ::testing::ValuesIn(kAllForms), FormTe
 // done every sample is.
 TEST(SpanStatistics, OfARawFileBeingIndexedLeaveOutTheBlocksNotReadYet) {
   testing_support::ScratchDirectory scratch;
-  const std::size_t blocks = 4 * recording::IndexWorker::kSampledBlocks + 300;
-  const auto words = ScanWords(blocks * Recording::kRawBlockWords + 77);
+  const auto words = SampledRawWords();
   const std::string name = LogName(format::lfRaw);
   WriteFile(name, LogBytes(format::lfRaw, words));
   const auto samples = DecodedAll(words);
@@ -257,8 +256,7 @@ TEST(SpanStatistics, OfARawFileBeingIndexedLeaveOutTheBlocksNotReadYet) {
 // from the index before the cut.
 TEST(SpanStatistics, OfARawFileCutShortCountOnlyTheBlocksReadAgain) {
   testing_support::ScratchDirectory scratch;
-  const std::size_t blocks = 4 * recording::IndexWorker::kSampledBlocks + 300;
-  const auto words = ScanWords(blocks * Recording::kRawBlockWords + 77);
+  const auto words = SampledRawWords();
   const std::string name = LogName(format::lfRaw);
   WriteFile(name, LogBytes(format::lfRaw, words));
   const auto samples = DecodedAll(words);
