@@ -30,6 +30,19 @@ struct FileIdentity {
 
 enum class FileKind { Missing, Disk, Directory, Other };
 
+// When a file's bytes were last written (Modified) and when anything of it
+// last changed (Changed: its bytes, size, links or attributes), in
+// nanoseconds since 1970 to the system's precision; 0 where the system
+// cannot say. A rewrite in place keeps the identity and may keep the size,
+// but moves both; only comparing them is meaningful, never reading them as
+// clock times (another machine's clock may have set them).
+struct FileTimes {
+  std::int64_t Modified = 0;
+  std::int64_t Changed = 0;
+
+  friend bool operator==(const FileTimes&, const FileTimes&) = default;
+};
+
 // What a name or an open file leads to, symbolic links followed. Disk: a
 // regular file; Other: a device, FIFO or socket (NUL, a console or a pipe
 // on Windows).
@@ -38,6 +51,7 @@ struct FileFacts {
   // Why a Missing one could not be looked at: the system's error code.
   std::uint32_t Error = 0;
   FileIdentity Identity;
+  FileTimes Times;
 
   bool IsSameFile(const FileFacts& other) const noexcept {
     return Kind != FileKind::Missing && other.Kind != FileKind::Missing && Identity == other.Identity;
@@ -184,6 +198,9 @@ class RandomAccessFile {
   virtual std::uint64_t Size() const = 0;
   // The open file's identity, whatever its path leads to now.
   virtual const FileIdentity& Identity() const noexcept = 0;
+  // The open file's times now. Throws FileError ("Cannot look up
+  // \"<path>\": <reason>.").
+  virtual FileTimes Times() const = 0;
 };
 
 // logconvert's result file, which takes its name only once it is complete.

@@ -42,12 +42,18 @@ WriteAllResult WriteAll(int fd, std::span<const std::uint8_t> bytes) noexcept {
   return result;
 }
 
+std::int64_t Nanoseconds(const struct timespec& t) noexcept {
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+FileTimes TimesOf(const struct stat& st) noexcept { return {Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)}; }
+
 // What stat() or fstat() told of a file.
 FileFacts StatFacts(const struct stat& st) noexcept {
   const FileKind kind = S_ISREG(st.st_mode)   ? FileKind::Disk
                         : S_ISDIR(st.st_mode) ? FileKind::Directory
                                               : FileKind::Other;
-  return {kind, 0, {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}};
+  return {kind, 0, {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}, TimesOf(st)};
 }
 
 // The errors flock gives where the file system cannot lock at all, as
@@ -141,6 +147,12 @@ class BlockFile final : public OpenFile<RandomAccessFile, posix::UniqueFd> {
   }
 
   const FileIdentity& Identity() const noexcept override { return identity_; }
+
+  FileTimes Times() const override {
+    struct stat st {};
+    if (::fstat(handle_.Get(), &st) != 0) throw LookupError("Cannot look up", path_, Code(errno));
+    return TimesOf(st);
+  }
 
   std::size_t ReadAtUncached(std::uint64_t offset, std::span<std::uint8_t> into) const noexcept override {
     if (offset % kUncachedAlignment != 0) return 0;
@@ -483,7 +495,7 @@ std::string AbsolutePathName(const std::string& path) { return path.empty() ? pa
 
 FileFacts FactsOf(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {FileKind::Missing, Code(errno), {}};
+  if (::stat(path.c_str(), &st) != 0) return {FileKind::Missing, Code(errno), {}, {}};
   return StatFacts(st);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -38,16 +39,27 @@ WriteAllResult WriteAll(HANDLE handle, std::span<const std::uint8_t> bytes) noex
   return result;
 }
 
+// The handle's times, from 1601 in 100 ns steps to nanoseconds from 1970;
+// nothing when the system cannot say.
+std::optional<FileTimes> TimesOfHandle(HANDLE handle) noexcept {
+  FILE_BASIC_INFO info{};
+  if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info)) return std::nullopt;
+  constexpr std::int64_t k1970 = 116444736000000000;  // 100 ns steps from 1601 to 1970
+  const auto from1970 = [](const LARGE_INTEGER& t) { return (t.QuadPart - k1970) * 100; };
+  return FileTimes{from1970(info.LastWriteTime), from1970(info.ChangeTime)};
+}
+
 // What an open handle leads to (FactsOf for a name opens one).
 FileFacts FactsOfHandle(HANDLE handle) {
   const DWORD type = ::GetFileType(handle);
-  if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) return {FileKind::Missing, ::GetLastError(), {}};
-  if (type != FILE_TYPE_DISK) return {FileKind::Other, 0, {}};
+  if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) return {FileKind::Missing, ::GetLastError(), {}, {}};
+  if (type != FILE_TYPE_DISK) return {FileKind::Other, 0, {}, {}};
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(handle, &info)) return {FileKind::Missing, ::GetLastError(), {}};
+  if (!::GetFileInformationByHandle(handle, &info)) return {FileKind::Missing, ::GetLastError(), {}, {}};
   const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   return {folder ? FileKind::Directory : FileKind::Disk, 0,
-          {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow}};
+          {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow},
+          TimesOfHandle(handle).value_or(FileTimes{})};
 }
 
 // `path` opened to look at only: no access asked, so a file open elsewhere
@@ -166,6 +178,12 @@ class BlockFile final : public OpenFile<RandomAccessFile, win32::UniqueHandle> {
   }
 
   const FileIdentity& Identity() const noexcept override { return identity_; }
+
+  FileTimes Times() const override {
+    const std::optional<FileTimes> times = TimesOfHandle(handle_.Get());
+    if (!times) throw LookupError("Cannot look up", path_, ::GetLastError());
+    return *times;
+  }
 
   // Every read goes through the cache here: reading past it would take a
   // second handle with FILE_FLAG_NO_BUFFERING and sector-aligned memory,
@@ -449,7 +467,7 @@ std::string AbsolutePathName(const std::string& path) {
 
 FileFacts FactsOf(const std::string& path) {
   const win32::UniqueHandle handle = OpenToLookAt(path);
-  if (!handle) return {FileKind::Missing, ::GetLastError(), {}};
+  if (!handle) return {FileKind::Missing, ::GetLastError(), {}, {}};
   return FactsOfHandle(handle.Get());
 }
 
