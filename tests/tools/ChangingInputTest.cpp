@@ -1,7 +1,8 @@
 // logconvert's work run in the test's own process over a file system that
-// changes the input beneath it after its first read: cut short, grown, or
-// another file put under its name. The conversion and the check both say
-// so, naming the file and what changed, and no output is left behind.
+// changes the input beneath it while it is read: cut short, grown, written
+// over in place, or another file put under its name. The conversion and
+// the check both say so, naming the file and what changed, and no output
+// is left behind.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <span>
 #include <string>
 
 #include "CheckResult.h"
@@ -16,6 +18,7 @@
 #include "LogconvertOptions.h"
 #include "LogconvertMain.h"
 #include "ToolError.h"
+#include "platform/Env.h"
 #include "support/ChangingEnv.h"
 #include "support/FaultEnv.h"
 #include "support/TestPlatform.h"
@@ -24,6 +27,20 @@ namespace logconvert_testing {
 namespace {
 
 using testing_support::ChangingEnv;
+using testing_support::RewriteInPlace;
+
+// `input` checked, or converted into out.csv beside it, over `disk`.
+void CheckOrConvert(bool check, const std::string& input, const fs::path& output, platform::Env& disk) {
+  if (check) {
+    (void)::logconvert::CheckRecording(input, disk);
+    return;
+  }
+  ::logconvert::Options options;
+  options.Input = input;
+  options.Output = Utf8Name(output);
+  options.Format = lfAllChannels;
+  (void)::logconvert::Run(options, disk);
+}
 
 TEST_F(logconvert, AnInputThatChangesWhileItIsReadIsToldAndLeavesNoOutput) {
   // More than the check's first read of a megabyte, and many buffers of a
@@ -77,15 +94,7 @@ TEST_F(logconvert, AnInputThatChangesWhileItIsReadIsToldAndLeavesNoOutput) {
       });
       const std::string told = "\"" + input + "\" " + c.says;
       try {
-        if (check) {
-          (void)::logconvert::CheckRecording(input, disk);
-        } else {
-          ::logconvert::Options options;
-          options.Input = input;
-          options.Output = Utf8Name(PathOf("out.csv"));
-          options.Format = lfAllChannels;
-          (void)::logconvert::Run(options, disk);
-        }
+        CheckOrConvert(check, input, PathOf("out.csv"), disk);
         EXPECT_TRUE(refused) << "the change was not told";
       } catch (const ::logconvert::RunError& e) {
         EXPECT_FALSE(refused);
@@ -106,6 +115,53 @@ TEST_F(logconvert, AnInputThatChangesWhileItIsReadIsToldAndLeavesNoOutput) {
       std::set<std::string> after = Entries();
       after.insert("in Raw.bin");  // or not, when it was deleted
       EXPECT_EQ(after, before);
+    }
+  }
+}
+
+TEST_F(logconvert, AFileWrittenOverInPlaceWhileItIsReadIsToldAndLeavesNoOutput) {
+  // Another recording of the same size written over a stretch of the input
+  // (dd conv=notrunc): identity and size stay, and the bytes read may be
+  // some of each; only the file's times tell.
+  const auto data = BoardData(300000, 9);
+  const auto other = BoardData(300000, 10);
+  const std::string input = Utf8Name(PathOf("in Raw.bin"));
+  constexpr std::size_t kStretch = 16384;
+  const std::size_t middle = data.size() / 2 / 4 * 4;
+  const struct {
+    const char* what;
+    std::size_t offset;
+    unsigned afterRead;  // by then the conversion and the check have read past the file's first stretch
+    bool modifiedTimeSetBack;
+    const char* says;
+  } cases[] = {
+      {"at the start, already read", 0, 2, false,
+       "it was written over in place (its modification time moved, its size did not)"},
+      {"in the middle", middle, 1, false,
+       "it was written over in place (its modification time moved, its size did not)"},
+      {"at the end", data.size() - kStretch, 1, false,
+       "it was written over in place (its modification time moved, its size did not)"},
+      {"in the middle, its modification time set back", middle, 1, true,
+       "it was changed in place (its change time moved, its size did not)"},
+  };
+  WriteFile("in Raw.bin", data);
+  const std::set<std::string> before = Entries();
+  for (const auto& c : cases) {
+    for (const bool check : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (check ? ", --check" : ", -f all"));
+      const auto stretch = std::span(other).subspan(c.offset, kStretch);
+      ChangingEnv disk(RewriteInPlace{c.offset, {stretch.begin(), stretch.end()}, c.modifiedTimeSetBack},
+                       c.afterRead);
+      try {
+        CheckOrConvert(check, input, PathOf("out.csv"), disk);
+        ADD_FAILURE() << "the rewrite was not told";
+      } catch (const ::logconvert::RunError& e) {
+        EXPECT_EQ(e.what(), "\"" + input + "\" changed while it was read: " + c.says);
+      }
+      EXPECT_TRUE(disk.Changed());
+      EXPECT_EQ(Entries(), before);
+      std::error_code ignored;
+      fs::remove(PathOf("out.csv"), ignored);  // left only by a failure above
     }
   }
 }
