@@ -42,6 +42,16 @@ void CheckOrConvert(bool check, const std::string& input, const fs::path& output
   (void)::logconvert::Run(options, disk);
 }
 
+// What Windows makes of a change to an input logconvert has open there
+// (shared for reading and deleting only).
+enum class OnWindows {
+  Refused,
+  // Allowed, but where the system lets a deletion wait until the last
+  // handle is closed (Wine, Windows before its POSIX deletion), the name
+  // still leads to the input, read whole as it was, until logconvert ends.
+  DeletionMayWait,
+};
+
 TEST_F(logconvert, AnInputThatChangesWhileItIsReadIsToldAndLeavesNoOutput) {
   // More than the check's first read of a megabyte, and many buffers of a
   // conversion, so that reading goes on after the change.
@@ -50,66 +60,70 @@ TEST_F(logconvert, AnInputThatChangesWhileItIsReadIsToldAndLeavesNoOutput) {
   const std::string input = Utf8Name(PathOf("in Raw.bin"));
   const fs::path path = PathOf("in Raw.bin");
   const std::string size = std::to_string(data.size());
+  const auto written = [](std::ofstream&& out) { return out.flush().good(); };
   const struct {
     const char* what;
-    std::function<void()> change;
-    std::string says;   // after the name
-    bool identity;      // the name made to lead elsewhere, which Windows refuses while the input is open
+    std::function<bool()> change;  // whether the system let it be made
+    std::string says;              // after the name
+    OnWindows windows;
   } cases[] = {
-      {"cut short", [&] { fs::resize_file(path, 30000); },
-       "changed while it was read: it shrank from " + size + " to 30000 bytes", false},
-      {"cut to nothing", [&] { fs::resize_file(path, 0); },
-       "changed while it was read: it shrank from " + size + " to 0 bytes", false},
+      {"cut short", [&] { std::error_code e; fs::resize_file(path, 30000, e); return !e; },
+       "changed while it was read: it shrank from " + size + " to 30000 bytes", OnWindows::Refused},
+      {"cut to nothing", [&] { std::error_code e; fs::resize_file(path, 0, e); return !e; },
+       "changed while it was read: it shrank from " + size + " to 0 bytes", OnWindows::Refused},
       {"grown",
-       [&] { std::ofstream(path, std::ios::binary | std::ios::app) << std::string(4096, 'x'); },
+       [&] { return written(std::ofstream(path, std::ios::binary | std::ios::app) << std::string(4096, 'x')); },
        "changed while it was read: it grew from " + size + " to " + std::to_string(data.size() + 4096) + " bytes",
-       false},
+       OnWindows::Refused},
       {"another file renamed over it",
        [&] {
          WriteFile("other", other);
-         fs::rename(PathOf("other"), path);
+         std::error_code e;
+         fs::rename(PathOf("other"), path, e);
+         return !e;
        },
-       "changed while it was read: another file took its name", true},
+       "changed while it was read: another file took its name", OnWindows::Refused},
       {"deleted and made anew",
        [&] {
-         fs::remove(path);
-         WriteFile("in Raw.bin", other);
+         std::error_code e;
+         fs::remove(path, e);
+         WriteFile("in Raw.bin", other);  // fails while a deletion waits
+         return !e;
        },
-       "changed while it was read: another file took its name", true},
-      {"deleted", [&] { fs::remove(path); },
-       "changed while it was read: its name no longer leads to it (deleted or renamed)", true},
+       "changed while it was read: another file took its name", OnWindows::DeletionMayWait},
+      {"deleted", [&] { std::error_code e; fs::remove(path, e); return !e; },
+       "changed while it was read: its name no longer leads to it (deleted or renamed)", OnWindows::DeletionMayWait},
   };
   for (const auto& c : cases) {
     for (const bool check : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (check ? ", --check" : ", -f all"));
       WriteFile("in Raw.bin", data);
       const std::set<std::string> before = Entries();
-      bool refused = false;
-      ChangingEnv disk([&] {
-        try {
-          c.change();
-        } catch (const fs::filesystem_error&) {
-          refused = true;
-        }
-      });
-      const std::string told = "\"" + input + "\" " + c.says;
+      bool made = false;
+      ChangingEnv disk([&] { made = c.change(); });
+      const bool windows = testing_support::kOpenInputsRefuseWriters;
+      const bool refused = windows && c.windows == OnWindows::Refused;
+      bool told = false;
       try {
         CheckOrConvert(check, input, PathOf("out.csv"), disk);
-        EXPECT_TRUE(refused) << "the change was not told";
       } catch (const ::logconvert::RunError& e) {
-        EXPECT_FALSE(refused);
-        EXPECT_EQ(e.what(), told);
+        told = true;
+        EXPECT_EQ(e.what(), "\"" + input + "\" " + c.says);
       }
       EXPECT_TRUE(disk.Changed());
-      if (c.identity && !testing_support::kOpenInputsCanBeReplaced) {
-        EXPECT_TRUE(refused) << "the system let the open input be replaced or deleted";
+      EXPECT_EQ(made, !refused) << (refused ? "the system let the open input be changed" : "the change failed");
+      if (refused || (!told && windows && c.windows == OnWindows::DeletionMayWait)) {
         // The input read as it was, converted whole; the file meant to
         // replace it left beside it.
+        EXPECT_FALSE(told);
+        if (!check) {
+          EXPECT_TRUE(SameBytes(ReadFile("out.csv"), LiveLog(lfAllChannels, data, kDefaultBufferSize)));
+        }
         std::error_code ignored;
-        if (!check) fs::remove(PathOf("out.csv"), ignored);
+        fs::remove(PathOf("out.csv"), ignored);
         fs::remove(PathOf("other"), ignored);
       } else {
-        EXPECT_FALSE(refused);
+        EXPECT_TRUE(told) << "the change was not told";
       }
       // No output, whole or partial, nor a temporary file beside it.
       std::set<std::string> after = Entries();
