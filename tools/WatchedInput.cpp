@@ -46,7 +46,12 @@ WatchedInput::WatchedInput(platform::Env& env, const std::string& name)
   // The name looked at after the file was opened: another file put in its
   // place in between would be read under a name that is no longer its own.
   if (const std::string change = NameChange(name_, opened_); !change.empty()) Changed(name_, "opened", change);
+  // The size before the times here, the times before the size at the end:
+  // an append under way meanwhile (a live recording's) moves the times as
+  // it begins and the size as it goes, so it shows as growth, never as a
+  // rewrite in place.
   size_ = file_->Size();
+  opened_.Times = file_->Facts().Times;
 }
 
 std::size_t WatchedInput::Read(std::span<std::uint8_t> into) {
@@ -57,7 +62,9 @@ std::size_t WatchedInput::Read(std::span<std::uint8_t> into) {
 
 void WatchedInput::CheckUnchanged() const {
   if (!size_) return;
-  if (!file_->Facts().IsSameFile(opened_)) Changed(name_, "read", "another file took its place");
+  // The times first, the size last (see the constructor).
+  const FileFacts facts = file_->Facts();
+  if (!facts.IsSameFile(opened_)) Changed(name_, "read", "another file took its place");
   if (const std::string change = NameChange(name_, opened_); !change.empty()) Changed(name_, "read", change);
   const std::uint64_t now = file_->Size();
   const std::string then = std::to_string(*size_);
@@ -66,6 +73,14 @@ void WatchedInput::CheckUnchanged() const {
   // Its size as it was, but not what was read: cut short and grown again.
   if (read_ != *size_) {
     Changed(name_, "read", "reading it gave " + std::to_string(read_) + " bytes, where it held " + then + " when opened");
+  }
+  // Its size as it was, and as much read, but written over in place: what
+  // was read may be some of each recording.
+  if (facts.Times.Modified != opened_.Times.Modified) {
+    Changed(name_, "read", "it was written over in place (its modification time moved, its size did not)");
+  }
+  if (facts.Times.Changed != opened_.Times.Changed) {
+    Changed(name_, "read", "it was changed in place (its change time moved, its size did not)");
   }
 }
 

@@ -11,10 +11,11 @@
 
 namespace logconvert {
 
-// logconvert's input, with what it was when opened: a disk file's identity
-// and size. A file that changes while it is read (cut short, grown, another
-// put in its place) would otherwise be converted or checked as a recording
-// it never was: part of the old bytes, or some of each. Other inputs (a
+// logconvert's input, with what it was when opened: a disk file's identity,
+// size and times. A file that changes while it is read (cut short, grown,
+// written over in place, another put in its place) would otherwise be
+// converted or checked as a recording it never was: part of the old bytes,
+// or some of each. Other inputs (a
 // FIFO, a device) are streams, read to their end. One owner.
 class WatchedInput final : public platform::ReadableFile {
  public:
@@ -35,8 +36,9 @@ class WatchedInput final : public platform::ReadableFile {
 
   // Once reading is over: throws RunError, naming the file and what
   // changed, when the open file or its name is no longer what was opened,
-  // or the bytes read are not the size it had then (a short read before
-  // that end included).
+  // the bytes read are not the size it had then (a short read before that
+  // end included), or its modification or change time has moved (a rewrite
+  // in place, which keeps the size).
   void CheckUnchanged() const;
 
  private:

@@ -32,6 +32,10 @@ FileError FailureError(FileFailure failure, std::uint32_t code, const std::strin
     case FileFailure::NameTaken: message = name + " already exists"; break;
     case FileFailure::Socket: message = "cannot write " + name + ": it is a socket"; break;
     case FileFailure::Changed: message = name + " changed while it was being opened"; break;
+    case FileFailure::HeldForWriting:
+      message = "cannot open " + name +
+                ": it is being written by another program; read it once that program has closed it";
+      break;
     case FileFailure::Other: message = name + because(); break;
   }
   return FileError(code, message, failure, path);

@@ -20,6 +20,7 @@ enum class FileFailure {
   NameTaken,        // the name was taken, and was not to be replaced
   Socket,           // the name leads to a socket, which takes no writes
   Changed,          // what the name leads to changed while it was opened
+  HeldForWriting,   // opening a file another program has open for writing (Windows' sharing)
 };
 
 // A failed file operation. The message names the full path and the system's
@@ -60,7 +61,8 @@ FileError NotRegularFileError(std::uint32_t code, const std::string& path);
 // `failure` of `path` (as the caller named it), with the system's `code`
 // (0 for Socket and Changed, which have none), worded as logconvert tells
 // it: "cannot open \"<path>\": <reason>", "error writing \"<path>\": <reason>",
-// "\"<path>\" already exists", ... without a final period.
+// "\"<path>\" already exists", "cannot open \"<path>\": it is being written
+// by another program; ...", ... without a final period.
 FileError FailureError(FileFailure failure, std::uint32_t code, const std::string& path);
 
 }  // namespace platform

@@ -19,9 +19,10 @@ inline constexpr const char* kOpenRecordingsStay = "Windows refuses to put anoth
 // the writer must notice.
 inline constexpr bool kOpenLogFilesCanBeDeleted = !LOGGER_TESTS_ON_WINDOWS;
 
-// Windows refuses to delete a file, or to put another in its place, while
-// it is open to read without delete sharing, as logconvert opens its input;
-// POSIX lets both happen, and the reader must notice.
-inline constexpr bool kOpenInputsCanBeReplaced = !LOGGER_TESTS_ON_WINDOWS;
+// Windows refuses to write a file, cut it short, or put another in its
+// place, while it is open to read without write sharing, as logconvert
+// opens its input (shared for reading and deleting); POSIX lets all of it
+// happen, and the reader must notice.
+inline constexpr bool kOpenInputsRefuseWriters = LOGGER_TESTS_ON_WINDOWS;
 
 }  // namespace testing_support

@@ -1,16 +1,19 @@
 // logconvert's cases that only Windows has: standard output's line ends,
-// the NUL device as the output, and replacing a file by Windows' rules.
+// the NUL device as the output, replacing a file by Windows' rules, and an
+// input still being written refused at its open.
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "LogconvertFixture.h"
+#include "platform/Env.h"
 
 namespace logconvert_testing {
 namespace {
@@ -119,6 +122,30 @@ TEST_F(logconvert, ReplacesAnExistingOutputWhole) {
     EXPECT_EQ(holder.Contents(), "held contents");
   }
   EXPECT_EQ(ReadFile("in Single.csv"), "held contents");
+}
+
+TEST_F(logconvert, RefusesAnInputStillBeingWrittenAtItsOpen) {
+  // Created and held as the logger holds its log file during a run.
+  const auto data = BoardData(3000, 16);
+  std::unique_ptr<platform::WritableFile> writer = platform::DefaultEnv().CreateNew(Utf8Name(PathOf("in Raw.bin")));
+  ASSERT_NE(writer, nullptr);
+  writer->Append(data);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-f", "all", "in Raw.bin"},
+                                               std::vector<std::string>{"--check", "in Raw.bin"}}) {
+    SCOPED_TRACE(args.front());
+    const Outcome r = Run(args);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err,
+              "logconvert: cannot open \"in Raw.bin\": it is being written by another program; read it once that "
+              "program has closed it\n");
+    EXPECT_EQ(Entries(), std::set<std::string>{"in Raw.bin"});
+  }
+  // Closed, it converts.
+  writer->Close();
+  const Outcome r = Run({"-f", "all", "in Raw.bin"});
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_TRUE(SameBytes(ReadFile("in All.csv"), LiveLog(format::lfAllChannels, data, kDefaultBufferSize)));
 }
 
 }  // namespace

@@ -385,11 +385,18 @@ class SystemEnv final : public Env {
   // NTFS journals the entry with the file's creation.
   void SyncFolderOf(const std::string&) override {}
 
+  // Without write sharing: no program can write the file while it is
+  // read, and one that is writing it (the logger, during its run) makes the
+  // open fail, where read along it would give a recording cut off at some
+  // moment of its run.
   std::unique_ptr<ReadableFile> OpenRead(const std::string& name) override {
     win32::UniqueHandle handle(::CreateFileW(win32::Widen(name).c_str(), GENERIC_READ,
-                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!handle) throw FailureError(FileFailure::Open, ::GetLastError(), name);
+    if (!handle) {
+      const DWORD err = ::GetLastError();
+      throw FailureError(err == ERROR_SHARING_VIOLATION ? FileFailure::HeldForWriting : FileFailure::Open, err, name);
+    }
     return std::make_unique<InputFile>(std::move(handle), FullPath(name));
   }
 
