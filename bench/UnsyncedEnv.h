@@ -37,6 +37,7 @@ class UnsyncedEnv final : public platform::Env {
     void StartWriteback(std::uint64_t, std::uint64_t) noexcept override {}
     void Sync() override {}
     bool Deleted() const override { return file_->Deleted(); }
+    std::uint64_t Size() const override { return file_->Size(); }
     void Close() override { file_->Close(); }
 
    private:

@@ -35,8 +35,9 @@ namespace logging {
 //
 // Start it once the file is open: it first makes the file's name durable
 // (its folder's entry). A sync or that folder sync that fails, or a file
-// found deleted at a sync, is reported to the window with WM_WRITEFAILED,
-// as a failed write is: the data may be lost, so the run must halt.
+// found deleted or cut short by another program at a sync, is reported to
+// the window with WM_WRITEFAILED, as a failed write is: the data may be
+// lost, so the run must halt.
 //
 // Appended and KeepWithinBound belong to the writer's thread; Finish to the
 // owner's, after the writer's last append.
@@ -91,6 +92,10 @@ class TSyncThread : public platform::TThread {
   Step BeginSync(Clock::time_point now) REQUIRES(mutex_);
   // Runs the sync NextStep began; false once it has failed.
   bool SyncNow();
+  // What another program has cut off the end of the file: the bytes
+  // appended that it no longer holds. Exact while the writer is between
+  // appends; one it is making as the size is looked up may count in part.
+  std::uint64_t BytesCutOff() const;
   // How long the oldest byte not yet durable has waited for the disk.
   Clock::duration OldestUnsyncedAge(Clock::time_point now) const REQUIRES(mutex_);
   std::string BehindText(Clock::time_point now) const REQUIRES(mutex_);

@@ -19,6 +19,11 @@ inline constexpr const char* kOpenRecordingsStay = "Windows refuses to put anoth
 // the writer must notice.
 inline constexpr bool kOpenLogFilesCanBeDeleted = !LOGGER_TESTS_ON_WINDOWS;
 
+// Windows refuses another program's cut of a log file being written (it is
+// opened without write sharing, and a cut needs write access); POSIX lets
+// it happen, and the writer must notice.
+inline constexpr bool kOpenLogFilesCanBeCut = !LOGGER_TESTS_ON_WINDOWS;
+
 // Windows refuses to delete a file, or to put another in its place, while
 // it is open to read without delete sharing, as logconvert opens its input;
 // POSIX lets both happen, and the reader must notice.
