@@ -17,6 +17,9 @@ class UnsyncedEnv final : public platform::Env {
     if (!file) return nullptr;
     return std::make_unique<Unsynced>(std::move(file));
   }
+  std::string_view MemoryFileSystemOf(const std::string& path) override {
+    return platform::DefaultEnv().MemoryFileSystemOf(path);
+  }
   void SyncFolderOf(const std::string&) override {}
   std::unique_ptr<platform::ReadableFile> OpenRead(const std::string& name) override {
     return platform::DefaultEnv().OpenRead(name);

@@ -256,6 +256,12 @@ class Env {
   // someone else took first included.
   virtual std::unique_ptr<WritableFile> CreateNew(const std::string& name) = 0;
 
+  // The kind of file system `path` is on ("tmpfs", "ramfs") when it keeps
+  // its files in memory only, so that a power cut or a restart takes them
+  // whole; empty when it keeps them on a disk or cannot tell (always on
+  // Windows).
+  virtual std::string_view MemoryFileSystemOf(const std::string& path) = 0;
+
   // Makes the entry of the file `path` in its folder durable, so that the
   // file's name survives a power cut as well as its data (fsync of the
   // folder on Linux; nothing on Windows, where NTFS journals the entry with

@@ -197,6 +197,36 @@ TEST_F(FaultMatrixTest, ALogFileCutShortDuringTheRunIsToldAndTheRunHalted) {
   StopAfterTheHalt(*told);
 }
 
+// Whether /dev/shm is a tmpfs, from the system's table of mounts rather
+// than from the call under test.
+bool DevShmIsTmpfs() {
+  std::ifstream mounts("/proc/self/mounts");
+  std::string device, point, type;
+  std::string rest;
+  while (mounts >> device >> point >> type && std::getline(mounts, rest)) {
+    if (point == "/dev/shm") return type == "tmpfs";
+  }
+  return false;
+}
+
+// A run recorded to a tmpfs keeps nothing over a power cut or a restart:
+// the run log says so, once.
+TEST_F(FaultMatrixTest, ARunRecordedInMemoryOnlyIsToldOnce) {
+  if (!DevShmIsTmpfs()) GTEST_SKIP() << "no tmpfs at /dev/shm here";
+  const ScratchDirectory inMemory("/dev/shm");
+  window_.Format = format::lfRaw;
+  commands_.GoButtonClick();
+  ASSERT_TRUE(Until([] { return sim::WordsDelivered() >= kBufferBytes / 4; }));
+  commands_.StopButtonClick();
+  window_.ProcessMessages();
+  ASSERT_EQ(ScratchDirectory::Files().size(), 1u);
+  EXPECT_EQ(std::count(window_.Log.begin(), window_.Log.end(),
+                       "The log file is in memory only (tmpfs): a power cut, or any restart of the machine, takes all "
+                       "of it, not just the last second."),
+            1);
+  EXPECT_EQ(window_.Log.back(), "Worker thread exiting with 995.");
+}
+
 TEST_F(FaultMatrixTest, AWorkingDirectoryThatCannotBeWrittenEndsTheRunWithItsReason) {
   FaultEnv readOnly;
   readOnly.RefuseCreate(testing_support::ReadOnlyCode());

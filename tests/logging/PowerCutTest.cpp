@@ -66,6 +66,15 @@ class PowerCutTest : public ::testing::Test {
     return writer;
   }
 
+  // The run-log lines posted so far.
+  std::vector<std::string> TakeTexts() {
+    std::vector<std::string> texts;
+    for (const auto& n : window_.TakeAll()) {
+      if (n.Msg == WM_LOGTEXT) texts.push_back(n.Text);
+    }
+    return texts;
+  }
+
   // The run-log lines of a run that asks for the halt once: those up to
   // WM_WRITEFAILED, then the rest, with buffer `next` handed over after the
   // halt and the writer ended.
@@ -215,6 +224,31 @@ TEST_F(PowerCutTest, ADiskThatFallsBehindTheBoundIsToldAndTheWriterWaitsForIt) {
   EXPECT_EQ(record.Synced, record.Appended);
   takeTexts();
   EXPECT_EQ(texts.size(), 2u) << texts.back();
+}
+
+// A file system that keeps its files in memory loses the whole file at a
+// power cut, whatever the syncs do: the run log says so once, as the file is
+// made; a file on a disk gives no such line.
+TEST_F(PowerCutTest, ALogFileKeptInMemoryOnlyIsToldOnceAsItIsMade) {
+  const struct {
+    const char* kind;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"", {}},
+      {"tmpfs",
+       {"The log file is in memory only (tmpfs): a power cut, or any restart of the machine, takes all of it, not "
+        "just the last second."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(*c.kind ? c.kind : "on a disk");
+    testing_support::ScratchDirectory::RemoveFiles();
+    fs_ = std::make_unique<FaultEnv>();
+    if (*c.kind) fs_->KeepFilesInMemory(c.kind);
+    auto writer = MakeWriter(format::lfRaw, std::chrono::milliseconds(1));
+    for (std::uint32_t b = 0; b < 3; ++b) writer->PutItem(ScanBuffer(b));
+    writer.reset();
+    EXPECT_EQ(TakeTexts(), c.texts);
+  }
 }
 
 // Another program's cut of the log file (`: > FILE`, a truncate) takes what

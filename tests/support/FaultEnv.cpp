@@ -142,6 +142,11 @@ void FaultEnv::CutShortAt(std::uint64_t byte, std::uint64_t length) {
   cutShortTo_ = length;
 }
 
+void FaultEnv::KeepFilesInMemory(std::string kind) {
+  platform::MutexLock lock(mutex_);
+  memoryKind_ = std::move(kind);
+}
+
 bool FaultEnv::PowerCut() const {
   platform::MutexLock lock(mutex_);
   return powerCut_;
@@ -169,6 +174,14 @@ std::unique_ptr<platform::WritableFile> FaultEnv::CreateNew(const std::string& n
   if (!real) return nullptr;
   files_.push_back(FileRecord{real->Path()});
   return std::make_unique<FaultFile>(*this, files_.size() - 1, std::move(real));
+}
+
+std::string_view FaultEnv::MemoryFileSystemOf(const std::string& path) {
+  {
+    platform::MutexLock lock(mutex_);
+    if (!memoryKind_.empty()) return memoryKind_;
+  }
+  return platform::DefaultEnv().MemoryFileSystemOf(path);
 }
 
 void FaultEnv::SyncFolderOf(const std::string& path) {

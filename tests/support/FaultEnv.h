@@ -24,14 +24,15 @@ enum class CutTail { Drop, KeepSome, ZeroFill };
 // An environment for tests, in the spirit of a fault-injecting storage
 // layer: files are created through the system's (platform::DefaultEnv), and
 // every append and sync goes through here, where it can be failed, the
-// file cut short as another program would, and a power cut simulated.
-// After the power cut nothing more reaches the disk (appends and syncs
-// still answer success: the machine is gone, and what the program does
-// next is never seen); ApplyCut then leaves each file as the disk would
-// have it: what the last completed sync covered, and of the rest only what
-// the CutTail says. A file whose folder entry was never synced is gone
-// altogether. Files are read, and result files written, through the
-// system's as well, where a read or a write can be failed. Thread-safe.
+// file cut short as another program would, and a power cut simulated; the
+// file system can say it keeps its files in memory. After the power cut
+// nothing more reaches the disk (appends and syncs still answer success:
+// the machine is gone, and what the program does next is never seen);
+// ApplyCut then leaves each file as the disk would have it: what the last
+// completed sync covered, and of the rest only what the CutTail says. A
+// file whose folder entry was never synced is gone altogether. Files are
+// read, and result files written, through the system's as well, where a
+// read or a write can be failed. Thread-safe.
 class FaultEnv final : public platform::Env {
  public:
   // What happened to one file, by the order of creation.
@@ -79,6 +80,9 @@ class FaultEnv final : public platform::Env {
   // a cut to 0). The records go on counting what the program appended.
   // POSIX only: Windows lets no other program write a log file.
   void CutShortAt(std::uint64_t byte, std::uint64_t length);
+  // The file system says it keeps its files in memory only, as `kind`
+  // ("tmpfs", "ramfs") names it.
+  void KeepFilesInMemory(std::string kind);
 
   bool PowerCut() const;
   std::vector<FileRecord> Files() const;
@@ -92,6 +96,7 @@ class FaultEnv final : public platform::Env {
 
   // platform::Env
   std::unique_ptr<platform::WritableFile> CreateNew(const std::string& name) override;
+  std::string_view MemoryFileSystemOf(const std::string& path) override;
   void SyncFolderOf(const std::string& path) override;
   std::unique_ptr<platform::ReadableFile> OpenRead(const std::string& name) override;
   // The system's, unchanged: a reader of blocks is not among what these tests fail.
@@ -131,6 +136,7 @@ class FaultEnv final : public platform::Env {
   unsigned cutAfterSync_ GUARDED_BY(mutex_) = 0;
   std::optional<std::uint64_t> cutShortAt_ GUARDED_BY(mutex_);
   std::uint64_t cutShortTo_ GUARDED_BY(mutex_) = 0;
+  std::string memoryKind_ GUARDED_BY(mutex_);
 };
 
 }  // namespace testing_support

@@ -1,8 +1,10 @@
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -431,6 +433,17 @@ class SystemEnv final : public Env {
     // to lose the run: the lock only informs cooperating programs.
     if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && !NoLockSupport(errno)) throw CreateError(Code(errno), path);
     return std::make_unique<LogFile>(std::move(fd), path);
+  }
+
+  std::string_view MemoryFileSystemOf(const std::string& path) override {
+    struct statfs fs {};
+    if (::statfs(path.c_str(), &fs) != 0) return {};
+    // f_type is signed on some architectures; the magic numbers are 32 bits.
+    switch (static_cast<std::uint32_t>(fs.f_type)) {
+      case TMPFS_MAGIC: return "tmpfs";
+      case RAMFS_MAGIC: return "ramfs";
+      default: return {};
+    }
   }
 
   void SyncFolderOf(const std::string& path) override {

@@ -390,6 +390,9 @@ class SystemEnv final : public Env {
     return std::make_unique<LogFile>(std::move(handle), path);
   }
 
+  // Windows has no file system of its own kept in memory only.
+  std::string_view MemoryFileSystemOf(const std::string&) override { return {}; }
+
   // NTFS journals the entry with the file's creation.
   void SyncFolderOf(const std::string&) override {}
 
