@@ -92,10 +92,6 @@ class TSyncThread : public platform::TThread {
   Step BeginSync(Clock::time_point now) REQUIRES(mutex_);
   // Runs the sync NextStep began; false once it has failed.
   bool SyncNow();
-  // What another program has cut off the end of the file: the bytes
-  // appended that it no longer holds. Exact while the writer is between
-  // appends; one it is making as the size is looked up may count in part.
-  std::uint64_t BytesCutOff() const;
   // How long the oldest byte not yet durable has waited for the disk.
   Clock::duration OldestUnsyncedAge(Clock::time_point now) const REQUIRES(mutex_);
   std::string BehindText(Clock::time_point now) const REQUIRES(mutex_);
