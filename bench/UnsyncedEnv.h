@@ -17,6 +17,9 @@ class UnsyncedEnv final : public platform::Env {
     if (!file) return nullptr;
     return std::make_unique<Unsynced>(std::move(file));
   }
+  std::string_view MemoryFileSystemOf(const std::string& path) override {
+    return platform::DefaultEnv().MemoryFileSystemOf(path);
+  }
   void SyncFolderOf(const std::string&) override {}
   std::unique_ptr<platform::ReadableFile> OpenRead(const std::string& name) override {
     return platform::DefaultEnv().OpenRead(name);
@@ -37,6 +40,7 @@ class UnsyncedEnv final : public platform::Env {
     void StartWriteback(std::uint64_t, std::uint64_t) noexcept override {}
     void Sync() override {}
     bool Deleted() const override { return file_->Deleted(); }
+    std::uint64_t Size() const override { return file_->Size(); }
     void Close() override { file_->Close(); }
 
    private:

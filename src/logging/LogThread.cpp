@@ -38,6 +38,10 @@ TLogThread::~TLogThread() {
 void TLogThread::OpenFN(std::string_view Suffix) {
   OpenLogFile(LogFil, Suffix, Settings.LogFormat, platform::Now(), FileEnv);
   if (!LogFil) return;
+  // Once, as the file is made: no sync keeps such a file over a power cut.
+  if (std::string warning = MemoryOnlyWarning(FileEnv, LogFil->Path()); !warning.empty()) {
+    PostLogText(hDepthWnd, std::move(warning));
+  }
   LogLength = format::HeaderLine(Settings.LogFormat).size();
   Syncer = std::make_unique<TSyncThread>(*LogFil, FileEnv, hDepthWnd, SyncInterval, UnsyncedBound);
   Syncer->Appended(LogLength);

@@ -49,4 +49,11 @@ void OpenLogFile(std::unique_ptr<platform::WritableFile>& logFil, std::string_vi
   }
 }
 
+std::string MemoryOnlyWarning(platform::Env& env, const std::string& path) {
+  const std::string_view kind = env.MemoryFileSystemOf(path);
+  if (kind.empty()) return {};
+  return "The log file is in memory only (" + std::string(kind) +
+         "): a power cut, or any restart of the machine, takes all of it, not just the last second.";
+}
+
 }  // namespace logging

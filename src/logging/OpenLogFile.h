@@ -25,4 +25,9 @@ std::string LogFileName(const platform::LocalTime& time, std::string_view suffix
 void OpenLogFile(std::unique_ptr<platform::WritableFile>& logFil, std::string_view suffix, std::uint8_t logFormat,
                  const platform::LocalTime& time, platform::Env& env);
 
+// The run-log line for a log file at `path` on a file system kept in memory
+// only (as `env` tells), where no sync keeps anything over a power cut;
+// empty for one on a disk.
+std::string MemoryOnlyWarning(platform::Env& env, const std::string& path);
+
 }  // namespace logging

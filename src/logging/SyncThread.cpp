@@ -146,9 +146,21 @@ bool TSyncThread::SyncNow() {
   std::string failure;
   try {
     file_.Sync();
-    // A file without a name is lost however well it is synced.
+    // Counted before the size is looked up, so an append that ends meanwhile
+    // can only make the file look longer, never cut; one going on as the
+    // size is looked up may leave the loss told short by part of its block.
+    std::uint64_t appended = 0;
+    {
+      platform::MutexLock lock(mutex_);
+      appended = appended_;
+    }
+    // A file without a name is lost however well it is synced, and so is
+    // what another program cut off the end of one.
     if (file_.Deleted()) {
       failure = "The log file \"" + file_.Path() + "\" was deleted during the run; what it held is lost.";
+    } else if (const std::uint64_t size = file_.Size(); size < appended) {
+      failure = "The log file \"" + file_.Path() + "\" was cut short by another program: " +
+                std::to_string(appended - size) + " bytes of it are lost.";
     }
   } catch (const platform::FileError& e) {
     failure = e.what();

@@ -35,8 +35,9 @@ namespace logging {
 //
 // Start it once the file is open: it first makes the file's name durable
 // (its folder's entry). A sync or that folder sync that fails, or a file
-// found deleted at a sync, is reported to the window with WM_WRITEFAILED,
-// as a failed write is: the data may be lost, so the run must halt.
+// found deleted or cut short by another program at a sync, is reported to
+// the window with WM_WRITEFAILED, as a failed write is: the data may be
+// lost, so the run must halt.
 //
 // Appended and KeepWithinBound belong to the writer's thread; Finish to the
 // owner's, after the writer's last append.

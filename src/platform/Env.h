@@ -126,9 +126,12 @@ class WritableFile {
   // The full path the file was created under.
   virtual const std::string& Path() const noexcept = 0;
 
-  // Appends all of `bytes`. Throws FileError ("Error <code> writing <path>:
-  // <reason>."); the file is then cut back to where this append began, so
-  // it never ends in part of a block.
+  // Appends all of `bytes` at the file's end as it is now: after another
+  // program has cut the file short they follow what it left, so the file
+  // stays short (and Size tells it) instead of growing back behind a hole.
+  // Throws FileError ("Error <code> writing <path>: <reason>."); the file is
+  // then cut back to where this append began, so it never ends in part of a
+  // block.
   virtual void Append(std::span<const std::uint8_t> bytes) = 0;
 
   // Asks the system to start writing bytes [offset, offset + length) to the
@@ -145,6 +148,12 @@ class WritableFile {
   // Whether the file has lost its name (deleted, or its folder removed):
   // what it holds can no longer be found.
   virtual bool Deleted() const = 0;
+
+  // The open file's size now: less than all that was appended once another
+  // program has cut it short (`: > FILE`). Windows lets no other program
+  // write the file, so there it is never cut. Throws FileError ("Error
+  // <code> reading <path>: <reason>.").
+  virtual std::uint64_t Size() const = 0;
 
   // Closes the file; throws FileError ("Error <code> closing <path>:
   // <reason>.") when the system reports a failure.
@@ -246,6 +255,12 @@ class Env {
   // FileError ("Cannot create file \"<path>\". <reason>") otherwise, a lock
   // someone else took first included.
   virtual std::unique_ptr<WritableFile> CreateNew(const std::string& name) = 0;
+
+  // The kind of file system `path` is on ("tmpfs", "ramfs") when it keeps
+  // its files in memory only, so that a power cut or a restart takes them
+  // whole; empty when it keeps them on a disk or cannot tell (always on
+  // Windows).
+  virtual std::string_view MemoryFileSystemOf(const std::string& path) = 0;
 
   // Makes the entry of the file `path` in its folder durable, so that the
   // file's name survives a power cut as well as its data (fsync of the

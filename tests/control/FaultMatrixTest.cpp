@@ -63,6 +63,33 @@ class FaultMatrixTest : public ::testing::Test {
     return nullptr;
   }
 
+  // A Raw run at 1e6 words/s, four buffers into it: its log file, or an
+  // empty path (with a failure) on a hang.
+  fs::path RunUnderWay() {
+    window_.Format = format::lfRaw;
+    window_.Rate = "1000000";
+    commands_.GoButtonClick();
+    if (!Until([] { return sim::WordsDelivered() >= 4 * kBufferBytes / 4; })) {
+      ADD_FAILURE() << "the board delivered too little";
+      return {};
+    }
+    const std::vector<fs::path> files = ScratchDirectory::Files();
+    if (files.size() != 1) {
+      ADD_FAILURE() << files.size() << " log files";
+      return {};
+    }
+    return files[0];
+  }
+
+  // Stops a run that asked for the halt: it asked once, and said `told` once.
+  void StopAfterTheHalt(const std::string& told) {
+    commands_.StopButtonClick();
+    EXPECT_EQ(commands_.State(), RunState::Idle);
+    window_.ProcessMessages();
+    EXPECT_EQ(window_.WriteFailures, 1);
+    EXPECT_EQ(std::count(window_.Log.begin(), window_.Log.end(), told), 1);
+  }
+
   // Raw words as the simulated board sends them: channel i % 8 for the
   // i-th word of the run, so a gap or repeat shows.
   static void ExpectWholeScansFromTheStart(const std::string& raw) {
@@ -135,23 +162,69 @@ TEST_F(FaultMatrixTest, ADiskTooSlowToKeepTheDataDurableIsToldAndTheRunHalted) {
 // whole run with it unseen: the writer notices at its next sync, says so
 // and asks for the halt, as after a failed write.
 TEST_F(FaultMatrixTest, ALogFileDeletedDuringTheRunIsToldAndTheRunHalted) {
-  window_.Format = format::lfRaw;
-  window_.Rate = "1000000";
-  commands_.GoButtonClick();
-  ASSERT_TRUE(Until([] { return sim::WordsDelivered() >= 4 * kBufferBytes / 4; }));
-  const std::vector<fs::path> files = ScratchDirectory::Files();
-  ASSERT_EQ(files.size(), 1u);
-  ASSERT_TRUE(fs::remove(files[0]));
+  const fs::path file = RunUnderWay();
+  ASSERT_FALSE(file.empty());
+  ASSERT_TRUE(fs::remove(file));
   ASSERT_TRUE(Until([&] { return window_.WriteFailures > 0; }));
   const std::string* told = LogLineStartingWith("The log file \"");
   ASSERT_NE(told, nullptr);
-  EXPECT_EQ(*told, "The log file \"" + (scratch_.Path() / files[0].filename()).string() +
+  EXPECT_EQ(*told, "The log file \"" + (scratch_.Path() / file.filename()).string() +
                        "\" was deleted during the run; what it held is lost.");
+  StopAfterTheHalt(*told);
+}
+
+// A log file cut short by another program (`: > FILE`) mid-run would go on
+// growing behind a hole where the cut-off data was, and the run read as
+// normal: the writer notices at its next sync, says how much is lost and
+// asks for the halt.
+TEST_F(FaultMatrixTest, ALogFileCutShortDuringTheRunIsToldAndTheRunHalted) {
+  const fs::path file = RunUnderWay();
+  ASSERT_FALSE(file.empty());
+  const std::uintmax_t held = fs::file_size(file);
+  fs::resize_file(file, 0);
+  ASSERT_TRUE(Until([&] { return window_.WriteFailures > 0; }));
+  const std::string start =
+      "The log file \"" + (scratch_.Path() / file.filename()).string() + "\" was cut short by another program: ";
+  const std::string end = " bytes of it are lost.";
+  const std::string* told = LogLineStartingWith(start);
+  ASSERT_NE(told, nullptr) << window_.Log.back();
+  ASSERT_TRUE(told->ends_with(end)) << *told;
+  const std::uint64_t lost = std::stoull(told->substr(start.size(), told->size() - start.size() - end.size()));
+  // At least what the file held when it was looked at, but for a block the
+  // writer may have been appending as the size was looked up.
+  EXPECT_GE(lost + kBufferBytes, held) << *told;
+  EXPECT_LE(lost, sim::WordsDelivered() * 4) << *told;
+  StopAfterTheHalt(*told);
+}
+
+// Whether /dev/shm is a tmpfs, from the system's table of mounts rather
+// than from the call under test.
+bool DevShmIsTmpfs() {
+  std::ifstream mounts("/proc/self/mounts");
+  std::string device, point, type;
+  std::string rest;
+  while (mounts >> device >> point >> type && std::getline(mounts, rest)) {
+    if (point == "/dev/shm") return type == "tmpfs";
+  }
+  return false;
+}
+
+// A run recorded to a tmpfs keeps nothing over a power cut or a restart:
+// the run log says so, once.
+TEST_F(FaultMatrixTest, ARunRecordedInMemoryOnlyIsToldOnce) {
+  if (!DevShmIsTmpfs()) GTEST_SKIP() << "no tmpfs at /dev/shm here";
+  const ScratchDirectory inMemory("/dev/shm");
+  window_.Format = format::lfRaw;
+  commands_.GoButtonClick();
+  ASSERT_TRUE(Until([] { return sim::WordsDelivered() >= kBufferBytes / 4; }));
   commands_.StopButtonClick();
-  EXPECT_EQ(commands_.State(), RunState::Idle);
   window_.ProcessMessages();
-  EXPECT_EQ(window_.WriteFailures, 1);
-  EXPECT_EQ(std::count(window_.Log.begin(), window_.Log.end(), *told), 1);
+  ASSERT_EQ(ScratchDirectory::Files().size(), 1u);
+  EXPECT_EQ(std::count(window_.Log.begin(), window_.Log.end(),
+                       "The log file is in memory only (tmpfs): a power cut, or any restart of the machine, takes all "
+                       "of it, not just the last second."),
+            1);
+  EXPECT_EQ(window_.Log.back(), "Worker thread exiting with 995.");
 }
 
 TEST_F(FaultMatrixTest, AWorkingDirectoryThatCannotBeWrittenEndsTheRunWithItsReason) {

@@ -77,6 +77,8 @@ TEST(LogFileName, ReadsWhatTheLoggerWritesAndNothingElse) {
       {"20230229_000000 100000 Hz @ 1 Raw.bin", std::nullopt, 100000, 1, false},
       {"20240102_240000 100000 Hz @ 1 Raw.bin", std::nullopt, 100000, 1, false},
       {"2024010_030405 100000 Hz @ 1 Raw.bin", std::nullopt, 100000, 1, false},
+      // The logger's name past the year 9999: read as having no start.
+      {"100000101_000000 100000 Hz @ 1 Raw.bin", std::nullopt, 100000, 1, false},
       {"recording.bin", std::nullopt, std::nullopt, std::nullopt, false},
       {"", std::nullopt, std::nullopt, std::nullopt, false},
   };

@@ -28,6 +28,8 @@ TEST(LogFileName, TimeSuffixAndExtension) {
       {kTime, 5, 1, "20240102_030405 100000 Hz @ 1D"},
       {kTime, 255, 1, "20240102_030405 100000 Hz @ 1D"},
       {{2031, 12, 31, 23, 59, 59}, format::lfRaw, 1, "20311231_235959 100000 Hz @ 1D Raw.bin"},
+      // Past the year 9999 the year takes the digits it needs.
+      {{10000, 1, 1, 0, 0, 0}, format::lfRaw, 1, "100000101_000000 100000 Hz @ 1D Raw.bin"},
       {kTime, format::lfAllChannels, 2, "20240102_030405 100000 Hz @ 1D (2) All.csv"},
       {kTime, format::lfRaw, 13, "20240102_030405 100000 Hz @ 1D (13) Raw.bin"},
       {kTime, 7, 3, "20240102_030405 100000 Hz @ 1D (3)"},

@@ -19,6 +19,7 @@
 #include "support/PollUntil.h"
 #include "support/ScratchDirectory.h"
 #include "support/SystemWording.h"
+#include "support/TestPlatform.h"
 
 namespace logging {
 namespace {
@@ -63,6 +64,38 @@ class PowerCutTest : public ::testing::Test {
     writer->OpenFN("100 Hz @ 1");
     writer->Start();
     return writer;
+  }
+
+  // The run-log lines posted so far.
+  std::vector<std::string> TakeTexts() {
+    std::vector<std::string> texts;
+    for (const auto& n : window_.TakeAll()) {
+      if (n.Msg == WM_LOGTEXT) texts.push_back(n.Text);
+    }
+    return texts;
+  }
+
+  // The run-log lines of a run that asks for the halt once: those up to
+  // WM_WRITEFAILED, then the rest, with buffer `next` handed over after the
+  // halt and the writer ended.
+  std::vector<std::string> TextsOfAHaltedRun(std::unique_ptr<TLogThread>& writer, std::uint32_t next) {
+    std::vector<std::string> texts;
+    for (bool halted = false; !halted;) {
+      const auto n = window_.Take(testing_support::kHangDeadline);
+      if (!n) {
+        ADD_FAILURE() << "no WM_WRITEFAILED";
+        return texts;
+      }
+      if (n->Msg == WM_LOGTEXT) texts.push_back(n->Text);
+      halted = n->Msg == WM_WRITEFAILED;
+    }
+    writer->PutItem(ScanBuffer(next));
+    writer.reset();
+    for (const auto& n : window_.TakeAll()) {
+      if (n.Msg == WM_LOGTEXT) texts.push_back(n.Text);
+      EXPECT_NE(n.Msg, WM_WRITEFAILED) << "the halt asked for twice";
+    }
+    return texts;
   }
 
   testing_support::ScratchDirectory scratch_;
@@ -142,20 +175,8 @@ TEST_F(PowerCutTest, ARefusedSyncIsReportedAndHaltsTheRun) {
   fs_->RefuseSync(1, testing_support::IoErrorCode());  // Raw: no header, the first buffer's
   auto writer = MakeWriter(format::lfRaw, std::chrono::milliseconds(0));
   writer->PutItem(ScanBuffer(0));
-  std::vector<std::string> texts;
-  bool halted = false;
-  while (!halted) {
-    const auto n = window_.Take(testing_support::kHangDeadline);
-    ASSERT_TRUE(n) << "no WM_WRITEFAILED";
-    if (n->Msg == WM_LOGTEXT) texts.push_back(n->Text);
-    halted = n->Msg == WM_WRITEFAILED;
-  }
-  writer->PutItem(ScanBuffer(1));
-  writer.reset();
+  const std::vector<std::string> texts = TextsOfAHaltedRun(writer, 1);
   const auto record = fs_->Files().at(0);
-  for (const auto& n : window_.TakeAll()) {
-    if (n.Msg == WM_LOGTEXT) texts.push_back(n.Text);
-  }
   const std::string expected = platform::IoError(testing_support::IoErrorCode(), "syncing", record.Path).what();
   ASSERT_EQ(texts, std::vector<std::string>{expected});
   EXPECT_EQ(record.Appended, kBufferBytes) << "nothing is appended after a refused sync";
@@ -203,6 +224,56 @@ TEST_F(PowerCutTest, ADiskThatFallsBehindTheBoundIsToldAndTheWriterWaitsForIt) {
   EXPECT_EQ(record.Synced, record.Appended);
   takeTexts();
   EXPECT_EQ(texts.size(), 2u) << texts.back();
+}
+
+// A file system that keeps its files in memory loses the whole file at a
+// power cut, whatever the syncs do: the run log says so once, as the file is
+// made; a file on a disk gives no such line.
+TEST_F(PowerCutTest, ALogFileKeptInMemoryOnlyIsToldOnceAsItIsMade) {
+  const struct {
+    const char* kind;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"", {}},
+      {"tmpfs",
+       {"The log file is in memory only (tmpfs): a power cut, or any restart of the machine, takes all of it, not "
+        "just the last second."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(*c.kind ? c.kind : "on a disk");
+    testing_support::ScratchDirectory::RemoveFiles();
+    fs_ = std::make_unique<FaultEnv>();
+    if (*c.kind) fs_->KeepFilesInMemory(c.kind);
+    auto writer = MakeWriter(format::lfRaw, std::chrono::milliseconds(1));
+    for (std::uint32_t b = 0; b < 3; ++b) writer->PutItem(ScanBuffer(b));
+    writer.reset();
+    EXPECT_EQ(TakeTexts(), c.texts);
+  }
+}
+
+// Another program's cut of the log file (`: > FILE`, a truncate) takes what
+// the file held: the next sync finds the file shorter than all appended,
+// says how much is lost and asks for the halt, as for a deleted file. The
+// file stays as the cut left it, followed by what came after.
+TEST_F(PowerCutTest, ALogFileCutShortByAnotherProgramIsToldWithWhatItLostAndHaltsTheRun) {
+  if (!testing_support::kOpenLogFilesCanBeCut) GTEST_SKIP() << "Windows lets no other program cut a log file";
+  const WholeRun run = ExpectedRun(format::lfRaw, 3);
+  for (const std::uint64_t cutTo : {std::uint64_t{0}, std::uint64_t{1000}}) {
+    SCOPED_TRACE("cut to " + std::to_string(cutTo) + " bytes");
+    testing_support::ScratchDirectory::RemoveFiles();
+    fs_ = std::make_unique<FaultEnv>();
+    fs_->CutShortAt(kBufferBytes, cutTo);  // after the first buffer
+    auto writer = MakeWriter(format::lfRaw, std::chrono::milliseconds(0));
+    writer->PutItem(ScanBuffer(0));
+    writer->PutItem(ScanBuffer(1));
+    const std::vector<std::string> texts = TextsOfAHaltedRun(writer, 2);
+    const std::string path = fs_->Files().at(0).Path;
+    EXPECT_EQ(texts, std::vector<std::string>{"The log file \"" + path + "\" was cut short by another program: " +
+                                              std::to_string(kBufferBytes - cutTo) + " bytes of it are lost."});
+    EXPECT_EQ(testing_support::ScratchDirectory::OnlyFileContents(),
+              run.Bytes.substr(0, cutTo) + run.Bytes.substr(kBufferBytes, kBufferBytes))
+        << "nothing is appended after the halt, and no hole stands for what was cut off";
+  }
 }
 
 // A disk that keeps up is never waited for or told about.

@@ -184,6 +184,32 @@ TEST(WritableFile, DeletingItOrItsFolderIsRefusedOrTold) {
   }
 }
 
+// A log file cut short by another program (`: > FILE`, a truncate) loses
+// what it held: either the system refuses the cut, or the file's size says
+// so and stays short as appends go on, with no hole where the lost part was.
+TEST(WritableFile, CuttingItShortIsRefusedOrToldAndItStaysShort) {
+  namespace fs = std::filesystem;
+  const testing_support::ScratchDirectory scratch;
+  std::unique_ptr<WritableFile> file = DefaultEnv().CreateNew("log.bin");
+  ASSERT_NE(file, nullptr);
+  const std::uint8_t before[] = {1, 2, 3, 4, 5, 6, 7, 8};
+  const std::uint8_t after[] = {9, 10, 11, 12};
+  file->Append(before);
+  EXPECT_EQ(file->Size(), 8u);
+  std::error_code ec;
+  fs::resize_file("log.bin", 2, ec);
+  file->Append(after);
+  if (testing_support::kOpenLogFilesCanBeCut) {
+    ASSERT_FALSE(ec) << ec.message();
+    EXPECT_EQ(file->Size(), 6u);
+    EXPECT_EQ(testing_support::ScratchDirectory::Contents("log.bin"), std::string("\1\2\11\12\13\14"));
+  } else {
+    EXPECT_TRUE(ec);
+    EXPECT_EQ(file->Size(), 12u);
+  }
+  file->Close();
+}
+
 TEST(Buffer, IsZeroFilled) {
   BufferPtr buffer(AllocBuffer(4096));
   ASSERT_NE(buffer, nullptr);

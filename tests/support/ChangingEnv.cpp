@@ -53,6 +53,10 @@ std::unique_ptr<platform::WritableFile> ChangingEnv::CreateNew(const std::string
   return platform::DefaultEnv().CreateNew(name);
 }
 
+std::string_view ChangingEnv::MemoryFileSystemOf(const std::string& path) {
+  return platform::DefaultEnv().MemoryFileSystemOf(path);
+}
+
 void ChangingEnv::SyncFolderOf(const std::string& path) { platform::DefaultEnv().SyncFolderOf(path); }
 
 std::unique_ptr<platform::RandomAccessFile> ChangingEnv::OpenRandomAccess(const std::string& name) {

@@ -46,6 +46,7 @@ class ChangingEnv final : public platform::Env {
   bool Changed() const { return changed_; }
 
   std::unique_ptr<platform::WritableFile> CreateNew(const std::string& name) override;
+  std::string_view MemoryFileSystemOf(const std::string& path) override;
   void SyncFolderOf(const std::string& path) override;
   std::unique_ptr<platform::ReadableFile> OpenRead(const std::string& name) override;
   // The system's, unchanged: a reader of blocks is not among what these tests fail.

@@ -22,6 +22,7 @@ class FaultEnv::FaultFile final : public platform::WritableFile {
   void StartWriteback(std::uint64_t, std::uint64_t) noexcept override {}
   void Sync() override { owner_.Sync(index_, real_->Path()); }
   bool Deleted() const override { return real_->Deleted(); }
+  std::uint64_t Size() const override { return owner_.Size(index_, *real_); }
   void Close() override { real_->Close(); }
 
  private:
@@ -135,6 +136,17 @@ void FaultEnv::CutPowerNow() {
   changed_.SignalAll();
 }
 
+void FaultEnv::CutShortAt(std::uint64_t byte, std::uint64_t length) {
+  platform::MutexLock lock(mutex_);
+  cutShortAt_ = byte;
+  cutShortTo_ = length;
+}
+
+void FaultEnv::KeepFilesInMemory(std::string kind) {
+  platform::MutexLock lock(mutex_);
+  memoryKind_ = std::move(kind);
+}
+
 bool FaultEnv::PowerCut() const {
   platform::MutexLock lock(mutex_);
   return powerCut_;
@@ -164,6 +176,14 @@ std::unique_ptr<platform::WritableFile> FaultEnv::CreateNew(const std::string& n
   return std::make_unique<FaultFile>(*this, files_.size() - 1, std::move(real));
 }
 
+std::string_view FaultEnv::MemoryFileSystemOf(const std::string& path) {
+  {
+    platform::MutexLock lock(mutex_);
+    if (!memoryKind_.empty()) return memoryKind_;
+  }
+  return platform::DefaultEnv().MemoryFileSystemOf(path);
+}
+
 void FaultEnv::SyncFolderOf(const std::string& path) {
   platform::MutexLock lock(mutex_);
   if (powerCut_) return;
@@ -191,9 +211,16 @@ bool FaultEnv::WriteRefused(std::uint64_t offset, std::size_t length) const {
 
 void FaultEnv::Append(std::size_t index, platform::WritableFile& real, std::span<const std::uint8_t> bytes) {
   platform::MutexLock lock(mutex_);
-  if (powerCut_) return;
   FileRecord& file = files_[index];
+  if (powerCut_) {
+    file.Dropped += bytes.size();
+    return;
+  }
   if (WriteRefused(file.Appended, bytes.size())) throw platform::IoError(failWriteCode_, "writing", file.Path);
+  if (cutShortAt_ && file.Appended >= *cutShortAt_) {
+    std::filesystem::resize_file(file.Path, cutShortTo_);
+    cutShortAt_.reset();
+  }
   const std::uint64_t end = file.Appended + bytes.size();
   std::size_t reached = bytes.size();
   if (cutAtByte_ && file.Appended < *cutAtByte_ && end >= *cutAtByte_) {
@@ -203,6 +230,7 @@ void FaultEnv::Append(std::size_t index, platform::WritableFile& real, std::span
   // Under the lock, so a sync never sees half an append.
   real.Append(bytes.first(reached));
   file.Appended += reached;
+  file.Dropped += bytes.size() - reached;
   changed_.SignalAll();
 }
 
@@ -226,6 +254,12 @@ void FaultEnv::Sync(std::size_t index, const std::string& path) {
     if (cutAfterSync_ == nth) powerCut_ = true;
   }
   changed_.SignalAll();
+}
+
+std::uint64_t FaultEnv::Size(std::size_t index, const platform::WritableFile& real) const {
+  // Under the lock, so the size never holds half an append.
+  platform::MutexLock lock(mutex_);
+  return real.Size() + files_[index].Dropped;
 }
 
 void FaultEnv::ApplyCut(CutTail tail, std::uint32_t seed) {

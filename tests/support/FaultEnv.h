@@ -23,14 +23,16 @@ enum class CutTail { Drop, KeepSome, ZeroFill };
 
 // An environment for tests, in the spirit of a fault-injecting storage
 // layer: files are created through the system's (platform::DefaultEnv), and
-// every append and sync goes through here, where it can be failed, and where a power cut can be
-// simulated. After the cut nothing more reaches the disk (appends and
-// syncs still answer success: the machine is gone, and what the program
-// does next is never seen); ApplyCut then leaves each file as the disk
-// would have it: what the last completed sync covered, and of the rest only
-// what the CutTail says. A file whose folder entry was never synced is gone
-// altogether. Files are read, and result files written, through the
-// system's as well, where a read or a write can be failed. Thread-safe.
+// every append and sync goes through here, where it can be failed, the
+// file cut short as another program would, and a power cut simulated; the
+// file system can say it keeps its files in memory. After the power cut
+// nothing more reaches the disk (appends and syncs still answer success:
+// the machine is gone, and what the program does next is never seen);
+// ApplyCut then leaves each file as the disk would have it: what the last
+// completed sync covered, and of the rest only what the CutTail says. A
+// file whose folder entry was never synced is gone altogether. Files are
+// read, and result files written, through the system's as well, where a
+// read or a write can be failed. Thread-safe.
 class FaultEnv final : public platform::Env {
  public:
   // What happened to one file, by the order of creation.
@@ -38,6 +40,7 @@ class FaultEnv final : public platform::Env {
     std::string Path;
     std::uint64_t Appended = 0;  // bytes that reached the disk's cache
     std::uint64_t Synced = 0;    // of those, durable
+    std::uint64_t Dropped = 0;   // appended once the power had gone: answered, never written
     unsigned Syncs = 0;          // completed syncs
     bool FolderSynced = false;
   };
@@ -72,6 +75,14 @@ class FaultEnv final : public platform::Env {
   void CutPowerAfterSync(unsigned nth);
   // The power goes now.
   void CutPowerNow();
+  // Another program cuts the file to its first `length` bytes once it
+  // holds `byte` bytes, just before the next append goes in (`: > FILE` is
+  // a cut to 0). The records go on counting what the program appended.
+  // POSIX only: Windows lets no other program write a log file.
+  void CutShortAt(std::uint64_t byte, std::uint64_t length);
+  // The file system says it keeps its files in memory only, as `kind`
+  // ("tmpfs", "ramfs") names it.
+  void KeepFilesInMemory(std::string kind);
 
   bool PowerCut() const;
   std::vector<FileRecord> Files() const;
@@ -85,6 +96,7 @@ class FaultEnv final : public platform::Env {
 
   // platform::Env
   std::unique_ptr<platform::WritableFile> CreateNew(const std::string& name) override;
+  std::string_view MemoryFileSystemOf(const std::string& path) override;
   void SyncFolderOf(const std::string& path) override;
   std::unique_ptr<platform::ReadableFile> OpenRead(const std::string& name) override;
   // The system's, unchanged: a reader of blocks is not among what these tests fail.
@@ -104,6 +116,8 @@ class FaultEnv final : public platform::Env {
 
   void Append(std::size_t file, platform::WritableFile& real, std::span<const std::uint8_t> bytes);
   void Sync(std::size_t file, const std::string& path);
+  // The file's size as the program would find it had the power stayed on.
+  std::uint64_t Size(std::size_t file, const platform::WritableFile& real) const;
 
   mutable platform::Mutex mutex_;
   platform::CondVar changed_{mutex_};
@@ -120,6 +134,9 @@ class FaultEnv final : public platform::Env {
   std::optional<std::uint64_t> cutAtByte_ GUARDED_BY(mutex_);
   unsigned cutDuringSync_ GUARDED_BY(mutex_) = 0;
   unsigned cutAfterSync_ GUARDED_BY(mutex_) = 0;
+  std::optional<std::uint64_t> cutShortAt_ GUARDED_BY(mutex_);
+  std::uint64_t cutShortTo_ GUARDED_BY(mutex_) = 0;
+  std::string memoryKind_ GUARDED_BY(mutex_);
 };
 
 }  // namespace testing_support

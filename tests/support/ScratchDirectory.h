@@ -8,19 +8,29 @@
 #include <string>
 #include <vector>
 
+#include "platform/Env.h"
+
 namespace testing_support {
 
 // A fresh, empty folder made the current directory for the lifetime of the
 // object (log files are created in the current directory); the previous
 // one is restored and the folder removed afterwards.
+//
+// It is made in the system's temporary folder unless that is kept in memory
+// only (a tmpfs /tmp, as on some distributions), where every run would tell
+// so in its run log; then in the current folder (the test's build folder).
+// A test that wants such a file system names the folder to make it in.
 class ScratchDirectory {
  public:
-  ScratchDirectory() : previous_(std::filesystem::current_path()) {
+  ScratchDirectory() : ScratchDirectory(OnDisk()) {}
+
+  // Made in `parent`, whatever it is on.
+  explicit ScratchDirectory(const std::filesystem::path& parent) : previous_(std::filesystem::current_path()) {
     std::random_device seed;
     std::mt19937_64 names(seed());
     for (int attempt = 0; path_.empty(); ++attempt) {
       if (attempt == 100) throw std::runtime_error("no scratch folder could be made");
-      const auto candidate = std::filesystem::temp_directory_path() / ("logger-test." + std::to_string(names()));
+      const auto candidate = parent / ("logger-test." + std::to_string(names()));
       // Made only if it did not exist: the folder is this object's alone.
       if (std::filesystem::create_directory(candidate)) path_ = candidate;
     }
@@ -64,6 +74,12 @@ class ScratchDirectory {
   }
 
  private:
+  static std::filesystem::path OnDisk() {
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+    if (platform::DefaultEnv().MemoryFileSystemOf(temporary.string()).empty()) return temporary;
+    return std::filesystem::current_path();
+  }
+
   std::filesystem::path previous_;
   std::filesystem::path path_;
 };

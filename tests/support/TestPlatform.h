@@ -14,6 +14,11 @@ inline constexpr bool kFullWidthCompletionCodes = !LOGGER_TESTS_UNDER_WINE;
 inline constexpr bool kOpenRecordingsCanBeReplaced = !LOGGER_TESTS_ON_WINDOWS;
 inline constexpr const char* kOpenRecordingsStay = "Windows refuses to put another file in the place of an open one";
 
+// Windows refuses another program's cut of a log file being written (it is
+// opened without write sharing, and a cut needs write access); POSIX lets
+// it happen, and the writer must notice.
+inline constexpr bool kOpenLogFilesCanBeCut = !LOGGER_TESTS_ON_WINDOWS;
+
 // Windows refuses to delete a log file being written, or to remove its
 // folder (it is opened without delete sharing); POSIX lets both happen, and
 // the writer must notice.

@@ -1,8 +1,10 @@
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -73,13 +75,18 @@ class LogFile final : public OpenFile<WritableFile, posix::UniqueFd> {
  public:
   using OpenFile::OpenFile;
 
+  // The file is open for appending (O_APPEND): every write goes to its end
+  // as it is then, wherever another program has cut it.
   void Append(std::span<const std::uint8_t> bytes) override {
     const int fd = handle_.Get();
-    const off_t start = ::lseek(fd, 0, SEEK_CUR);
     const WriteAllResult result = WriteAll(fd, bytes);
     if (result.Error == 0) return;
-    // A full disk usually takes part of the block first: give it back.
-    if (result.Written > 0 && start >= 0 && ::ftruncate(fd, start) == 0) ::lseek(fd, start, SEEK_SET);
+    // A full disk usually takes part of the block first: give it back. The
+    // offset is the end of the last write, so the block began that much
+    // before it (an offset taken before the writes could be past a cut).
+    const off_t written = static_cast<off_t>(result.Written);
+    const off_t end = result.Written > 0 ? ::lseek(fd, 0, SEEK_CUR) : -1;
+    if (end >= written) (void)::ftruncate(fd, end - written);
     throw IoError(result.Error, "writing", path_);
   }
 
@@ -97,6 +104,8 @@ class LogFile final : public OpenFile<WritableFile, posix::UniqueFd> {
 
   // Removing its folder (rm -r) unlinks the file first.
   bool Deleted() const override { return StatOf(handle_.Get(), path_).st_nlink == 0; }
+
+  std::uint64_t Size() const override { return static_cast<std::uint64_t>(StatOf(handle_.Get(), path_).st_size); }
 
   void Close() override {
     // close() releases the lock; a failure here can mean lost data (NFS, quota).
@@ -410,7 +419,10 @@ class SystemEnv final : public Env {
  public:
   std::unique_ptr<WritableFile> CreateNew(const std::string& name) override {
     const std::string path = FullPath(name);
-    posix::UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    // O_APPEND: a file cut short by another program stays short as the run
+    // goes on, for the writer to see, rather than growing back behind a hole
+    // of zeros where the cut-off data was.
+    posix::UniqueFd fd(::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!fd) {
       if (errno == EEXIST) return nullptr;
       throw CreateError(Code(errno), path);
@@ -421,6 +433,17 @@ class SystemEnv final : public Env {
     // to lose the run: the lock only informs cooperating programs.
     if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && !NoLockSupport(errno)) throw CreateError(Code(errno), path);
     return std::make_unique<LogFile>(std::move(fd), path);
+  }
+
+  std::string_view MemoryFileSystemOf(const std::string& path) override {
+    struct statfs fs {};
+    if (::statfs(path.c_str(), &fs) != 0) return {};
+    // f_type is signed on some architectures; the magic numbers are 32 bits.
+    switch (static_cast<std::uint32_t>(fs.f_type)) {
+      case TMPFS_MAGIC: return "tmpfs";
+      case RAMFS_MAGIC: return "ramfs";
+      default: return {};
+    }
   }
 
   void SyncFolderOf(const std::string& path) override {

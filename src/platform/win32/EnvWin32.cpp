@@ -79,9 +79,9 @@ bool IsConsole(HANDLE handle) {
 }
 
 // The log file. Readers may open it while it is written; no other writer
-// may, and without delete sharing it cannot be deleted (or its folder
-// removed) while it is open, so a run never goes on into a file nobody can
-// find.
+// may, so no other program can cut it short (that takes write access), and
+// without delete sharing it cannot be deleted (or its folder removed) while
+// it is open, so a run never goes on into a file nobody can find.
 class LogFile final : public OpenFile<WritableFile, win32::UniqueHandle> {
  public:
   using OpenFile::OpenFile;
@@ -114,6 +114,14 @@ class LogFile final : public OpenFile<WritableFile, win32::UniqueHandle> {
       throw IoError(::GetLastError(), "reading", path_);
     }
     return info.DeletePending != FALSE || info.NumberOfLinks == 0;
+  }
+
+  // Only this handle writes the file, so it holds all that was appended;
+  // asked all the same, as on POSIX.
+  std::uint64_t Size() const override {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handle_.Get(), &size)) throw IoError(::GetLastError(), "reading", path_);
+    return static_cast<std::uint64_t>(size.QuadPart);
   }
 
   void Close() override {
@@ -381,6 +389,9 @@ class SystemEnv final : public Env {
     }
     return std::make_unique<LogFile>(std::move(handle), path);
   }
+
+  // Windows has no file system of its own kept in memory only.
+  std::string_view MemoryFileSystemOf(const std::string&) override { return {}; }
 
   // NTFS journals the entry with the file's creation.
   void SyncFolderOf(const std::string&) override {}
