@@ -14,6 +14,7 @@
 #include "format/Sample.h"
 #include "recording/BlockIndexer.h"
 #include "recording/GroupSums.h"
+#include "recording/IndexingHooks.h"
 #include "recording/SampleBlock.h"
 #include "recording/ZeroedAllocator.h"
 
@@ -89,8 +90,9 @@ class Recording {
   // opened through `env`, which outlives this (a replacement at the path
   // is opened through it too). Throws RecordingError when the file cannot
   // be read or is not a recording in the form that its name or header
-  // claims.
-  Recording(platform::Env& env, const std::string& path, Indexing indexing = Indexing::Whole);
+  // claims. `hooks` go to every worker that indexes it.
+  Recording(platform::Env& env, const std::string& path, Indexing indexing = Indexing::Whole,
+            IndexingHooks hooks = {});
   ~Recording();
   Recording(const Recording&) = delete;
   Recording& operator=(const Recording&) = delete;
@@ -208,6 +210,7 @@ class Recording {
   std::string filePath_;
   std::string fileName_;
   Indexing indexing_;
+  const IndexingHooks hooks_;
   std::uint8_t form_ = format::lfRaw;
   bool formFromName_ = true;
   format::LogFileName name_;
