@@ -107,6 +107,7 @@ void Recording::ClearIndex() {
   words_ = 0;
   headerComplete_ = false;
   marks_ = {};
+  writtenInPlaceSeen_ = false;
   cutShort_ = false;
 }
 
@@ -114,6 +115,7 @@ void Recording::ReadFromStart() {
   ClearIndex();
   try {
     fileSize_ = file_->Size();
+    readTimes_ = file_->Times();
   } catch (const platform::FileError& error) {
     fileSize_ = 0;
     throw RecordingError(error.what());
@@ -350,10 +352,22 @@ bool Recording::ChangedBeyondGrowth() const {
   }
 }
 
+FileChange Recording::WrittenInPlace() {
+  const bool written =
+      following_ && file_->Times().Modified != readTimes_.Modified && !file_->HeldByWriter();
+  const bool seenBefore = std::exchange(writtenInPlaceSeen_, written);
+  return written && seenBefore ? FileChange::Rewritten : FileChange::None;
+}
+
 bool Recording::Refresh() {
   const bool indexed = TakeIndexed();
   try {
-    const FileChange change = Examine();
+    FileChange change = Examine();
+    if (change == FileChange::None) {
+      change = WrittenInPlace();
+    } else {
+      writtenInPlaceSeen_ = false;
+    }
     if (worker_ && (change == FileChange::None || change == FileChange::Grew)) {
       // The size read stays as it is while the worker reads up to it.
       lastChange_ = indexed ? FileChange::Grew : FileChange::None;
@@ -443,6 +457,7 @@ void Recording::Grow(std::uint64_t size) {
     return;
   }
   fileSize_ = size;
+  readTimes_ = file_->Times();
   Mark();
   if (!headerComplete_) {
     try {

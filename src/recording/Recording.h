@@ -29,7 +29,8 @@ enum class FileChange {
   // The same file, smaller than it was read.
   Shrank,
   // The same file, bytes that were read no longer the same: written anew
-  // from its start (a copy over it), whatever its size now.
+  // from its start (a copy over it), whatever its size now, or written in
+  // place at the size read.
   Rewritten,
   // Another file at the path (renamed or copied over it).
   Replaced,
@@ -68,11 +69,16 @@ struct ReadMarks {
 // stays readable.
 //
 // The file may change under it in every way: cut short, written anew from
-// its start, replaced at its path or deleted. Nothing then faults (the
-// file is only read at offsets into buffers, and a read past a cut comes
-// back short), Refresh notices and says what happened, and the index is never kept for
-// bytes other than those it was built from: a file cut short or rewritten
-// is indexed again from its start, a replaced one opened anew.
+// its start or in place, replaced at its path or deleted. Nothing then
+// faults (the file is only read at offsets into buffers, and a read past a
+// cut comes back short), Refresh notices and says what happened, and the
+// index is never kept for bytes other than those it was built from: a
+// file cut short or rewritten is indexed again from its start, a replaced
+// one opened anew. A write in place that leaves the size and the bytes
+// marked as they were is told by the file's modification time, at the
+// second Refresh in a row to find it moved with the size unchanged and no
+// writer holding the file: a recording's writer moves the time before the
+// size, and by the next poll its size has grown.
 class Recording {
  public:
   static constexpr std::uint32_t kRawBlockWords = recording::kRawBlockWords;
@@ -179,6 +185,9 @@ class Recording {
 
  private:
   FileChange Examine() const;
+  // Rewritten when the file, of the size read and its marks as read, was
+  // written in place since it was read (see the class comment); None else.
+  FileChange WrittenInPlace();
   bool RefreshFrom(FileChange change);
   // Takes the file as it is now and indexes it from its start. Throws
   // RecordingError when it is not a recording in the form it claims.
@@ -216,9 +225,14 @@ class Recording {
   format::LogFileName name_;
   platform::Env& env_;
   std::unique_ptr<platform::RandomAccessFile> file_;
-  // The size read, and some of the bytes read.
+  // The size read, the times the file had then (asked after the size), and
+  // some of the bytes read.
   std::uint64_t fileSize_ = 0;
+  platform::FileTimes readTimes_;
   ReadMarks marks_;
+  // The last Refresh found the file written in place: the next one to find
+  // it so still takes it as rewritten.
+  bool writtenInPlaceSeen_ = false;
   // Until the whole header line is there (a file just created), nothing
   // past it is read.
   bool headerComplete_ = false;
