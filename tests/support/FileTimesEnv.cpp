@@ -30,22 +30,8 @@ class FileTimesEnv::TimedFile final : public platform::RandomAccessFile {
   std::unique_ptr<platform::RandomAccessFile> real_;
 };
 
-std::unique_ptr<platform::WritableFile> FileTimesEnv::CreateNew(const std::string& name) {
-  return platform::DefaultEnv().CreateNew(name);
-}
-
-void FileTimesEnv::SyncFolderOf(const std::string& path) { platform::DefaultEnv().SyncFolderOf(path); }
-
-std::unique_ptr<platform::ReadableFile> FileTimesEnv::OpenRead(const std::string& name) {
-  return platform::DefaultEnv().OpenRead(name);
-}
-
 std::unique_ptr<platform::RandomAccessFile> FileTimesEnv::OpenRandomAccess(const std::string& name) {
-  return std::make_unique<TimedFile>(*this, platform::DefaultEnv().OpenRandomAccess(name));
-}
-
-std::unique_ptr<platform::OutputFile> FileTimesEnv::CreateOutput(const std::string& path, bool replace) {
-  return platform::DefaultEnv().CreateOutput(path, replace);
+  return std::make_unique<TimedFile>(*this, EnvThrough::OpenRandomAccess(name));
 }
 
 }  // namespace testing_support
