@@ -202,8 +202,15 @@ TEST(ClockLabels, NoClockTimeIsToldPastTheClocksReach) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.Rate) + " Hz, word " + std::to_string(c.Word));
     EXPECT_EQ(ClockText(c.Word, c.Rate, c.Start), c.Readout);
-    const PlotRequest request{
-        .Bounds = Box{0, 0, 800, 400}, .Channels = 0x01, .First = c.First, .Last = c.Last, .Rate = c.Rate, .Clock = c.Start};
+    const PlotRequest request{.Bounds = Box{0, 0, 800, 400},
+                              .Mode = PlotMode::Lanes,
+                              .Channels = 0x01,
+                              .First = c.First,
+                              .Last = c.Last,
+                              .Rate = c.Rate,
+                              .Zoom = {},
+                              .Volts = std::nullopt,
+                              .Clock = c.Start};
     const PlotLayout layout = LayOutPlot(request, {}, FixedMeasure());
     std::string axis;
     for (const Label& label : layout.Labels) {
