@@ -171,7 +171,9 @@ class Recording {
   // False once the file was deleted: what was read stays, nothing more comes.
   bool Following() const { return following_; }
   // Whether the file was cut short, rewritten, replaced or deleted since the
-  // last Refresh: what a draw must not go ahead of. Cheap; never throws.
+  // last Refresh: what a draw must not go ahead of. Cheap; never throws. A
+  // write in place that only the time tells is left to Refresh's second
+  // look.
   bool ChangedBeyondGrowth() const;
 
   // What another program changed in re-saving a text log, read all the

@@ -58,7 +58,7 @@ TEST(WrittenInPlace, ARewriteAtTheSameSizeIsReadAgainAndNothingOldIsShown) {
   testing_support::ScratchDirectory scratch;
   const fs::path shown = scratch.Path() / LogName(format::lfRaw);
   const std::string bytes = LogBytes(format::lfRaw, ScanWords(Recording::kInlineGrowthBytes / 4 + 50000));
-  const std::uint64_t quarter = bytes.size() / 16 * 4;
+  const std::size_t quarter = bytes.size() / 16 * 4;
   const struct {
     const char* Name;
     std::uint64_t At;

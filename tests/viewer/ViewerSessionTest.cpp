@@ -30,7 +30,7 @@ TEST(ViewerSession, APollThatTakesTheIndexingsLastBlocksHasThePlotDrawnAgain) {
     SCOPED_TRACE(format::FormName(form));
     // More than is read at once: read on the worker.
     const std::size_t perWord = LogBytes(form, ScanWords(1000), 4096).size() / 1000;
-    const auto words = ScanWords(Recording::kInlineGrowthBytes / perWord + 1000);
+    const auto words = ScanWords(static_cast<std::size_t>(Recording::kInlineGrowthBytes / perWord + 1000));
     const std::string bytes = LogBytes(form, words, 4096);
     ASSERT_GT(bytes.size(), Recording::kInlineGrowthBytes);
     WriteFile(LogName(form), bytes);
