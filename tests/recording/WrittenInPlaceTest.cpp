@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -30,17 +29,18 @@ using namespace recording_test;
 constexpr const char* kOverwritten = "The file was overwritten; reading it again from the start.";
 
 // What the recording shows is what a fresh open of the file shows: the
-// picture of all of it, and the figures of the span from `first`.
-void ExpectShownAsAFreshOpen(const Recording& shown, const std::string& path, std::uint64_t first,
-                             std::uint64_t last) {
+// picture of all of it, and the figures of all of it (whole groups, from
+// the index's sums).
+void ExpectShownAsAFreshOpen(const Recording& shown, const std::string& path) {
   const Recording fresh(platform::DefaultEnv(), path);
   ASSERT_EQ(shown.WordCount(), fresh.WordCount());
-  const viewer::DecimatedView now = viewer::Decimate(shown, 0, shown.WordCount(), 1000);
-  const viewer::DecimatedView whole = viewer::Decimate(fresh, 0, fresh.WordCount(), 1000);
+  // Few columns, so that most blocks are drawn from the index alone.
+  const viewer::DecimatedView now = viewer::Decimate(shown, 0, shown.WordCount(), 100);
+  const viewer::DecimatedView whole = viewer::Decimate(fresh, 0, fresh.WordCount(), 100);
   EXPECT_EQ(now.Invalid, whole.Invalid);
   EXPECT_EQ(now.Channels, whole.Channels);
-  const recording::SpanStatistics span = recording::StatisticsOf(shown, first, last);
-  const recording::SpanStatistics again = recording::StatisticsOf(fresh, first, last);
+  const recording::SpanStatistics span = recording::StatisticsOf(shown, 0, shown.WordCount());
+  const recording::SpanStatistics again = recording::StatisticsOf(fresh, 0, fresh.WordCount());
   EXPECT_EQ(span.Unread, 0u);
   for (unsigned c = 0; c < format::kChannels; ++c) {
     EXPECT_EQ(span.Channels[c].Count, again.Channels[c].Count) << "channel " << c;
@@ -89,9 +89,7 @@ TEST(WrittenInPlace, ARewriteAtTheSameSizeIsReadAgainAndNothingOldIsShown) {
       EXPECT_EQ(recording.Notice(), kOverwritten);
       EXPECT_TRUE(recording.IndexingNow()) << "not read again from the start";
       recording.WaitUntilIndexed();
-      // A span from the middle of the stretch written over to past its end.
-      ExpectShownAsAFreshOpen(recording, shown.string(), (c.At + quarter / 2) / 4,
-                              std::min<std::uint64_t>((c.At + quarter) / 4 + 5000, bytes.size() / 4));
+      ExpectShownAsAFreshOpen(recording, shown.string());
 
       // Told once: the file as read again is left as it is.
       EXPECT_FALSE(recording.Refresh());
@@ -147,7 +145,7 @@ TEST(WrittenInPlace, ARecordingStillBeingWrittenIsNeverTakenForARewrite) {
   EXPECT_TRUE(recording.Refresh());
   EXPECT_EQ(recording.LastChange(), FileChange::Rewritten);
   EXPECT_EQ(recording.Notice(), kOverwritten);
-  ExpectShownAsAFreshOpen(recording, (scratch.Path() / name).string(), 1900, 2600);
+  ExpectShownAsAFreshOpen(recording, (scratch.Path() / name).string());
 }
 
 }  // namespace

@@ -253,14 +253,15 @@ TEST(ViewerWindow, TellsWhatBecameOfTheFileAndShowsOneFileOnly) {
   }
 }
 
-// A file written over in place at its own size, the markers placed over
+// A file written over in place at its own size (a million words: many
+// blocks to a column, drawn from the index alone), the markers placed over
 // the stretch written: the second poll to find its time moved reads it
 // again and says so, and the plot and the markers' figures are then those
 // of a window that opens the file as it is now.
 TEST(ViewerWindow, AFileWrittenOverInPlaceIsReadAgainAndTold) {
   testing_support::ScratchDirectory scratch;
   const std::string name = LogName(format::lfRaw);
-  WriteFile(name, LogBytes(format::lfRaw, ScanWords(200000, 0)));
+  WriteFile(name, LogBytes(format::lfRaw, ScanWords(1000000, 0)));
   testing_support::FileTimesEnv env;
   ViewerWindow window(env);
   ViewerWindow fresh(platform::DefaultEnv());
@@ -280,7 +281,7 @@ TEST(ViewerWindow, AFileWrittenOverInPlaceIsReadAgainAndTold) {
   openWithMarkers(window);
   const QString before = window.MeasurementText();
 
-  WriteOverInPlace(scratch.Path() / name, 4 * 50000, 4 * 100000);
+  WriteOverInPlace(scratch.Path() / name, 4 * 250000, 4 * 500000);
   env.Touch();
   window.Poll();
   EXPECT_FALSE(window.StatusText().contains("overwritten")) << window.StatusText().toStdString();

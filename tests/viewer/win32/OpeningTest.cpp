@@ -104,13 +104,14 @@ TEST_F(ViewerWindowTest, FollowsAFileTheLoggersWriterHoldsOpen) {
   EXPECT_TRUE(Contains(StatusText(window), "2000 samples")) << StatusText(window);
 }
 
-// A file written over in place at its own size, the markers placed over
+// A file written over in place at its own size (a million words: many
+// blocks to a column, drawn from the index alone), the markers placed over
 // the stretch written: the second poll to find its time moved reads it
 // again and says so, and the plot and the markers' figures are then those
 // of a window that opens the file as it is now (the fixture's).
 TEST_F(ViewerWindowTest, AFileWrittenOverInPlaceIsReadAgainAndTold) {
   const std::string name = LogName(format::lfRaw);
-  WriteFile(name, LogBytes(format::lfRaw, ScanWords(200000, 0)));
+  WriteFile(name, LogBytes(format::lfRaw, ScanWords(1000000, 0)));
   testing_support::FileTimesEnv env;
   viewer::win32::ViewerWindow timed{env, GetModuleHandleW(nullptr)};
   SetWindowPos(timed.Hwnd(), nullptr, 50, 50, 820, 520, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -129,7 +130,7 @@ TEST_F(ViewerWindowTest, AFileWrittenOverInPlaceIsReadAgainAndTold) {
   openWithMarkers(timed);
   const std::string before = timed.MeasurementText();
 
-  WriteOverInPlace(scratch.Path() / Widen(name), 4 * 50000, 4 * 100000);
+  WriteOverInPlace(scratch.Path() / Widen(name), 4 * 250000, 4 * 500000);
   env.Touch();
   timed.Poll();
   EXPECT_FALSE(Contains(StatusText(timed), "overwritten")) << StatusText(timed);
