@@ -4,16 +4,17 @@
 #include <string>
 
 #include "platform/Env.h"
+#include "support/EnvThrough.h"
 
 namespace bench {
 
 // The system's environment with the writer's durability taken away: syncs
 // and early writeback do nothing, so a run measured on it shows what the
 // sync policy costs.
-class UnsyncedEnv final : public platform::Env {
+class UnsyncedEnv final : public testing_support::EnvThrough {
  public:
   std::unique_ptr<platform::WritableFile> CreateNew(const std::string& name) override {
-    auto file = platform::DefaultEnv().CreateNew(name);
+    auto file = EnvThrough::CreateNew(name);
     if (!file) return nullptr;
     return std::make_unique<Unsynced>(std::move(file));
   }
@@ -21,15 +22,6 @@ class UnsyncedEnv final : public platform::Env {
     return platform::DefaultEnv().MemoryFileSystemOf(path);
   }
   void SyncFolderOf(const std::string&) override {}
-  std::unique_ptr<platform::ReadableFile> OpenRead(const std::string& name) override {
-    return platform::DefaultEnv().OpenRead(name);
-  }
-  std::unique_ptr<platform::RandomAccessFile> OpenRandomAccess(const std::string& name) override {
-    return platform::DefaultEnv().OpenRandomAccess(name);
-  }
-  std::unique_ptr<platform::OutputFile> CreateOutput(const std::string& path, bool replace) override {
-    return platform::DefaultEnv().CreateOutput(path, replace);
-  }
 
  private:
   class Unsynced final : public platform::WritableFile {

@@ -66,10 +66,10 @@ struct CheckResult {
     return seconds;
   }
   // The clock time of the end of the last word, when the name gives the
-  // start and the rate.
+  // start and the rate and the end is within the clock's reach.
   std::optional<std::string> EndText() const {
     const auto seconds = Seconds();
-    if (!Start || !seconds || *seconds > 1e11) return std::nullopt;
+    if (!Start || !seconds) return std::nullopt;
     return format::ClockTime(*Start, *seconds, 6);
   }
   // Samples at the limits of the counts, all channels together: clipping,

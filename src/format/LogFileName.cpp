@@ -66,18 +66,36 @@ std::string LocalTime::Text() const {
   return text;
 }
 
-std::string ClockTime(const LocalTime& start, double seconds, int decimals) {
+std::optional<std::string> ClockTime(const LocalTime& start, double seconds, int decimals) {
+  if (!(seconds <= kClockSecondsLimit)) return std::nullopt;
   decimals = std::clamp(decimals, 0, 9);
   std::int64_t scale = 1;
   for (int i = 0; i < decimals; ++i) scale *= 10;
-  const auto ticks = static_cast<std::int64_t>(std::llround(std::max(seconds, 0.0) * static_cast<double>(scale)));
-  std::string text = start.Plus(ticks / scale).Text();
-  if (decimals > 0) {
-    std::string fraction(static_cast<std::size_t>(decimals), '0');
-    for (std::int64_t rest = ticks % scale, i = decimals - 1; rest > 0; rest /= 10, --i) {
-      fraction[static_cast<std::size_t>(i)] = static_cast<char>('0' + rest % 10);
+  seconds = std::max(seconds, 0.0);
+  std::int64_t whole = 0;
+  std::int64_t fraction = 0;
+  if (const double ticks = seconds * static_cast<double>(scale); ticks < 9e18) {
+    const auto rounded = static_cast<std::int64_t>(std::llround(ticks));
+    whole = rounded / scale;
+    fraction = rounded % scale;
+  } else {
+    // Too many ticks for 64 bits: the whole seconds and their fraction
+    // apart (a double this large holds no finer places anyway).
+    const double floor = std::floor(seconds);
+    whole = static_cast<std::int64_t>(floor);
+    fraction = static_cast<std::int64_t>(std::llround((seconds - floor) * static_cast<double>(scale)));
+    if (fraction >= scale) {
+      ++whole;
+      fraction -= scale;
     }
-    text += '.' + fraction;
+  }
+  std::string text = start.Plus(whole).Text();
+  if (decimals > 0) {
+    std::string digits(static_cast<std::size_t>(decimals), '0');
+    for (std::int64_t rest = fraction, i = decimals - 1; rest > 0; rest /= 10, --i) {
+      digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + rest % 10);
+    }
+    text += '.' + digits;
   }
   return text;
 }

@@ -25,10 +25,17 @@ struct LocalTime {
   friend bool operator==(const LocalTime&, const LocalTime&) = default;
 };
 
+// Past this many seconds after a start (some 3,000 years) no clock time is
+// told: a rate as small as a name may carry (down to 5e-324 Hz) puts every
+// word after the first past any calendar.
+inline constexpr double kClockSecondsLimit = 1e11;
+
 // The clock time `seconds` (not negative) after `start`, the second given
 // with `decimals` digits after the point (0 to 9), rounded:
-// "2024-01-02 03:04:05.250".
-std::string ClockTime(const LocalTime& start, double seconds, int decimals);
+// "2024-01-02 03:04:05.250". Nothing past kClockSecondsLimit (infinity
+// too) or for a time that is not a number. Every reader's clock times come
+// from here, so that none tells one the others do not.
+std::optional<std::string> ClockTime(const LocalTime& start, double seconds, int decimals);
 
 // What the logger writes into a log file's name,
 // "<yyyymmdd>_<hhmmss> <rate> Hz @ <range>[D] <form>.<ending>":

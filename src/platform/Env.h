@@ -210,6 +210,12 @@ class RandomAccessFile {
   // The open file's times now. Throws FileError ("Cannot look up
   // \"<path>\": <reason>.").
   virtual FileTimes Times() const = 0;
+  // Whether another open of the file holds it as the logger holds its log
+  // file until the run ends (Linux: an exclusive lock; Windows: an open
+  // that shares no writing), so that its writer may be in the middle of a
+  // write. False when none does, and where the system cannot tell (a file
+  // system without locks). Nothing is held once it returns.
+  virtual bool HeldByWriter() const noexcept { return false; }
 };
 
 // logconvert's result file, which takes its name only once it is complete.

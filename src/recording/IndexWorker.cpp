@@ -7,12 +7,14 @@
 namespace recording {
 
 IndexWorker::IndexWorker(const platform::RandomAccessFile& file, std::uint8_t form, IndexReach from,
-                         std::size_t nextIndex, std::optional<PlacedBlock> open, std::uint64_t end)
+                         std::size_t nextIndex, std::optional<PlacedBlock> open, std::uint64_t end,
+                         IndexingHooks hooks)
     : file_(file),
       indexer_(file, form, from, nextIndex, std::move(open)),
       sample_(from.ParsedEnd == 0 && end / (kRawBlockWords * 4) > 4 * kSampledBlocks),
       raw_(form == format::lfRaw),
-      end_(end) {
+      end_(end),
+      hooks_(std::move(hooks)) {
   {
     platform::MutexLock hold(lock_);
     reach_ = std::move(from);
@@ -135,6 +137,11 @@ void IndexWorker::Execute() {
   } else {
     IndexInOrder(end_);
   }
+  {
+    platform::MutexLock hold(lock_);
+    ended_ = true;
+  }
+  if (hooks_.Ended) hooks_.Ended();
 }
 
 void IndexWorker::IndexInOrder(std::uint64_t end) {
@@ -174,9 +181,8 @@ IndexReach IndexWorker::Take(std::vector<std::vector<PlacedBlock>>& out, std::ve
 }
 
 bool IndexWorker::Done() {
-  if (!Finished()) return false;
   platform::MutexLock hold(lock_);
-  return ready_.empty();
+  return ended_ && ready_.empty();
 }
 
 }  // namespace recording

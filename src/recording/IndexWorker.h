@@ -8,6 +8,7 @@
 #include "platform/Mutex.h"
 #include "platform/Thread.h"
 #include "recording/BlockIndexer.h"
+#include "recording/IndexingHooks.h"
 
 namespace recording {
 
@@ -32,7 +33,7 @@ class IndexWorker : private platform::TThread {
   // Indexes `file` (which outlives this) from `from` up to `end` bytes;
   // `nextIndex` and `open` as BlockIndexer takes them.
   IndexWorker(const platform::RandomAccessFile& file, std::uint8_t form, IndexReach from, std::size_t nextIndex,
-              std::optional<PlacedBlock> open, std::uint64_t end);
+              std::optional<PlacedBlock> open, std::uint64_t end, IndexingHooks hooks = {});
   // Stops the indexing at the next piece and waits for it.
   ~IndexWorker() override;
   IndexWorker(const IndexWorker&) = delete;
@@ -45,7 +46,7 @@ class IndexWorker : private platform::TThread {
   // end of `preview`.
   IndexReach Take(std::vector<std::vector<PlacedBlock>>& out, std::vector<PreviewLines>& preview);
   // True once the indexing has ended (at the end, or stopped short) and
-  // Take has nothing more.
+  // Take has nothing more; the thread may still be on its way out.
   bool Done();
   void Wait() { WaitFor(); }
 
@@ -81,6 +82,9 @@ class IndexWorker : private platform::TThread {
   IndexReach reach_ GUARDED_BY(lock_);
   std::uint64_t laterIndexed_ GUARDED_BY(lock_) = 0;
   std::vector<PreviewLines> preview_ GUARDED_BY(lock_);
+  // Set with the last hand-over: nothing more comes.
+  bool ended_ GUARDED_BY(lock_) = false;
+  const IndexingHooks hooks_;
 };
 
 }  // namespace recording

@@ -78,10 +78,11 @@ std::unique_ptr<platform::RandomAccessFile> Open(platform::Env& env, const std::
 // zooming in decodes the blocks at the columns' borders; indexing reads it
 // a megabyte at a time, drawing a block at a time, both into buffers kept
 // from read to read.
-Recording::Recording(platform::Env& env, const std::string& path, Indexing indexing)
+Recording::Recording(platform::Env& env, const std::string& path, Indexing indexing, IndexingHooks hooks)
     : filePath_(path),
       fileName_(platform::FileNamePart(path)),
       indexing_(indexing),
+      hooks_(std::move(hooks)),
       env_(env),
       file_(Open(env_, filePath_)),
       groupSums_(kRawBlockWords) {
@@ -106,6 +107,7 @@ void Recording::ClearIndex() {
   words_ = 0;
   headerComplete_ = false;
   marks_ = {};
+  writtenInPlaceSeen_ = false;
   cutShort_ = false;
 }
 
@@ -113,6 +115,7 @@ void Recording::ReadFromStart() {
   ClearIndex();
   try {
     fileSize_ = file_->Size();
+    readTimes_ = file_->Times();
   } catch (const platform::FileError& error) {
     fileSize_ = 0;
     throw RecordingError(error.what());
@@ -195,7 +198,7 @@ void Recording::IndexOn() {
     open = PlacedBlock{blocks_.size() - 1, blocks_.back(), lineStarts_.back(), groupSums_.OpenBlock(blocks_.size() - 1)};
   }
   if (indexing_ == Indexing::InBackground && fileSize_ - reach_.ParsedEnd > kInlineGrowthBytes) {
-    worker_ = std::make_unique<IndexWorker>(*file_, form_, reach_, blocks_.size(), open, fileSize_);
+    worker_ = std::make_unique<IndexWorker>(*file_, form_, reach_, blocks_.size(), open, fileSize_, hooks_);
     return;
   }
   // Little to read, or the whole file asked for: read here, the same way.
@@ -349,17 +352,34 @@ bool Recording::ChangedBeyondGrowth() const {
   }
 }
 
+FileChange Recording::WrittenInPlace() {
+  const bool written =
+      following_ && file_->Times().Modified != readTimes_.Modified && !file_->HeldByWriter();
+  const bool seenBefore = std::exchange(writtenInPlaceSeen_, written);
+  return written && seenBefore ? FileChange::Rewritten : FileChange::None;
+}
+
 bool Recording::Refresh() {
   const bool indexed = TakeIndexed();
   try {
-    const FileChange change = Examine();
+    FileChange change = Examine();
+    if (change == FileChange::None) {
+      change = WrittenInPlace();
+    } else {
+      writtenInPlaceSeen_ = false;
+    }
     if (worker_ && (change == FileChange::None || change == FileChange::Grew)) {
       // The size read stays as it is while the worker reads up to it.
       lastChange_ = indexed ? FileChange::Grew : FileChange::None;
       return indexed;
     }
     worker_.reset();
-    return RefreshFrom(change) || indexed;
+    const bool changed = RefreshFrom(change);
+    // The worker's last blocks, taken just now, changed the samples shown
+    // though the file did not: said as growth, as while it ran, so that the
+    // plot is drawn again (the indexing's timer has stopped with it).
+    if (indexed && lastChange_ == FileChange::None) lastChange_ = FileChange::Grew;
+    return changed || indexed;
   } catch (const platform::FileError& error) {
     throw RecordingError(error.what());
   }
@@ -437,6 +457,7 @@ void Recording::Grow(std::uint64_t size) {
     return;
   }
   fileSize_ = size;
+  readTimes_ = file_->Times();
   Mark();
   if (!headerComplete_) {
     try {

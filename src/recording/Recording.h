@@ -14,6 +14,7 @@
 #include "format/Sample.h"
 #include "recording/BlockIndexer.h"
 #include "recording/GroupSums.h"
+#include "recording/IndexingHooks.h"
 #include "recording/SampleBlock.h"
 #include "recording/ZeroedAllocator.h"
 
@@ -28,7 +29,8 @@ enum class FileChange {
   // The same file, smaller than it was read.
   Shrank,
   // The same file, bytes that were read no longer the same: written anew
-  // from its start (a copy over it), whatever its size now.
+  // from its start (a copy over it), whatever its size now, or written in
+  // place at the size read.
   Rewritten,
   // Another file at the path (renamed or copied over it).
   Replaced,
@@ -67,11 +69,16 @@ struct ReadMarks {
 // stays readable.
 //
 // The file may change under it in every way: cut short, written anew from
-// its start, replaced at its path or deleted. Nothing then faults (the
-// file is only read at offsets into buffers, and a read past a cut comes
-// back short), Refresh notices and says what happened, and the index is never kept for
-// bytes other than those it was built from: a file cut short or rewritten
-// is indexed again from its start, a replaced one opened anew.
+// its start or in place, replaced at its path or deleted. Nothing then
+// faults (the file is only read at offsets into buffers, and a read past a
+// cut comes back short), Refresh notices and says what happened, and the
+// index is never kept for bytes other than those it was built from: a
+// file cut short or rewritten is indexed again from its start, a replaced
+// one opened anew. A write in place that leaves the size and the bytes
+// marked as they were is told by the file's modification time, at the
+// second Refresh in a row to find it moved with the size unchanged and no
+// writer holding the file: a recording's writer moves the time before the
+// size, and by the next poll its size has grown.
 class Recording {
  public:
   static constexpr std::uint32_t kRawBlockWords = recording::kRawBlockWords;
@@ -89,8 +96,9 @@ class Recording {
   // opened through `env`, which outlives this (a replacement at the path
   // is opened through it too). Throws RecordingError when the file cannot
   // be read or is not a recording in the form that its name or header
-  // claims.
-  Recording(platform::Env& env, const std::string& path, Indexing indexing = Indexing::Whole);
+  // claims. `hooks` go to every worker that indexes it.
+  Recording(platform::Env& env, const std::string& path, Indexing indexing = Indexing::Whole,
+            IndexingHooks hooks = {});
   ~Recording();
   Recording(const Recording&) = delete;
   Recording& operator=(const Recording&) = delete;
@@ -163,7 +171,9 @@ class Recording {
   // False once the file was deleted: what was read stays, nothing more comes.
   bool Following() const { return following_; }
   // Whether the file was cut short, rewritten, replaced or deleted since the
-  // last Refresh: what a draw must not go ahead of. Cheap; never throws.
+  // last Refresh: what a draw must not go ahead of. Cheap; never throws. A
+  // write in place that only the time tells is left to Refresh's second
+  // look.
   bool ChangedBeyondGrowth() const;
 
   // What another program changed in re-saving a text log, read all the
@@ -177,6 +187,9 @@ class Recording {
 
  private:
   FileChange Examine() const;
+  // Rewritten when the file, of the size read and its marks as read, was
+  // written in place since it was read (see the class comment); None else.
+  FileChange WrittenInPlace();
   bool RefreshFrom(FileChange change);
   // Takes the file as it is now and indexes it from its start. Throws
   // RecordingError when it is not a recording in the form it claims.
@@ -208,14 +221,20 @@ class Recording {
   std::string filePath_;
   std::string fileName_;
   Indexing indexing_;
+  const IndexingHooks hooks_;
   std::uint8_t form_ = format::lfRaw;
   bool formFromName_ = true;
   format::LogFileName name_;
   platform::Env& env_;
   std::unique_ptr<platform::RandomAccessFile> file_;
-  // The size read, and some of the bytes read.
+  // The size read, the times the file had then (asked after the size), and
+  // some of the bytes read.
   std::uint64_t fileSize_ = 0;
+  platform::FileTimes readTimes_;
   ReadMarks marks_;
+  // The last Refresh found the file written in place: the next one to find
+  // it so still takes it as rewritten.
+  bool writtenInPlaceSeen_ = false;
   // Until the whole header line is there (a file just created), nothing
   // past it is read.
   bool headerComplete_ = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
 #include <string>
 
 #include "format/Calibration.h"
@@ -115,7 +117,7 @@ TEST(LogFileName, ClockTimeCountsOnByTheCalendar) {
     LocalTime Start;
     double Seconds;
     int Decimals;
-    const char* Text;
+    std::optional<std::string> Text;
   };
   const Case cases[] = {
       {{2024, 1, 2, 3, 4, 5}, 0, 0, "2024-01-02 03:04:05"},
@@ -125,8 +127,20 @@ TEST(LogFileName, ClockTimeCountsOnByTheCalendar) {
       {{2023, 2, 28, 23, 59, 59}, 1, 0, "2023-03-01 00:00:00"},
       {{2024, 12, 31, 23, 0, 0}, 3600.5, 1, "2025-01-01 00:00:00.5"},
       {{2024, 1, 2, 3, 4, 5}, 86400.0 * 40, 0, "2024-02-11 03:04:05"},
+      // More ticks of a nanosecond than 64 bits hold.
+      {{2024, 1, 2, 3, 4, 5}, 9500000000.25, 9, "2325-01-17 19:57:25.250000000"},
+      // Up to the clock's reach, from the last start a name can give too,
+      // and not a second past it.
+      {{2024, 1, 2, 3, 4, 5}, 1e11, 3, "5192-11-16 12:50:45.000"},
+      {{9999, 12, 31, 23, 59, 59}, 1e11, 0, "13168-11-15 09:46:39"},
+      {{9999, 12, 31, 23, 59, 59}, 1e11 + 1, 0, std::nullopt},
+      {{2024, 1, 2, 3, 4, 5}, 1e300, 0, std::nullopt},
+      {{2024, 1, 2, 3, 4, 5}, std::numeric_limits<double>::infinity(), 9, std::nullopt},
+      {{2024, 1, 2, 3, 4, 5}, std::numeric_limits<double>::quiet_NaN(), 0, std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(format::ClockTime(c.Start, c.Seconds, c.Decimals), c.Text) << c.Text;
+  for (const Case& c : cases) {
+    EXPECT_EQ(format::ClockTime(c.Start, c.Seconds, c.Decimals), c.Text) << c.Text.value_or("none");
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,25 @@ TEST(RandomAccessFile, IdentityTellsTheOpenFileFromTheOneAtItsPath) {
     }
   }
   EXPECT_EQ(platform::IdentityAt("no such folder/file"), std::nullopt);
+}
+
+// The logger's writer holds its file until it closes it, and a reader can
+// tell; a file written by anything else is held by nothing.
+TEST(RandomAccessFile, TellsWhetherAWriterHoldsTheFile) {
+  testing_support::ScratchDirectory scratch;
+  auto writer = platform::DefaultEnv().CreateNew("log");
+  ASSERT_NE(writer, nullptr);
+  const std::string bytes = Pattern(1000);
+  writer->Append(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  const auto file = Open("log");
+  EXPECT_TRUE(file->HeldByWriter());
+  EXPECT_TRUE(file->HeldByWriter());
+  writer->Close();
+  writer.reset();
+  EXPECT_FALSE(file->HeldByWriter());
+  EXPECT_FALSE(Open("log")->HeldByWriter());
+  WriteFile("plain", bytes);
+  EXPECT_FALSE(Open("plain")->HeldByWriter());
 }
 
 TEST(RandomAccessFile, SaysWhyAFileCannotBeOpened) {

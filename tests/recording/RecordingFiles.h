@@ -115,6 +115,17 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// `count` bytes of a Raw file at `offset` written over in place, as
+// dd conv=notrunc writes, with one word again and again (channel 0 at 256
+// counts); the rest and the size stay as they were.
+inline void WriteOverInPlace(const std::filesystem::path& path, std::uint64_t offset, std::size_t count) {
+  std::string bytes;
+  for (std::size_t i = 0; i < count / 4; ++i) bytes += std::string("\x00\x01\x00\x00", 4);
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>(offset));
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 inline constexpr std::uint8_t kAllForms[] = {
     format::lfRaw, format::lfSingleSample, format::lfAllChannels,
     format::lfClearAll};

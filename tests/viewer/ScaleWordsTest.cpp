@@ -11,6 +11,7 @@
 
 #include "format/Calibration.h"
 #include "viewer/common/PlotLayout.h"
+#include "viewer/common/Readings.h"
 
 namespace {
 
@@ -171,6 +172,52 @@ TEST(ClockLabels, TheTimeAxisTellsClockTimeWhenAsked) {
   // Without a rate there is no time axis, clock or not.
   request.Rate.reset();
   EXPECT_FALSE(has(texts(), "clock"));
+}
+
+// The clock time of the readout and of the axis at rates down to the least
+// a name may carry: told up to format::kClockSecondsLimit after the start,
+// nothing past it (never a year that wrapped round).
+TEST(ClockLabels, NoClockTimeIsToldPastTheClocksReach) {
+  const format::LocalTime start{2024, 1, 2, 3, 4, 5};
+  const format::LocalTime last{9999, 12, 31, 23, 59, 59};
+  const struct {
+    double Rate;
+    format::LocalTime Start;
+    std::uint64_t Word;   // under the pointer
+    const char* Readout;  // its clock time
+    std::uint64_t First;  // the samples the axis shows
+    std::uint64_t Last;
+    const char* Axis;  // the axis's clock labels, |-joined
+  } cases[] = {
+      {1000, start, 1500, "2024-01-02 03:04:06.500", 0, 10000, "clock|03:04:05|03:04:07|03:04:09|03:04:11|03:04:13"},
+      {4.9406564584124654e-324, start, 0, "2024-01-02 03:04:05", 0, 1000, "clock|03:04:05"},
+      {4.9406564584124654e-324, start, 1, "", 0, 1000, "clock|03:04:05"},
+      {1e-300, last, 1, "", 0, 1000, "clock|23:59:59"},
+      {1e-8, last, 1000, "13168-11-15 09:46:39", 0, 1600, "clock|9999-12-31 23:59:59|11584-06-08 16:53:19|13168-11-15 09:46:39"},
+      {1e-8, last, 1001, "", 0, 1600, "clock|9999-12-31 23:59:59|11584-06-08 16:53:19|13168-11-15 09:46:39"},
+      // A word a second: a hundred billion words is the reach.
+      {1, start, 100000000000, "5192-11-16 12:50:45", 99999999000, 100000001000, "clock|12:34:05|12:42:25|12:50:45"},
+      {1, start, 100000000001, "", 99999999000, 100000001000, "clock|12:34:05|12:42:25|12:50:45"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Rate) + " Hz, word " + std::to_string(c.Word));
+    EXPECT_EQ(ClockText(c.Word, c.Rate, c.Start), c.Readout);
+    const PlotRequest request{.Bounds = Box{0, 0, 800, 400},
+                              .Mode = PlotMode::Lanes,
+                              .Channels = 0x01,
+                              .First = c.First,
+                              .Last = c.Last,
+                              .Rate = c.Rate,
+                              .Zoom = {},
+                              .Volts = std::nullopt,
+                              .Clock = c.Start};
+    const PlotLayout layout = LayOutPlot(request, {}, FixedMeasure());
+    std::string axis;
+    for (const Label& label : layout.Labels) {
+      if (label.Where.Top > layout.Area.Bottom() + 4) axis += (axis.empty() ? "" : "|") + label.Text;
+    }
+    EXPECT_EQ(axis, c.Axis);
+  }
 }
 
 }  // namespace

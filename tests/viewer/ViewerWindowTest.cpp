@@ -24,6 +24,7 @@
 #include "format/Calibration.h"
 #include "platform/Env.h"
 #include "recording/RecordingFiles.h"
+#include "support/FileTimesEnv.h"
 #include "support/ScratchDirectory.h"
 #include "recording/IndexWorker.h"
 #include "viewer/qt/PlotPainter.h"
@@ -250,6 +251,47 @@ TEST(ViewerWindow, TellsWhatBecameOfTheFileAndShowsOneFileOnly) {
     EXPECT_EQ(window.Plot()->Control().Last(), c.Samples == 3000 ? 200u : c.Samples);
     std::filesystem::remove("new");
   }
+}
+
+// A file written over in place at its own size (a million words: many
+// blocks to a column, drawn from the index alone), the markers placed over
+// the stretch written: the second poll to find its time moved reads it
+// again and says so, and the plot and the markers' figures are then those
+// of a window that opens the file as it is now.
+TEST(ViewerWindow, AFileWrittenOverInPlaceIsReadAgainAndTold) {
+  testing_support::ScratchDirectory scratch;
+  const std::string name = LogName(format::lfRaw);
+  WriteFile(name, LogBytes(format::lfRaw, ScanWords(1000000, 0)));
+  testing_support::FileTimesEnv env;
+  ViewerWindow window(env);
+  ViewerWindow fresh(platform::DefaultEnv());
+  const auto openWithMarkers = [&](ViewerWindow& shown) {
+    shown.resize(900, 500);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    ASSERT_TRUE(shown.OpenFile(Q(scratch.Path() / name)));
+    // A click with Ctrl and one with Shift, at three and at seven tenths.
+    viewer::PlotView& plot = *shown.Plot();
+    const QRect area = TracesArea(plot);
+    const int y = area.top() + area.height() / 3;
+    QTest::mouseClick(&plot, Qt::LeftButton, Qt::ControlModifier, QPoint(area.left() + area.width() * 3 / 10, y));
+    QTest::mouseClick(&plot, Qt::LeftButton, Qt::ShiftModifier, QPoint(area.left() + area.width() * 7 / 10, y));
+    ASSERT_TRUE(plot.Control().PlacedMarkers().Both());
+  };
+  openWithMarkers(window);
+  const QString before = window.MeasurementText();
+
+  WriteOverInPlace(scratch.Path() / name, 4 * 250000, 4 * 500000);
+  env.Touch();
+  window.Poll();
+  EXPECT_FALSE(window.StatusText().contains("overwritten")) << window.StatusText().toStdString();
+  window.Poll();
+  EXPECT_TRUE(window.StatusText().contains("The file was overwritten; reading it again from the start."))
+      << window.StatusText().toStdString();
+  openWithMarkers(fresh);
+  EXPECT_NE(window.MeasurementText(), before);
+  EXPECT_EQ(window.MeasurementText(), fresh.MeasurementText());
+  EXPECT_EQ(window.Plot()->Render(), fresh.Plot()->Render());
 }
 
 TEST(ViewerWindow, ZoomsAndPansByKeysAndMouse) {

@@ -163,6 +163,16 @@ class BlockFile final : public OpenFile<RandomAccessFile, posix::UniqueFd> {
     return TimesOf(st);
   }
 
+  bool HeldByWriter() const noexcept override {
+    // A shared lock is refused only while another open holds the
+    // exclusive one; taken, it is given back at once.
+    if (::flock(handle_.Get(), LOCK_SH | LOCK_NB) == 0) {
+      ::flock(handle_.Get(), LOCK_UN);
+      return false;
+    }
+    return errno == EWOULDBLOCK;
+  }
+
   std::size_t ReadAtUncached(std::uint64_t offset, std::span<std::uint8_t> into) const noexcept override {
     if (offset % kUncachedAlignment != 0) return 0;
     MutexLock hold(uncachedLock_);

@@ -193,6 +193,20 @@ class BlockFile final : public OpenFile<RandomAccessFile, win32::UniqueHandle> {
     return *times;
   }
 
+  bool HeldByWriter() const noexcept override {
+    // An open for writing that shares everything is refused for its
+    // sharing only while another open shares no writing; made, it is
+    // closed at once.
+    try {
+      const win32::UniqueHandle probe(::CreateFileW(win32::Widen(path_).c_str(), FILE_WRITE_DATA,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      return !probe && ::GetLastError() == ERROR_SHARING_VIOLATION;
+    } catch (...) {
+      return false;
+    }
+  }
+
   // Every read goes through the cache here: reading past it would take a
   // second handle with FILE_FLAG_NO_BUFFERING and sector-aligned memory,
   // for a gain measured on Linux only.

@@ -137,7 +137,10 @@ void PlaceSampleAxis(PlotLayout& layout, std::optional<double> rate, const std::
     lastRight = left + text - 1;
     layout.SampleTicks.push_back({values[i], x});
     layout.Labels.push_back({samples[i], box, align, std::nullopt});
-    if (rate) layout.Labels.push_back({times[i], Box{box.Left, labelTop + line, width, line}, align, std::nullopt});
+    // A clock time past the clock's reach has none.
+    if (rate && !times[i].empty()) {
+      layout.Labels.push_back({times[i], Box{box.Left, labelTop + line, width, line}, align, std::nullopt});
+    }
   }
 }
 

@@ -40,7 +40,7 @@ int ClockDecimals(double rate) {
 std::string ClockText(std::uint64_t word, const std::optional<double>& rate,
                       const std::optional<format::LocalTime>& start) {
   if (!rate || !start || !(*rate > 0)) return {};
-  return format::ClockTime(*start, static_cast<double>(word) / *rate, ClockDecimals(*rate));
+  return format::ClockTime(*start, static_cast<double>(word) / *rate, ClockDecimals(*rate)).value_or("");
 }
 
 }  // namespace viewer

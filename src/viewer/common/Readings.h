@@ -22,7 +22,7 @@ std::string ValueAndCountsText(std::int32_t counts, const std::optional<format::
 std::string SecondsText(std::uint64_t word, const std::optional<double>& rate);
 // Its clock time, local to the name's start, with the decimals that tell
 // one sample from the next: "2024-01-02 03:04:05.037"; empty without a rate
-// or a start.
+// or a start, and past the clock's reach (format::ClockTime).
 std::string ClockText(std::uint64_t word, const std::optional<double>& rate,
                       const std::optional<format::LocalTime>& start);
 // The decimals of a second that tell samples `rate` a second apart.

@@ -42,9 +42,12 @@ std::vector<std::string> VoltsLabels(const std::vector<double>& volts, double st
 
 std::vector<std::string> ClockLabels(const format::LocalTime& start, const std::vector<double>& seconds,
                                      double stepSeconds) {
-  int decimals = stepSeconds > 0 ? std::max(0, static_cast<int>(std::ceil(-std::log10(stepSeconds) - 1e-9))) : 0;
+  // A step of a second or more (infinite too, at a rate near zero) takes
+  // none, the finest nine.
+  const double fewest = stepSeconds > 0 && stepSeconds < 1 ? std::ceil(-std::log10(stepSeconds) - 1e-9) : 0;
+  int decimals = static_cast<int>(std::min(fewest, 9.0));
   std::vector<std::string> labels;
-  for (decimals = std::min(decimals, 9);; ++decimals) {
+  for (;; ++decimals) {
     labels.clear();
     std::set<std::string> seen;
     bool distinct = true;
@@ -53,13 +56,18 @@ std::vector<std::string> ClockLabels(const format::LocalTime& start, const std::
     double scale = 1;
     for (int i = 0; i < decimals; ++i) scale *= 10;
     for (const double value : seconds) {
-      labels.push_back(format::ClockTime(start, value, decimals));
+      labels.push_back(format::ClockTime(start, value, decimals).value_or(""));
+      if (labels.back().empty()) continue;
       const double shown = std::round(value * scale) / scale;
       distinct = seen.insert(labels.back()).second && distinct && std::abs(shown - value) <= stepSeconds / 10 + 1e-12;
     }
     if (distinct || decimals >= 9) break;
   }
-  const bool oneDay = labels.empty() || labels.front().compare(0, kDateLength, labels.back(), 0, kDateLength) == 0;
+  // The first and last labels told.
+  const auto told = [](const std::string& label) { return !label.empty(); };
+  const auto first = std::find_if(labels.begin(), labels.end(), told);
+  const auto last = std::find_if(labels.rbegin(), labels.rend(), told);
+  const bool oneDay = first == labels.end() || first->compare(0, kDateLength, *last, 0, kDateLength) == 0;
   if (oneDay) {
     for (auto& label : labels) label.erase(0, std::min(kDateLength, label.size()));
   }

@@ -32,7 +32,8 @@ inline constexpr std::string_view kWidestVoltsLabel = "-9999.9 mV";
 
 // Times of day `seconds` after `start`, as many decimals as tell ticks
 // `stepSeconds` apart: "03:04:05.25"; with the date in front when the
-// labels span more than one day.
+// labels span more than one day. A time past the clock's reach
+// (format::ClockTime) gets an empty label.
 std::vector<std::string> ClockLabels(const format::LocalTime& start, const std::vector<double>& seconds,
                                      double stepSeconds);
 

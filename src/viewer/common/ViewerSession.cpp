@@ -1,6 +1,7 @@
 #include "viewer/common/ViewerSession.h"
 
 #include <new>
+#include <utility>
 
 #include "format/FormOfFile.h"
 #include "platform/Env.h"
@@ -12,7 +13,8 @@ namespace viewer {
 using recording::FileChange;
 using recording::RecordingError;
 
-ViewerSession::ViewerSession(platform::Env& env) : env_(env) {
+ViewerSession::ViewerSession(platform::Env& env, recording::IndexingHooks hooks)
+    : env_(env), hooks_(std::move(hooks)) {
   plot_.SetMessage(kWelcome);
 }
 
@@ -29,7 +31,8 @@ bool ViewerSession::Open(const std::string& path) {
   try {
     // From the root: the file is read again later (polls, a replaced
     // file), whatever the current folder is by then.
-    recording_ = std::make_unique<Recording>(env_, platform::AbsolutePathName(path), Recording::Indexing::InBackground);
+    recording_ = std::make_unique<Recording>(env_, platform::AbsolutePathName(path), Recording::Indexing::InBackground,
+                                             hooks_);
   } catch (const RecordingError& error) {
     failure = name_ + " cannot be shown. " + error.what();
   } catch (const std::bad_alloc&) {

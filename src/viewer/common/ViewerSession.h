@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/Env.h"
+#include "recording/IndexingHooks.h"
 #include "viewer/common/PlotControl.h"
 
 namespace viewer {
@@ -25,8 +26,9 @@ class ViewerSession {
   static constexpr int kIndexingMs = 50;
   static constexpr const char* kWelcome = "Open a log file (File > Open, or drop it here).";
 
-  // Files are opened through `env`, which outlives the session.
-  explicit ViewerSession(platform::Env& env);
+  // Files are opened through `env`, which outlives the session; `hooks` go
+  // to every recording it opens.
+  explicit ViewerSession(platform::Env& env, recording::IndexingHooks hooks = {});
   ~ViewerSession();
 
   PlotControl& Plot() { return plot_; }
@@ -59,6 +61,7 @@ class ViewerSession {
   void UpdateStatus();
 
   platform::Env& env_;
+  const recording::IndexingHooks hooks_;
   std::unique_ptr<Recording> recording_;
   // After the recording it refers to: destroyed before it.
   PlotControl plot_;

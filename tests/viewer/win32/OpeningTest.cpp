@@ -1,6 +1,6 @@
 // Opening files in the Windows window: each form, a refused file, a
 // damaged one, a file still growing (also while the logger's own writer
-// holds it open), one dropped on the window.
+// holds it open), one written over in place, one dropped on the window.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,9 +8,11 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Env.h"
+#include "support/FileTimesEnv.h"
 #include "viewer/win32/ViewerMenu.h"
 #include "ViewerWindowFixture.h"
 
@@ -100,6 +102,45 @@ TEST_F(ViewerWindowTest, FollowsAFileTheLoggersWriterHoldsOpen) {
   window.Poll();
   EXPECT_EQ(window.Plot().Last(), 2000u);
   EXPECT_TRUE(Contains(StatusText(window), "2000 samples")) << StatusText(window);
+}
+
+// A file written over in place at its own size (a million words: many
+// blocks to a column, drawn from the index alone), the markers placed over
+// the stretch written: the second poll to find its time moved reads it
+// again and says so, and the plot and the markers' figures are then those
+// of a window that opens the file as it is now (the fixture's).
+TEST_F(ViewerWindowTest, AFileWrittenOverInPlaceIsReadAgainAndTold) {
+  const std::string name = LogName(format::lfRaw);
+  WriteFile(name, LogBytes(format::lfRaw, ScanWords(1000000, 0)));
+  testing_support::FileTimesEnv env;
+  viewer::win32::ViewerWindow timed{env, GetModuleHandleW(nullptr)};
+  SetWindowPos(timed.Hwnd(), nullptr, 50, 50, 820, 520, SWP_NOZORDER | SWP_NOACTIVATE);
+  // A click with Ctrl and one with Shift, at three and at seven tenths.
+  const auto openWithMarkers = [&](viewer::win32::ViewerWindow& shown) {
+    ASSERT_TRUE(shown.OpenFile(PathOf(name))) << StatusText(shown);
+    const viewer::Box area = shown.Plot().TracesArea();
+    const int y = area.Top + area.Height / 3;
+    for (const auto& [tenths, held] : {std::pair<int, WPARAM>{3, MK_CONTROL}, std::pair<int, WPARAM>{7, MK_SHIFT}}) {
+      const LPARAM at = MAKELPARAM(area.Left + area.Width * tenths / 10, y);
+      SendMessageW(shown.PlotHwnd(), WM_LBUTTONDOWN, MK_LBUTTON | held, at);
+      SendMessageW(shown.PlotHwnd(), WM_LBUTTONUP, held, at);
+    }
+    ASSERT_TRUE(shown.Plot().PlacedMarkers().Both());
+  };
+  openWithMarkers(timed);
+  const std::string before = timed.MeasurementText();
+
+  WriteOverInPlace(scratch.Path() / Widen(name), 4 * 250000, 4 * 500000);
+  env.Touch();
+  timed.Poll();
+  EXPECT_FALSE(Contains(StatusText(timed), "overwritten")) << StatusText(timed);
+  timed.Poll();
+  EXPECT_TRUE(Contains(StatusText(timed), "The file was overwritten; reading it again from the start."))
+      << StatusText(timed);
+  openWithMarkers(window);
+  EXPECT_NE(timed.MeasurementText(), before);
+  EXPECT_EQ(timed.MeasurementText(), window.MeasurementText());
+  EXPECT_EQ(timed.Plot().Frame().Pixels.Pixels(), window.Plot().Frame().Pixels.Pixels());
 }
 
 // What the shell hands a window a file is dropped on: a DROPFILES header
