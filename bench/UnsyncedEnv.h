@@ -18,9 +18,6 @@ class UnsyncedEnv final : public testing_support::EnvThrough {
     if (!file) return nullptr;
     return std::make_unique<Unsynced>(std::move(file));
   }
-  std::string_view MemoryFileSystemOf(const std::string& path) override {
-    return platform::DefaultEnv().MemoryFileSystemOf(path);
-  }
   void SyncFolderOf(const std::string&) override {}
 
  private:

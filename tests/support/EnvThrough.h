@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/Env.h"
 
@@ -14,6 +15,9 @@ class EnvThrough : public platform::Env {
  public:
   std::unique_ptr<platform::WritableFile> CreateNew(const std::string& name) override {
     return platform::DefaultEnv().CreateNew(name);
+  }
+  std::string_view MemoryFileSystemOf(const std::string& path) override {
+    return platform::DefaultEnv().MemoryFileSystemOf(path);
   }
   void SyncFolderOf(const std::string& path) override { platform::DefaultEnv().SyncFolderOf(path); }
   std::unique_ptr<platform::ReadableFile> OpenRead(const std::string& name) override {
