@@ -258,7 +258,7 @@ TEST_F(PowerCutTest, ALogFileKeptInMemoryOnlyIsToldOnceAsItIsMade) {
 TEST_F(PowerCutTest, ALogFileCutShortByAnotherProgramIsToldWithWhatItLostAndHaltsTheRun) {
   if (!testing_support::kOpenLogFilesCanBeCut) GTEST_SKIP() << "Windows lets no other program cut a log file";
   const WholeRun run = ExpectedRun(format::lfRaw, 3);
-  for (const std::uint64_t cutTo : {std::uint64_t{0}, std::uint64_t{1000}}) {
+  for (const std::size_t cutTo : {std::size_t{0}, std::size_t{1000}}) {
     SCOPED_TRACE("cut to " + std::to_string(cutTo) + " bytes");
     testing_support::ScratchDirectory::RemoveFiles();
     fs_ = std::make_unique<FaultEnv>();

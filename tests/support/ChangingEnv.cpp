@@ -38,7 +38,9 @@ class ChangingEnv::ChangingReadable final : public ReadThrough {
   void Overlay(const RewriteInPlace& rewrite, std::span<std::uint8_t> got) const {
     const std::uint64_t from = std::max(read_, rewrite.Offset);
     const std::uint64_t to = std::min(read_ + got.size(), rewrite.Offset + rewrite.Bytes.size());
-    for (std::uint64_t at = from; at < to; ++at) got[at - read_] = rewrite.Bytes[at - rewrite.Offset];
+    for (std::uint64_t at = from; at < to; ++at) {
+      got[static_cast<std::size_t>(at - read_)] = rewrite.Bytes[static_cast<std::size_t>(at - rewrite.Offset)];
+    }
   }
 
   ChangingEnv& owner_;
