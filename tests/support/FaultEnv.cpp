@@ -114,6 +114,17 @@ void FaultEnv::ReleaseSyncs() {
   changed_.SignalAll();
 }
 
+void FaultEnv::HoldWrites() {
+  platform::MutexLock lock(mutex_);
+  writesHeld_ = true;
+}
+
+void FaultEnv::ReleaseWrites() {
+  platform::MutexLock lock(mutex_);
+  writesHeld_ = false;
+  changed_.SignalAll();
+}
+
 void FaultEnv::CutPowerAtByte(std::uint64_t byte) {
   platform::MutexLock lock(mutex_);
   cutAtByte_ = byte;
@@ -191,6 +202,8 @@ bool FaultEnv::WriteRefused(std::uint64_t offset, std::size_t length) const {
 
 void FaultEnv::Append(std::size_t index, platform::WritableFile& real, std::span<const std::uint8_t> bytes) {
   platform::MutexLock lock(mutex_);
+  // A held write lets syncs in; it has appended nothing yet.
+  while (!powerCut_ && writesHeld_) changed_.Wait();
   if (powerCut_) return;
   FileRecord& file = files_[index];
   if (WriteRefused(file.Appended, bytes.size())) throw platform::IoError(failWriteCode_, "writing", file.Path);
