@@ -21,11 +21,12 @@ void WMWriteFailed(NotificationTarget& window) {
 }  // namespace
 
 bool IsNotification(std::uint32_t msg) {
-  return msg == logging::WM_LOGTEXT || msg == logging::WM_QUEUEDEPTH || msg == logging::WM_WRITEFAILED;
+  return msg == logging::WM_LOGTEXT || msg == logging::WM_QUEUEDEPTH || msg == logging::WM_WRITEFAILED ||
+         msg == logging::WM_DEPTHTEXT;
 }
 
 std::unique_ptr<std::string> AdoptNotificationText(const platform::Message& message) {
-  return message.Msg == logging::WM_LOGTEXT ? logging::AdoptLogText(message) : nullptr;
+  return logging::CarriesText(message.Msg) ? logging::AdoptText(message) : nullptr;
 }
 
 std::string DepthLabelText(std::intptr_t count) {
@@ -53,6 +54,22 @@ void HandleQueueDepths(NotificationTarget& window, std::intptr_t latest, std::in
     window.AppendLog("May need to use a smaller log format(raw is smallest), or log to a faster drive.");
     window.PressStop();
   }
+}
+
+void DepthLabel::ShowBacklog(NotificationTarget& window, const std::string& text) {
+  backlog_ = text;
+  if (!diskWait_) Show(window, text);
+}
+
+void DepthLabel::ShowDiskWait(NotificationTarget& window, const std::string& text) {
+  diskWait_ = !text.empty();
+  Show(window, diskWait_ ? text : backlog_);
+}
+
+void DepthLabel::Show(NotificationTarget& window, const std::string& text) {
+  if (text == shown_) return;
+  shown_ = text;
+  window.ShowDepth(text);
 }
 
 }  // namespace ui
