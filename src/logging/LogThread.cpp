@@ -24,8 +24,15 @@ TLogThread::~TLogThread() {
   // and GetItem's null then ends Execute.
   hItemSem.Release(1);
   TerminateAndWait();
-  // Buffers left behind by a writer that ended early are released unwritten.
-  Items.clear();
+  // Buffers left behind by a writer that ended early are released unwritten
+  // (outside the lock: the disk watch still reads the queue).
+  std::deque<Received> left;
+  {
+    platform::MutexLock lock(hItemMutex);
+    left.swap(Items);
+    QueuedBytes = 0;
+  }
+  left.clear();
   if (!LogFil) return;
   if (Syncer) {
     // The run is reported finished only after this: the whole file on the
