@@ -270,7 +270,7 @@ TEST_F(RunCommandsTest, ACloseDuringTheClosesOwnStopNeedsNoRepeat) {
   EXPECT_EQ(commands_.State(), RunState::Idle);
 }
 
-// A Stop held up by a disk whose sync hangs: once it has waited (here)
+// A Stop held up by a disk whose syncs hang: once it has waited (here)
 // 20 ms on it, the run log says what for and the label shows it. A close
 // meanwhile ends the wait with every buffer written, says what may be lost,
 // and the window is closed once the Stop is done; the file holds every word
@@ -281,11 +281,12 @@ TEST_F(RunCommandsTest, ACloseWhileStopWaitsOnAStalledDiskEndsTheWait) {
   const testing_support::HangRelease hang([&disk] { disk.ReleaseSyncs(); });
   RunCommands commands(window_, disk,
                        {.SyncInterval = 1ms, .UnsyncedBound = 1h, .WatchPeriod = 1ms, .EndWaitTold = 20ms});
+  // From the first sync on: whenever Stop comes, some of the file waits.
+  disk.HoldSyncs();
   window_.Format = format::lfRaw;
   window_.Rate = "2000000";
   commands.GoButtonClick();
   ASSERT_TRUE(WaitForWords(100000));
-  disk.HoldSyncs();
   const auto told = [this](const std::string& start) {
     return std::any_of(window_.Log.begin(), window_.Log.end(), [&](const std::string& l) { return l.starts_with(start); });
   };

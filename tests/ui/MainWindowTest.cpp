@@ -309,10 +309,11 @@ TEST_F(MainWindowRun, TheCloseBoxAgainWhileClosingWaitsOnAStalledDiskEndsTheWait
       QCloseEvent request;
       QCoreApplication::sendEvent(form.windowHandle(), &request);
     };
+    // From the first sync on: whenever the close comes, some of the file waits.
+    disk.HoldSyncs();
     form.GoButton->click();
     ASSERT_EQ(form.Commands().State(), control::RunState::Running);
     ASSERT_TRUE(Until([] { return sim::WordsDelivered() >= 2 * 7680; }));
-    disk.HoldSyncs();
     EXPECT_TRUE(form.close());
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(Contains(form.LogMemo, QStringLiteral("The wait for the disk was given up after ")));

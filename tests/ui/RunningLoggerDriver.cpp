@@ -4,9 +4,9 @@
 // the loop starts. Standard output: "running" once the board has delivered
 // two buffers; at the end "delivered <words>" and the run log.
 //
-// With --stalled-disk the run's file is on a test disk whose syncs hang
-// from "running" on, the end's wait on it is told after 20 ms, and each
-// run-log line is also written out as it comes.
+// With --stalled-disk the run's file is on a test disk whose syncs all
+// hang, the end's wait on it is told after 20 ms, and each run-log line is
+// also written out as it comes.
 #include <QApplication>
 #include <QGroupBox>
 #include <QLayout>
@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
   testing_support::FaultEnv disk;
   std::unique_ptr<TMainForm> made;
   if (stalledDisk) {
+    disk.HoldSyncs();
     made = std::make_unique<TEchoingForm>(
         disk, logging::TDiskTimings{.SyncInterval = 1ms, .UnsyncedBound = 1h, .WatchPeriod = 1ms, .EndWaitTold = 20ms});
   } else {
@@ -77,10 +78,9 @@ int main(int argc, char** argv) {
   }
   TMainForm& form = *made;
   QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, &form, [&watch, &disk, stalledDisk] {
+  QObject::connect(&watch, &QTimer::timeout, &form, [&watch] {
     if (sim::WordsDelivered() < kRunningWords) return;
     watch.stop();
-    if (stalledDisk) disk.HoldSyncs();
     Print("running\n");
   });
   QTimer::singleShot(0, &form, [&form, &watch] {

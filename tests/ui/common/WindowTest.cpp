@@ -434,7 +434,7 @@ TEST_P(WindowTest, ACloseDuringAStopLetsItFinishThenCloses) {
   }
 }
 
-// A close while Stop waits on a disk whose sync hangs: the label shows what
+// A close while Stop waits on a disk whose syncs hang: the label shows what
 // is waited for, the close ends the wait once every buffer is written, and
 // the window closes once the Stop is done, with the loss at risk told and
 // every word the board delivered in the file.
@@ -457,10 +457,11 @@ TEST_P(WindowTest, ACloseWhileStopWaitsOnAStalledDiskEndsTheWaitAndCloses) {
       // The wait's figures are on the label until the line after its end.
       if (line.starts_with("The wait for the disk ")) labelWhileWaiting = w.Text(Control::DepthLabel);
     };
+    // From the first sync on: whenever Stop comes, some of the file waits.
+    disk.HoldSyncs();
     w.Click(Control::GoButton);
     ASSERT_EQ(w.Commands().State(), control::RunState::Running);
     ASSERT_TRUE(w.Until([] { return sim::WordsDelivered() >= 2 * 7680; }));
-    disk.HoldSyncs();
     w.Click(Control::StopButton);
     ASSERT_TRUE(w.Until([&] { return !w.IsOpen(); }));
     EXPECT_EQ(w.Commands().State(), control::RunState::Idle);
