@@ -120,6 +120,10 @@ void RunCommands::StopButtonClick() {
   do {
     window_.ProcessMessages();
   } while (!DataThread->bDone());
+  // What the run said last (how a wait for the disk ended, the exit line)
+  // is shown before Stop returns: a close that waited for this Stop may
+  // take the window right after.
+  window_.ProcessMessages();
   waiting_ = false;
   DataThread.reset();
   window_.EnableSettings(true);

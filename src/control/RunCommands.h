@@ -44,7 +44,8 @@ class RunCommands {
   void GoButtonClick();
 
   // Stop: stops the board, ends the transfer thread (which lets the writer
-  // drain) and returns to Idle; a failed board stop leaves the run Stranded.
+  // drain) and returns to Idle, the run's last lines shown; a failed board
+  // stop leaves the run Stranded.
   // Does nothing unless a run is going, so a second Stop reaching the event
   // loop while one waits cannot end the run under it.
   void StopButtonClick();
