@@ -18,7 +18,10 @@ class FaultEnv::FaultFile final : public platform::WritableFile {
       : owner_(owner), index_(index), real_(std::move(real)) {}
 
   const std::string& Path() const noexcept override { return real_->Path(); }
-  void Append(std::span<const std::uint8_t> bytes) override { owner_.Append(index_, *real_, bytes); }
+  void Append(std::span<const std::uint8_t> bytes) override {
+    owner_.WaitWhileWritesHeld();
+    owner_.Append(index_, *real_, bytes);
+  }
   void StartWriteback(std::uint64_t, std::uint64_t) noexcept override {}
   void Sync() override { owner_.Sync(index_, real_->Path()); }
   bool Deleted() const override { return real_->Deleted(); }
@@ -196,14 +199,17 @@ std::unique_ptr<platform::OutputFile> FaultEnv::CreateOutput(const std::string& 
   return std::make_unique<FaultOutput>(*this, platform::DefaultEnv().CreateOutput(path, replace));
 }
 
+void FaultEnv::WaitWhileWritesHeld() {
+  platform::MutexLock lock(mutex_);
+  while (!powerCut_ && writesHeld_) changed_.Wait();
+}
+
 bool FaultEnv::WriteRefused(std::uint64_t offset, std::size_t length) const {
   return failWriteAt_ && offset + length > *failWriteAt_;
 }
 
 void FaultEnv::Append(std::size_t index, platform::WritableFile& real, std::span<const std::uint8_t> bytes) {
   platform::MutexLock lock(mutex_);
-  // A held write lets syncs in; it has appended nothing yet.
-  while (!powerCut_ && writesHeld_) changed_.Wait();
   if (powerCut_) return;
   FileRecord& file = files_[index];
   if (WriteRefused(file.Appended, bytes.size())) throw platform::IoError(failWriteCode_, "writing", file.Path);

@@ -103,6 +103,9 @@ class FaultEnv final : public platform::Env {
   friend class FaultReadable;
   friend class FaultOutput;
 
+  // Returns once appends are not held (ReleaseWrites, or the power cut);
+  // a held append has appended nothing yet, and lets syncs in meanwhile.
+  void WaitWhileWritesHeld();
   // Whether the write fault refuses `length` bytes at `offset`.
   bool WriteRefused(std::uint64_t offset, std::size_t length) const REQUIRES(mutex_);
 
