@@ -56,20 +56,4 @@ void HandleQueueDepths(NotificationTarget& window, std::intptr_t latest, std::in
   }
 }
 
-void DepthLabel::ShowBacklog(NotificationTarget& window, const std::string& text) {
-  backlog_ = text;
-  if (!diskWait_) Show(window, text);
-}
-
-void DepthLabel::ShowDiskWait(NotificationTarget& window, const std::string& text) {
-  diskWait_ = !text.empty();
-  Show(window, diskWait_ ? text : backlog_);
-}
-
-void DepthLabel::Show(NotificationTarget& window, const std::string& text) {
-  if (text == shown_) return;
-  shown_ = text;
-  window.ShowDepth(text);
-}
-
 }  // namespace ui

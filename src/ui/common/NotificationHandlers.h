@@ -41,7 +41,7 @@ bool IsNotification(std::uint32_t msg);
 std::unique_ptr<std::string> AdoptNotificationText(const platform::Message& message);
 
 // Handles one notification (logging/Notifications.h) but WM_QUEUEDEPTH and
-// WM_DEPTHTEXT (the backlog label's, DepthLabel) on the window's thread:
+// WM_DEPTHTEXT (the backlog label's, BacklogLabel) on the window's thread:
 // WM_LOGTEXT appends `text` (adopted from the message, freed on return);
 // WM_WRITEFAILED halts a run. Other messages are ignored.
 void HandleNotification(NotificationTarget& window, std::uint32_t msg, std::unique_ptr<std::string> text);
@@ -51,23 +51,5 @@ void HandleNotification(NotificationTarget& window, std::uint32_t msg, std::uniq
 // would, at 256 or more, so that no depth of 256 or more goes unexamined.
 // One depth is a run of its own.
 void HandleQueueDepths(NotificationTarget& window, std::intptr_t latest, std::intptr_t highest);
-
-// What the backlog label shows: the queue's length (DepthLabelText), or,
-// while the run's end waits for the disk, that wait's figures (WM_DEPTHTEXT)
-// until the wait ends (an empty text) and the length shows again. A text
-// the label shows already is not set again: a label redraws on every set.
-// Window thread only.
-class DepthLabel {
- public:
-  void ShowBacklog(NotificationTarget& window, const std::string& text);
-  void ShowDiskWait(NotificationTarget& window, const std::string& text);
-
- private:
-  void Show(NotificationTarget& window, const std::string& text);
-
-  std::string shown_;    // as last set; the label starts empty
-  std::string backlog_;  // the length's text as last reported
-  bool diskWait_ = false;
-};
 
 }  // namespace ui

@@ -9,10 +9,10 @@ namespace ui {
 namespace {
 
 // The window as the handlers see it during a drain: the backlog label is
-// set through the label's rule (DepthLabel).
+// set through the label's rule (BacklogLabel).
 class LabelRuled final : public NotificationTarget {
  public:
-  LabelRuled(NotificationTarget& window, DepthLabel& label) : window_(window), label_(label) {}
+  LabelRuled(NotificationTarget& window, BacklogLabel& label) : window_(window), label_(label) {}
 
   void AppendLog(const std::string& line) override { window_.AppendLog(line); }
   void ShowDepth(const std::string& text) override { label_.ShowBacklog(window_, text); }
@@ -21,7 +21,7 @@ class LabelRuled final : public NotificationTarget {
 
  private:
   NotificationTarget& window_;
-  DepthLabel& label_;
+  BacklogLabel& label_;
 };
 
 }  // namespace
@@ -54,14 +54,14 @@ std::optional<NotificationMailbox::Entry> NotificationMailbox::TakeOldest() {
 }
 
 std::size_t NotificationMailbox::Drain(NotificationTarget& window) {
-  LabelRuled target(window, depthLabel_);
+  LabelRuled target(window, backlogLabel_);
   std::size_t handled = 0;
   while (std::optional<Entry> next = TakeOldest()) {
     ++handled;
     if (next->Msg == logging::WM_QUEUEDEPTH) {
       HandleQueueDepths(target, next->Latest, next->Highest);
     } else if (next->Msg == logging::WM_DEPTHTEXT) {
-      if (next->Text) depthLabel_.ShowDiskWait(window, *next->Text);
+      if (next->Text) backlogLabel_.ShowDiskWait(window, *next->Text);
     } else {
       HandleNotification(target, next->Msg, std::move(next->Text));
     }

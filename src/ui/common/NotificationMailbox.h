@@ -11,6 +11,7 @@
 
 #include "platform/Mutex.h"
 #include "platform/Window.h"
+#include "ui/common/BacklogLabel.h"
 #include "ui/common/NotificationHandlers.h"
 
 namespace ui {
@@ -101,7 +102,7 @@ class NotificationMailbox final : public platform::MessageSink {
   // The window drains at the frame pace: no wake-up is needed.
   bool ticking_ GUARDED_BY(mutex_) = false;
   // The backlog label (window thread only).
-  DepthLabel depthLabel_;
+  BacklogLabel backlogLabel_;
 };
 
 }  // namespace ui
