@@ -37,8 +37,7 @@ void BM_BlockDurableAfterHandOver(benchmark::State& state) {
     // Passes every write and sync through; it only tells when each sync is done.
     testing_support::FaultEnv disk;
     testing_support::NotificationQueue window;
-    logging::TLogThread writer(logging::TRunSettings{0, kBufferBytes, format::lfRaw, 0}, disk,
-                               logging::TSyncThread::kSyncInterval);
+    logging::TLogThread writer(logging::TRunSettings{0, kBufferBytes, format::lfRaw, 0}, disk);
     writer.hDepthWnd = window.Handle();
     writer.OpenFN("100 Hz @ 1");
     writer.Start();

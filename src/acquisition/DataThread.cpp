@@ -38,8 +38,9 @@ class SetOnExit {
 
 }  // namespace
 
-TDataThread::TDataThread(const logging::TRunSettings& settings, platform::Env& env)
-    : Settings(settings), FileEnv(env) {}
+TDataThread::TDataThread(const logging::TRunSettings& settings, platform::Env& env,
+                         const logging::TDiskTimings& timings, const logging::DurabilityWaiver* waiver)
+    : Settings(settings), FileEnv(env), DiskTimings(timings), Waiver(waiver) {}
 
 TDataThread::~TDataThread() {
   TerminateAfterBoardStop();
@@ -177,7 +178,7 @@ void TDataThread::Execute() {
   DMARequestPtr inHand;
 
   try {
-    LogThread = std::make_unique<logging::TLogThread>(Settings, FileEnv);
+    LogThread = std::make_unique<logging::TLogThread>(Settings, FileEnv, DiskTimings, Waiver);
     LogThread->hDepthWnd = hDataWnd;
     LogThread->OpenFN(FNSuffix);
     LogThread->Start();

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "acquisition/DMARequest.h"
+#include "logging/DiskTimings.h"
+#include "logging/DurabilityWaiver.h"
 #include "logging/RunSettings.h"
 #include "platform/AsyncIo.h"
 #include "platform/Env.h"
@@ -36,8 +38,10 @@ class TDataThread : public platform::TThread {
 
   // Created suspended, with an unsignalled done event. Keeps its own copy
   // of the run settings; the writer creates its file on `env`, which must
-  // outlive the thread.
-  TDataThread(const logging::TRunSettings& settings, platform::Env& env);
+  // outlive the thread, and keeps it durable at the pace of `timings`; a
+  // `waiver`, if given, outlives the thread.
+  TDataThread(const logging::TRunSettings& settings, platform::Env& env, const logging::TDiskTimings& timings = {},
+              const logging::DurabilityWaiver* waiver = nullptr);
   // Ends the thread if it still runs (cancelling requests that may never
   // complete, such as those of a board whose stop failed) and waits for it.
   ~TDataThread() override;
@@ -86,6 +90,8 @@ class TDataThread : public platform::TThread {
 
   const logging::TRunSettings Settings;
   platform::Env& FileEnv;
+  const logging::TDiskTimings DiskTimings;
+  const logging::DurabilityWaiver* const Waiver;
   platform::Event hDoneEvent{platform::Event::Mode::ManualReset};
   std::unique_ptr<logging::TLogThread> LogThread;
 

@@ -42,7 +42,8 @@ std::uint8_t ReadLogFormat(RunWindow& window) {
 
 }  // namespace
 
-RunCommands::RunCommands(RunWindow& window, platform::Env& env) : window_(window), env_(env) {}
+RunCommands::RunCommands(RunWindow& window, platform::Env& env, const logging::TDiskTimings& timings)
+    : window_(window), env_(env), timings_(timings) {}
 
 RunCommands::~RunCommands() { Shutdown(); }
 
@@ -79,6 +80,7 @@ void RunCommands::GoButtonClick() {
   // A run stranded by a failed stop is ended now; its requests are
   // cancelled, so this never waits on a board that will not complete them.
   DataThread.reset();
+  waiver_.Reset();
 
   ResetBoard(board);
   if (!ProbeDMADataSize(window_, board, runSettings_.DMADataSize)) return giveUp(RunState::Idle);
@@ -88,7 +90,7 @@ void RunCommands::GoButtonClick() {
 
   // The thread takes its own copy of the settings: a later Go never
   // reaches it.
-  DataThread = std::make_unique<acquisition::TDataThread>(runSettings_, env_);
+  DataThread = std::make_unique<acquisition::TDataThread>(runSettings_, env_, timings_, &waiver_);
   DataThread->hDataWnd = window_.Handle();
   DataThread->FNSuffix = platform::DoubleToText(rateHz, decimalSeparator) + " Hz @ " +
                          std::to_string(rangeIndex) + (differential ? "D" : "");
@@ -118,6 +120,10 @@ void RunCommands::StopButtonClick() {
   do {
     window_.ProcessMessages();
   } while (!DataThread->bDone());
+  // What the run said last (how a wait for the disk ended, the exit line)
+  // is shown before Stop returns: a close that waited for this Stop may
+  // take the window right after.
+  window_.ProcessMessages();
   waiting_ = false;
   DataThread.reset();
   window_.EnableSettings(true);
@@ -127,6 +133,9 @@ void RunCommands::StopButtonClick() {
 
 bool RunCommands::Shutdown() {
   if (waiting_) {
+    // The operator wants out: a disk that stalls the Stop is no longer
+    // waited for (the run's disk watch acts on it once it has told the wait).
+    waiver_.Waive();
     if (!shuttingDown_) closeDeferred_ = true;
     return false;
   }

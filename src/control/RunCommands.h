@@ -5,6 +5,8 @@
 #include <string>
 
 #include "control/RunWindow.h"
+#include "logging/DiskTimings.h"
+#include "logging/DurabilityWaiver.h"
 #include "logging/RunSettings.h"
 #include "platform/Env.h"
 
@@ -27,9 +29,10 @@ enum class RunState { Idle, Preparing, Running, Stopping, Stranded };
 // thread of the current run and the run's settings. Window thread only.
 class RunCommands {
  public:
-  // Each run's log file is created on `env`; `window` and `env` must
-  // outlive the commands.
-  RunCommands(RunWindow& window, platform::Env& env);
+  // Each run's log file is created on `env` and kept durable at the pace
+  // of `timings` (shorter only in tests); `window` and `env` must outlive
+  // the commands.
+  RunCommands(RunWindow& window, platform::Env& env, const logging::TDiskTimings& timings = {});
   // Ends whatever is left, as Shutdown() does.
   ~RunCommands();
 
@@ -41,17 +44,20 @@ class RunCommands {
   void GoButtonClick();
 
   // Stop: stops the board, ends the transfer thread (which lets the writer
-  // drain) and returns to Idle; a failed board stop leaves the run Stranded.
+  // drain) and returns to Idle, the run's last lines shown; a failed board
+  // stop leaves the run Stranded.
   // Does nothing unless a run is going, so a second Stop reaching the event
   // loop while one waits cannot end the run under it.
   void StopButtonClick();
 
   // For closing the window. Returns true when the window may close: a
   // running run has been stopped as Stop does and a stranded one ended, so
-  // no worker thread is left. Returns false, changing nothing, while a Stop
-  // waits for its run further up the stack (a close handled by that Stop's
-  // message processing): that Stop finishes first and then asks the window
-  // to close again (RunWindow::Close).
+  // no worker thread is left. Returns false while a Stop waits for its run
+  // further up the stack (a close handled by that Stop's message
+  // processing): that Stop finishes first and then asks the window to close
+  // again (RunWindow::Close). Such a close also waives durability: should
+  // the Stop be waiting on a stalled disk, it stops waiting for the disk
+  // once every buffer received is written to the system.
   bool Shutdown();
 
   RunState State() const noexcept { return state_; }
@@ -61,7 +67,11 @@ class RunCommands {
  private:
   RunWindow& window_;
   platform::Env& env_;
+  const logging::TDiskTimings timings_;
   logging::TRunSettings runSettings_;
+  // Read by the current run's threads: declared before DataThread, so it
+  // outlives them.
+  logging::DurabilityWaiver waiver_;
   std::unique_ptr<acquisition::TDataThread> DataThread;
   RunState state_ = RunState::Idle;
   // Stop is processing messages while its run drains: whatever those

@@ -1,28 +1,11 @@
 #include "logging/SyncThread.h"
 
-#include <charconv>
 #include <utility>
 
 #include "logging/Notifications.h"
 #include "platform/FileError.h"
 
 namespace logging {
-namespace {
-
-// "12.3": tenths, without the locale's separator.
-std::string Tenths(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
-  return std::string(text, result.ptr);
-}
-
-std::string Seconds(std::chrono::steady_clock::duration d) {
-  return Tenths(std::chrono::duration<double>(d).count()) + " s";
-}
-
-std::string Megabytes(std::uint64_t bytes) { return Tenths(static_cast<double>(bytes) / 1e6) + " MB"; }
-
-}  // namespace
 
 TSyncThread::TSyncThread(platform::WritableFile& file, platform::Env& env,
                          platform::WindowHandle window, std::chrono::milliseconds interval,
@@ -42,12 +25,48 @@ void TSyncThread::Stop() {
   WaitFor();
 }
 
-void TSyncThread::Appended(std::uint64_t length) noexcept {
+void TSyncThread::AppendBegins(std::uint64_t bytes, Clock::time_point arrived) noexcept {
   platform::MutexLock lock(mutex_);
+  writing_ = true;
+  writeBytes_ = bytes;
+  writeBegan_ = Clock::now();
+  writeArrived_ = arrived;
+}
+
+void TSyncThread::Appended(std::uint64_t length, Clock::time_point arrived) noexcept {
+  platform::MutexLock lock(mutex_);
+  writing_ = false;
   // The first byte no sync covers yet: the bound is counted from here.
-  if (appended_ == covered_) uncoveredSince_ = Clock::now();
+  if (appended_ == covered_) {
+    uncoveredSince_ = Clock::now();
+    uncoveredArrived_ = arrived;
+  }
   const std::uint64_t before = std::exchange(appended_, length);
   if (length / kWritebackChunk != before / kWritebackChunk || idle_) work_.Signal();
+}
+
+void TSyncThread::AppendFailed() noexcept {
+  platform::MutexLock lock(mutex_);
+  writing_ = false;
+}
+
+TSyncThread::State TSyncThread::Snapshot() const {
+  platform::MutexLock lock(mutex_);
+  State state;
+  state.Appended = appended_;
+  state.Durable = durable_;
+  const bool inFlight = durable_ < covered_;
+  state.OldestArrived = inFlight ? inFlightArrived_ : uncoveredArrived_;
+  state.OldestAppended = inFlight ? inFlightSince_ : uncoveredSince_;
+  state.Writing = writing_;
+  state.WriteBytes = writeBytes_;
+  state.WriteBegan = writeBegan_;
+  state.WriteArrived = writeArrived_;
+  state.Syncing = syncing_;
+  state.SyncBegan = syncBegan_;
+  state.LastSyncTook = lastSyncTook_;
+  state.Failed = failed_;
+  return state;
 }
 
 TSyncThread::Clock::duration TSyncThread::OldestUnsyncedAge(Clock::time_point now) const {
@@ -56,41 +75,25 @@ TSyncThread::Clock::duration TSyncThread::OldestUnsyncedAge(Clock::time_point no
   return Clock::duration::zero();
 }
 
-std::string TSyncThread::BehindText(Clock::time_point now) const {
-  std::string text = "The disk is not keeping up: " + Megabytes(appended_ - durable_) +
-                     " of the log file is not on the disk yet";
-  if (syncing_) text += ", and the sync in progress has taken " + Seconds(now - syncBegan_) + " so far";
-  if (anySyncEnded_) {
-    text += syncing_ ? " (the last one took " + Seconds(lastSyncTook_) + ")"
-                     : ", and the last sync took " + Seconds(lastSyncTook_);
-  }
-  return text + ". Writing now waits for the disk, so the backlog will grow.";
-}
-
 bool TSyncThread::KeepWithinBound() {
-  std::string warning;
-  {
-    platform::MutexLock lock(mutex_);
-    const Clock::time_point now = Clock::now();
-    if (failed_ || OldestUnsyncedAge(now) <= bound_) return !failed_;
-    if (!std::exchange(fellBehind_, true)) warning = BehindText(now);
-  }
-  if (!warning.empty()) PostLogText(window_, std::move(warning));
   platform::MutexLock lock(mutex_);
   // Only a sync's end makes the oldest byte younger; the sync thread starts
   // the next one at once, as the last took longer than the interval.
-  while (!failed_ && !stopping_ && OldestUnsyncedAge(Clock::now()) > bound_) synced_.Wait();
+  while (!failed_ && !stopping_ && !waived_ && OldestUnsyncedAge(Clock::now()) > bound_) synced_.Wait();
   return !failed_;
 }
 
-bool TSyncThread::FellBehind() const {
+void TSyncThread::Waive() {
   platform::MutexLock lock(mutex_);
-  return fellBehind_;
+  waived_ = true;
+  work_.Signal();
+  synced_.SignalAll();
 }
 
 TSyncThread::Step TSyncThread::BeginSync(Clock::time_point now) {
   covered_ = appended_;
   inFlightSince_ = uncoveredSince_;
+  inFlightArrived_ = uncoveredArrived_;
   syncBegan_ = now;
   syncing_ = true;
   return {Step::Kind::Sync};
@@ -99,13 +102,15 @@ TSyncThread::Step TSyncThread::BeginSync(Clock::time_point now) {
 TSyncThread::Step TSyncThread::NextStep() {
   platform::MutexLock lock(mutex_);
   for (;;) {
-    if (stopping_) return {Step::Kind::End};
+    if (stopping_ || waived_) return {Step::Kind::End};
     const std::uint64_t whole = appended_ / kWritebackChunk * kWritebackChunk;
-    if (whole > writebackStarted_) {
+    // At the end the one sync left writes it all anyway.
+    if (whole > writebackStarted_ && !finishing_) {
       const std::uint64_t from = std::exchange(writebackStarted_, whole);
       return {Step::Kind::Writeback, from, whole - from};
     }
     if (appended_ == durable_) {
+      if (finishing_) return {Step::Kind::End};
       // Nothing unsynced: wait for the next append, which is synced at once
       // if the last sync is an interval old by then.
       idle_ = true;
@@ -114,7 +119,7 @@ TSyncThread::Step TSyncThread::NextStep() {
       continue;
     }
     const Clock::time_point now = Clock::now();
-    if (now >= due_) {
+    if (now >= due_ || finishing_) {
       // The next sync falls due one interval after this one begins.
       due_ = now + interval_;
       return BeginSync(now);
@@ -123,17 +128,39 @@ TSyncThread::Step TSyncThread::NextStep() {
   }
 }
 
-void TSyncThread::Execute() {
+bool TSyncThread::SyncFolder() {
+  {
+    platform::MutexLock lock(mutex_);
+    syncBegan_ = Clock::now();
+    syncing_ = true;
+  }
+  std::string failure;
   try {
     env_.SyncFolderOf(file_.Path());
   } catch (const platform::FileError& e) {
-    Report(e.what());
-    return;
+    failure = e.what();
   }
   {
     platform::MutexLock lock(mutex_);
+    syncing_ = false;
     due_ = Clock::now() + interval_;
   }
+  if (failure.empty()) return true;
+  Report(failure);
+  return false;
+}
+
+void TSyncThread::Execute() {
+  // Finish waits for this, however the thread ends.
+  struct Ended {
+    TSyncThread& Syncer;
+    ~Ended() {
+      platform::MutexLock lock(Syncer.mutex_);
+      Syncer.ended_ = true;
+      Syncer.synced_.SignalAll();
+    }
+  } ended{*this};
+  if (!SyncFolder()) return;
   for (;;) {
     const Step step = NextStep();
     if (step.What == Step::Kind::End) return;
@@ -170,7 +197,6 @@ bool TSyncThread::SyncNow() {
     syncing_ = false;
     if (failure.empty()) {
       lastSyncTook_ = Clock::now() - syncBegan_;
-      anySyncEnded_ = true;
       durable_ = covered_;
     }
     synced_.SignalAll();
@@ -183,22 +209,26 @@ bool TSyncThread::SyncNow() {
 void TSyncThread::Report(const std::string& what) {
   {
     platform::MutexLock lock(mutex_);
-    if (std::exchange(failed_, true)) return;
+    if (std::exchange(failed_, true) || waived_) return;
     synced_.SignalAll();
   }
   PostLogText(window_, what);
   PostWriteFailed(window_);
 }
 
-bool TSyncThread::Finish() {
-  Stop();
+TSyncThread::End TSyncThread::Finish() {
   {
     platform::MutexLock lock(mutex_);
-    if (failed_) return false;
-    if (appended_ == durable_) return true;
-    BeginSync(Clock::now());
+    finishing_ = true;
+    work_.Signal();
+    while (!ended_ && !waived_) synced_.Wait();
+    // A sync that hangs keeps the thread inside it: it is left to it.
+    if (!ended_) return End::Abandoned;
   }
-  return SyncNow();
+  WaitFor();
+  platform::MutexLock lock(mutex_);
+  if (failed_) return End::Failed;
+  return appended_ == durable_ ? End::Durable : End::Waived;
 }
 
 }  // namespace logging

@@ -25,6 +25,7 @@
 #include "support/ScratchDirectory.h"
 #include "platform/FileError.h"
 #include "support/FaultEnv.h"
+#include "support/HangRelease.h"
 #include "support/PollUntil.h"
 #include "support/SystemWording.h"
 
@@ -131,31 +132,45 @@ TEST_F(FaultMatrixTest, TheDiskFillingMidRunIsReportedAndKeepsWhatWasWritten) {
   ExpectWholeScansFromTheStart(raw);
 }
 
-// A disk that cannot keep the data durable within the second: the run log
-// is told, the writer waits for the disk, and the backlog grows to the halt,
-// which is put down to the disk. What reached the writer is all in the file
-// and durable once the run has stopped.
+// A disk that cannot keep the data durable within the second, whether its
+// syncs or the writes behind them stall: the run log is told, the writer
+// waits for the disk, and the backlog grows to the halt, which is put down
+// to the disk. What reached the writer is all in the file and durable once
+// the run has stopped.
 TEST_F(FaultMatrixTest, ADiskTooSlowToKeepTheDataDurableIsToldAndTheRunHalted) {
-  FaultEnv disk;
-  disk.HoldSyncs();
-  RunCommands commands(window_, disk);
-  window_.Format = format::lfRaw;
-  window_.Rate = "2000000";
-  commands.GoButtonClick();
-  ASSERT_TRUE(Until([&] { return LogLineStartingWith("The disk is not keeping up: ") != nullptr; }));
-  ASSERT_TRUE(Until([&] { return window_.LastDepth >= 256; }));
-  EXPECT_TRUE(LogHas("The disk could not keep the log file durable as fast as the run wrote it."));
-  // The window's halt presses Stop; this one only counts, so the test does.
-  disk.ReleaseSyncs();
-  commands.StopButtonClick();
-  EXPECT_EQ(commands.State(), RunState::Idle);
-  window_.ProcessMessages();
-  EXPECT_EQ(window_.WriteFailures, 0);
-  const auto record = disk.Files().at(0);
-  EXPECT_EQ(record.Synced, record.Appended);
-  const std::string raw = ScratchDirectory::OnlyFileContents();
-  EXPECT_EQ(raw.size(), sim::WordsDelivered() * 4);
-  ExpectWholeScansFromTheStart(raw);
+  for (const bool writesHeld : {false, true}) {
+    SCOPED_TRACE(writesHeld ? "writes held" : "syncs held");
+    sim::Reset();
+    ScratchDirectory::RemoveFiles();
+    window_.Log.clear();
+    window_.LastDepth = 0;
+    FaultEnv disk;
+    const testing_support::HangRelease hang([&disk] {
+      disk.ReleaseSyncs();
+      disk.ReleaseWrites();
+    });
+    if (writesHeld) disk.HoldWrites();
+    else disk.HoldSyncs();
+    RunCommands commands(window_, disk);
+    window_.Format = format::lfRaw;
+    window_.Rate = "2000000";
+    commands.GoButtonClick();
+    ASSERT_TRUE(Until([&] { return LogLineStartingWith("The disk is not keeping up: ") != nullptr; }));
+    ASSERT_TRUE(Until([&] { return window_.LastDepth >= 256; }));
+    EXPECT_TRUE(LogHas("The disk could not keep the log file durable as fast as the run wrote it."));
+    // The window's halt presses Stop; this one only counts, so the test does.
+    disk.ReleaseSyncs();
+    disk.ReleaseWrites();
+    commands.StopButtonClick();
+    EXPECT_EQ(commands.State(), RunState::Idle);
+    window_.ProcessMessages();
+    EXPECT_EQ(window_.WriteFailures, 0);
+    const auto record = disk.Files().at(0);
+    EXPECT_EQ(record.Synced, record.Appended);
+    const std::string raw = ScratchDirectory::OnlyFileContents();
+    EXPECT_EQ(raw.size(), sim::WordsDelivered() * 4);
+    ExpectWholeScansFromTheStart(raw);
+  }
 }
 
 // A log file deleted during the run (or its folder removed) would take the

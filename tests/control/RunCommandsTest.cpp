@@ -13,8 +13,11 @@
 #include "acquisition/BoardRegisters.h"
 #include "format/LogFormat.h"
 #include "format/SampleWord.h"
+#include "logging/AbandonedSyncs.h"
 #include "sim/SimControl.h"
 #include "support/FakeWindow.h"
+#include "support/FaultEnv.h"
+#include "support/HangRelease.h"
 #include "support/PollUntil.h"
 #include "support/ScratchDirectory.h"
 
@@ -265,6 +268,54 @@ TEST_F(RunCommandsTest, ACloseDuringTheClosesOwnStopNeedsNoRepeat) {
   EXPECT_FALSE(nestedResult);
   EXPECT_EQ(window_.Closes, 0);
   EXPECT_EQ(commands_.State(), RunState::Idle);
+}
+
+// A Stop held up by a disk whose syncs hang: once it has waited (here)
+// 20 ms on it, the run log says what for and the label shows it. A close
+// meanwhile ends the wait with every buffer written, says what may be lost,
+// and the window is closed once the Stop is done; the file holds every word
+// the board delivered.
+TEST_F(RunCommandsTest, ACloseWhileStopWaitsOnAStalledDiskEndsTheWait) {
+  using namespace std::chrono_literals;
+  testing_support::FaultEnv disk;
+  const testing_support::HangRelease hang([&disk] { disk.ReleaseSyncs(); });
+  RunCommands commands(window_, disk,
+                       {.SyncInterval = 1ms, .UnsyncedBound = 1h, .WatchPeriod = 1ms, .EndWaitTold = 20ms});
+  // From the first sync on: whenever Stop comes, some of the file waits.
+  disk.HoldSyncs();
+  window_.Format = format::lfRaw;
+  window_.Rate = "2000000";
+  commands.GoButtonClick();
+  ASSERT_TRUE(WaitForWords(100000));
+  const auto told = [this](const std::string& start) {
+    return std::any_of(window_.Log.begin(), window_.Log.end(), [&](const std::string& l) { return l.starts_with(start); });
+  };
+  bool closed = false;
+  window_.DuringMessages = [&] {
+    if (!closed && told("Ending the run waits for the disk: ")) {
+      closed = true;
+      EXPECT_FALSE(commands.Shutdown());
+    }
+  };
+  commands.StopButtonClick();
+  window_.DuringMessages = nullptr;
+  EXPECT_EQ(commands.State(), RunState::Idle);
+  window_.ProcessMessages();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(window_.Closes, 1);
+  const auto ended = std::find_if(window_.Log.begin(), window_.Log.end(), [](const std::string& l) {
+    return l.starts_with("The wait for the disk was given up after ");
+  });
+  ASSERT_NE(ended, window_.Log.end());
+  EXPECT_TRUE(ended->ends_with(" MB may be lost if the power fails before the system writes it.")) << *ended;
+  EXPECT_EQ(window_.Log.back(), "Worker thread exiting with 995.");
+  ASSERT_GE(window_.DiskWaitLabels.size(), 2u);
+  EXPECT_TRUE(window_.DiskWaitLabels.front().starts_with("Waiting for the disk: ")) << window_.DiskWaitLabels.front();
+  EXPECT_EQ(window_.DiskWaitLabels.back(), "");
+  EXPECT_EQ(TotalFileBytes(), sim::WordsDelivered() * 4);
+
+  disk.ReleaseSyncs();
+  EXPECT_TRUE(testing_support::PollUntil([] { return logging::ReleaseEndedSyncs() == 0; }));
 }
 
 // A Stop part-way through a buffer: the words the board had put into it

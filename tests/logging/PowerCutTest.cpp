@@ -59,7 +59,8 @@ class PowerCutTest : public ::testing::Test {
  protected:
   std::unique_ptr<TLogThread> MakeWriter(std::uint8_t format, std::chrono::milliseconds interval,
                                          std::chrono::milliseconds bound = TSyncThread::kMaxUnsyncedTime) {
-    auto writer = std::make_unique<TLogThread>(TRunSettings{0, kBufferBytes, format, 0}, *fs_, interval, bound);
+    auto writer = std::make_unique<TLogThread>(TRunSettings{0, kBufferBytes, format, 0}, *fs_,
+                                               TDiskTimings{.SyncInterval = interval, .UnsyncedBound = bound});
     writer->hDepthWnd = window_.Handle();
     writer->OpenFN("100 Hz @ 1");
     writer->Start();
@@ -180,50 +181,6 @@ TEST_F(PowerCutTest, ARefusedSyncIsReportedAndHaltsTheRun) {
   const std::string expected = platform::IoError(testing_support::IoErrorCode(), "syncing", record.Path).what();
   ASSERT_EQ(texts, std::vector<std::string>{expected});
   EXPECT_EQ(record.Appended, kBufferBytes) << "nothing is appended after a refused sync";
-}
-
-// A disk whose syncs stall: once the oldest byte not yet durable is older
-// than the bound, the run log is told, and the writer appends nothing more
-// until the disk has caught up, so its queue grows to the halt and is
-// blamed on the disk there. Nothing is lost: at the end all is durable.
-TEST_F(PowerCutTest, ADiskThatFallsBehindTheBoundIsToldAndTheWriterWaitsForIt) {
-  using namespace std::chrono_literals;
-  fs_->HoldSyncs();
-  auto writer = MakeWriter(format::lfRaw, 1ms, 20ms);
-  std::uint32_t put = 0;
-  std::vector<std::string> texts;
-  const auto takeTexts = [&] {
-    for (const auto& n : window_.TakeAll()) {
-      if (n.Msg == WM_LOGTEXT) texts.push_back(n.Text);
-    }
-  };
-  const auto told = [&] {
-    takeTexts();
-    return !texts.empty();
-  };
-  // Each buffer's append asks first whether the disk keeps up.
-  ASSERT_TRUE(testing_support::PollUntil(told, testing_support::kHangDeadline, [&] { writer->PutItem(ScanBuffer(put++)); }));
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_TRUE(texts[0].starts_with("The disk is not keeping up: ")) << texts[0];
-  EXPECT_NE(texts[0].find(" MB of the log file is not on the disk yet"), std::string::npos) << texts[0];
-  EXPECT_TRUE(texts[0].ends_with(". Writing now waits for the disk, so the backlog will grow.")) << texts[0];
-
-  // Held: the file grows no more, however many buffers come.
-  const std::uint64_t appended = fs_->Files().at(0).Appended;
-  EXPECT_LT(appended, std::uint64_t{put} * kBufferBytes);
-  for (std::size_t more = 0; more < kHaltBacklog + 10; ++more) writer->PutItem(ScanBuffer(put++));
-  takeTexts();
-  EXPECT_EQ(fs_->Files().at(0).Appended, appended);
-  ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[1], "The disk could not keep the log file durable as fast as the run wrote it.");
-
-  fs_->ReleaseSyncs();
-  writer.reset();
-  const auto record = fs_->Files().at(0);
-  EXPECT_EQ(record.Appended, std::uint64_t{put} * kBufferBytes);
-  EXPECT_EQ(record.Synced, record.Appended);
-  takeTexts();
-  EXPECT_EQ(texts.size(), 2u) << texts.back();
 }
 
 // A file system that keeps its files in memory loses the whole file at a

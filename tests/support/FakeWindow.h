@@ -33,6 +33,9 @@ class FakeWindow final : public control::RunWindow {
   std::intptr_t MaxDepth = 0;
   int MessagePasses = 0;
   int WriteFailures = 0;  // WM_WRITEFAILED notifications handled
+  // The backlog label's texts while the run's end waited for the disk
+  // (WM_DEPTHTEXT), the empty one that ended the wait included.
+  std::vector<std::string> DiskWaitLabels;
   int Closes = 0;         // Close() calls
   // Run at each pass of message processing, after the notifications: what
   // the operator does while a Stop waits.
@@ -51,6 +54,8 @@ class FakeWindow final : public control::RunWindow {
         MaxDepth = std::max(MaxDepth, n.Depth);
       } else if (n.Msg == logging::WM_WRITEFAILED) {
         ++WriteFailures;
+      } else if (n.Msg == logging::WM_DEPTHTEXT) {
+        DiskWaitLabels.push_back(n.Text);
       }
     }
     if (DuringMessages) DuringMessages();

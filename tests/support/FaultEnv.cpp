@@ -18,7 +18,10 @@ class FaultEnv::FaultFile final : public platform::WritableFile {
       : owner_(owner), index_(index), real_(std::move(real)) {}
 
   const std::string& Path() const noexcept override { return real_->Path(); }
-  void Append(std::span<const std::uint8_t> bytes) override { owner_.Append(index_, *real_, bytes); }
+  void Append(std::span<const std::uint8_t> bytes) override {
+    owner_.WaitWhileWritesHeld();
+    owner_.Append(index_, *real_, bytes);
+  }
   void StartWriteback(std::uint64_t, std::uint64_t) noexcept override {}
   void Sync() override { owner_.Sync(index_, real_->Path()); }
   bool Deleted() const override { return real_->Deleted(); }
@@ -115,6 +118,17 @@ void FaultEnv::ReleaseSyncs() {
   changed_.SignalAll();
 }
 
+void FaultEnv::HoldWrites() {
+  platform::MutexLock lock(mutex_);
+  writesHeld_ = true;
+}
+
+void FaultEnv::ReleaseWrites() {
+  platform::MutexLock lock(mutex_);
+  writesHeld_ = false;
+  changed_.SignalAll();
+}
+
 void FaultEnv::CutPowerAtByte(std::uint64_t byte) {
   platform::MutexLock lock(mutex_);
   cutAtByte_ = byte;
@@ -203,6 +217,11 @@ std::unique_ptr<platform::ReadableFile> FaultEnv::OpenRead(const std::string& na
 
 std::unique_ptr<platform::OutputFile> FaultEnv::CreateOutput(const std::string& path, bool replace) {
   return std::make_unique<FaultOutput>(*this, platform::DefaultEnv().CreateOutput(path, replace));
+}
+
+void FaultEnv::WaitWhileWritesHeld() {
+  platform::MutexLock lock(mutex_);
+  while (!powerCut_ && writesHeld_) changed_.Wait();
 }
 
 bool FaultEnv::WriteRefused(std::uint64_t offset, std::size_t length) const {

@@ -65,6 +65,10 @@ class FaultEnv final : public platform::Env {
   // A sync covers what was appended when it began; appends go on meanwhile.
   void HoldSyncs();
   void ReleaseSyncs();
+  // Appends wait, from the next one on, until ReleaseWrites (a write held
+  // up behind a stalled disk). Syncs go on meanwhile.
+  void HoldWrites();
+  void ReleaseWrites();
   // The power goes when a file reaches `byte`, part-way through an append:
   // the bytes before it are written, the rest of that append and all that
   // follows are not.
@@ -111,6 +115,9 @@ class FaultEnv final : public platform::Env {
   friend class FaultReadable;
   friend class FaultOutput;
 
+  // Returns once appends are not held (ReleaseWrites, or the power cut);
+  // a held append has appended nothing yet, and lets syncs in meanwhile.
+  void WaitWhileWritesHeld();
   // Whether the write fault refuses `length` bytes at `offset`.
   bool WriteRefused(std::uint64_t offset, std::size_t length) const REQUIRES(mutex_);
 
@@ -130,6 +137,7 @@ class FaultEnv final : public platform::Env {
   std::uint32_t failReadCode_ GUARDED_BY(mutex_) = 0;
   unsigned refuseSync_ GUARDED_BY(mutex_) = 0;
   bool syncsHeld_ GUARDED_BY(mutex_) = false;
+  bool writesHeld_ GUARDED_BY(mutex_) = false;
   std::uint32_t refuseSyncCode_ GUARDED_BY(mutex_) = 0;
   std::optional<std::uint64_t> cutAtByte_ GUARDED_BY(mutex_);
   unsigned cutDuringSync_ GUARDED_BY(mutex_) = 0;

@@ -4,8 +4,6 @@
 
 namespace testing_support {
 
-using logging::AdoptLogText;
-using logging::WM_LOGTEXT;
 
 NotificationQueue::NotificationQueue() : handle_(platform::RegisterWindow(*this)) {}
 
@@ -13,7 +11,7 @@ NotificationQueue::~NotificationQueue() { platform::UnregisterWindow(handle_); }
 
 Notification NotificationQueue::Decode(const platform::Message& message) {
   Notification n{message.Msg, {}, 0};
-  if (message.Msg == WM_LOGTEXT) n.Text = *AdoptLogText(message);
+  if (logging::CarriesText(message.Msg)) n.Text = *logging::AdoptText(message);
   else n.Depth = message.LParam;
   return n;
 }

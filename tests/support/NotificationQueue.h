@@ -15,7 +15,7 @@ namespace testing_support {
 // One notification as a window sees it.
 struct Notification {
   std::uint32_t Msg = 0;
-  std::string Text;         // WM_LOGTEXT
+  std::string Text;         // WM_LOGTEXT, WM_DEPTHTEXT
   std::intptr_t Depth = 0;  // WM_QUEUEDEPTH (and 0 for WM_WRITEFAILED)
 };
 

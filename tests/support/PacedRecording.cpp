@@ -43,7 +43,7 @@ bool RecordPaced(FaultEnv& env, std::uint8_t format, std::uint32_t buffers,
                  platform::WindowHandle window, std::string& failure) {
   const WholeRun run = ExpectedRun(format, buffers);
   auto writer = std::make_unique<logging::TLogThread>(logging::TRunSettings{0, kBufferBytes, format, 0}, env,
-                                                      std::chrono::milliseconds(0));
+                                                      logging::TDiskTimings{.SyncInterval = std::chrono::milliseconds(0)});
   writer->hDepthWnd = window;
   writer->OpenFN("100 Hz @ 1");
   writer->Start();

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -22,8 +23,10 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
@@ -39,11 +42,14 @@
 
 #include "control/RunCommands.h"
 #include "format/LogFormat.h"
+#include "logging/AbandonedSyncs.h"
 #include "logging/Notifications.h"
 #include "sim/SimControl.h"
 #include "support/ScratchDirectory.h"
 #include "platform/FileError.h"
 #include "support/FaultEnv.h"
+#include "support/HangRelease.h"
+#include "support/PollUntil.h"
 #include "support/SystemWording.h"
 #include "ui/qt/Application.h"
 
@@ -283,9 +289,43 @@ TEST_F(MainWindowRun, AFullDiskHaltsTheRunAndKeepsWholeLines) {
   EXPECT_GT(window_tests::WholeLines(files[0]), 1u);
 }
 
+// The close box pressed again while the window's own close waits on a
+// disk whose sync hangs (Qt drops a close request for a window already
+// closing, before closeEvent): the wait for the disk ends, the loss at
+// risk is told and the window closes, every word delivered in the file.
+TEST_F(MainWindowRun, TheCloseBoxAgainWhileClosingWaitsOnAStalledDiskEndsTheWait) {
+  using namespace std::chrono_literals;
+  testing_support::FaultEnv disk;
+  const testing_support::HangRelease hang([&disk] { disk.ReleaseSyncs(); });
+  {
+    TTestForm form(disk, {.SyncInterval = 1ms, .UnsyncedBound = 1h, .WatchPeriod = 1ms, .EndWaitTold = 20ms});
+    form.Recorded.RealCommands = true;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, kHangGuardMs));
+    Select(form.LogFormatRadios, format::lfRaw);
+    form.Recorded.OnLogLine = [&form](const std::string& line) {
+      if (!line.starts_with("Ending the run waits for the disk: ")) return;
+      // As the window system delivers the close box's request.
+      QCloseEvent request;
+      QCoreApplication::sendEvent(form.windowHandle(), &request);
+    };
+    // From the first sync on: whenever the close comes, some of the file waits.
+    disk.HoldSyncs();
+    form.GoButton->click();
+    ASSERT_EQ(form.Commands().State(), control::RunState::Running);
+    ASSERT_TRUE(Until([] { return sim::WordsDelivered() >= 2 * 7680; }));
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(Contains(form.LogMemo, QStringLiteral("The wait for the disk was given up after ")));
+  }
+  window_tests::ExpectCompleteRawFile(window_tests::OnlyLogFile(dir_, "100000 Hz @ 1", format::lfRaw), 8);
+  disk.ReleaseSyncs();
+  EXPECT_TRUE(testing_support::PollUntil([] { return logging::ReleaseEndedSyncs() == 0; }));
+}
+
 }  // namespace
 
-window_tests::Face window_tests::TheFace() { return {"Qt", &window_tests::MakeQtWindow}; }
+window_tests::Face window_tests::TheFace() { return {"Qt", &window_tests::MakeQtWindow, &window_tests::MakeQtWindowOn}; }
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

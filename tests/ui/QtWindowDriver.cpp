@@ -48,6 +48,9 @@ class KeyArrival : public QObject {
 
 class QtWindow : public WindowDriver {
  public:
+  QtWindow(platform::Env& env, const logging::TDiskTimings& timings)
+      : form_(std::make_unique<TTestForm>(env, timings)) {}
+
   Recorders& Recorded() override { return form_->Recorded; }
   control::RunWindow& Window() override { return *form_; }
   const control::RunCommands& Commands() const override { return form_->Commands(); }
@@ -154,12 +157,17 @@ class QtWindow : public WindowDriver {
 
   // Before the form: filters its controls' events to the end.
   KeyArrival arrival_;
-  std::unique_ptr<TTestForm> form_ = std::make_unique<TTestForm>();
+  std::unique_ptr<TTestForm> form_;
 };
 
 }  // namespace
 
-TTestForm::TTestForm() : TMainForm(platform::DefaultEnv()) {}
+TTestForm::TTestForm(platform::Env& env, const logging::TDiskTimings& timings) : TMainForm(env, timings) {}
+
+void TTestForm::AppendLog(const std::string& line) {
+  TMainForm::AppendLog(line);
+  if (Recorded.OnLogLine) Recorded.OnLogLine(line);
+}
 
 void TTestForm::GoButtonClick() {
   Recorded.Go([this] { TMainForm::GoButtonClick(); });
@@ -186,6 +194,10 @@ std::vector<QRadioButton*> Items(QGroupBox* group) {
   return items;
 }
 
-std::unique_ptr<WindowDriver> MakeQtWindow() { return std::make_unique<QtWindow>(); }
+std::unique_ptr<WindowDriver> MakeQtWindow() { return MakeQtWindowOn(platform::DefaultEnv(), {}); }
+
+std::unique_ptr<WindowDriver> MakeQtWindowOn(platform::Env& env, const logging::TDiskTimings& timings) {
+  return std::make_unique<QtWindow>(env, timings);
+}
 
 }  // namespace window_tests

@@ -22,8 +22,9 @@ namespace window_tests {
 // box; with RealCommands the real commands run after recording.
 class TTestForm : public TMainForm {
  public:
-  TTestForm();
+  explicit TTestForm(platform::Env& env = platform::DefaultEnv(), const logging::TDiskTimings& timings = {});
   Recorders Recorded;
+  void AppendLog(const std::string& line) override;
   // Shows the real error box instead of recording.
   bool RealErrorBox = false;
 
@@ -38,5 +39,6 @@ std::vector<QRadioButton*> Items(QGroupBox* group);
 
 // The Qt face of WindowDriver.
 std::unique_ptr<WindowDriver> MakeQtWindow();
+std::unique_ptr<WindowDriver> MakeQtWindowOn(platform::Env& env, const logging::TDiskTimings& timings);
 
 }  // namespace window_tests

@@ -153,6 +153,29 @@ TEST_P(QuitSignalTest, DuringARunTheFileIsCompleteAndTheProgramExitsNormally) {
   EXPECT_GE(lines, 2u * 7680u);
 }
 
+// A second signal while the run's end waits on a disk whose sync hangs ends
+// the wait once every buffer is written: the program exits normally, says
+// what may be lost, and the file holds every word the board delivered.
+TEST_P(QuitSignalTest, ASecondSignalEndsTheWaitForAStalledDisk) {
+  ChildProcess driver({RUNNING_LOGGER_DRIVER_PATH, "--stalled-disk"}, kOffscreen);
+  ASSERT_TRUE(driver.WaitForOutput("running\n", kHangGuard)) << "the run did not get going";
+  ASSERT_EQ(::kill(driver.Pid(), GetParam().signal), 0);
+  ASSERT_TRUE(driver.WaitForOutput("line: Ending the run waits for the disk: ", kHangGuard));
+  ASSERT_EQ(::kill(driver.Pid(), GetParam().signal), 0);
+  const auto outcome = driver.Wait(kHangGuard);
+  EXPECT_TRUE(outcome.Exited && outcome.ExitCode == 0) << Describe(outcome);
+  EXPECT_NE(outcome.Out.find("\nline: The wait for the disk was given up after "), std::string::npos) << outcome.Out;
+  EXPECT_NE(outcome.Out.find(" MB may be lost if the power fails before the system writes it.\n"), std::string::npos)
+      << outcome.Out;
+
+  const auto files = ScratchDirectory::Files();
+  ASSERT_EQ(files.size(), 1u);
+  const std::size_t lines = CheckClearAllFile(ScratchDirectory::Contents(files[0]));
+  const std::size_t delivered = outcome.Out.find("delivered ");
+  ASSERT_NE(delivered, std::string::npos) << outcome.Out;
+  EXPECT_EQ(lines, std::stoull(outcome.Out.substr(delivered + 10)));
+}
+
 INSTANTIATE_TEST_SUITE_P(QuitSignals, QuitSignalTest,
                          ::testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGINT", SIGINT},
                                            SignalCase{"SIGHUP", SIGHUP}),

@@ -3,6 +3,10 @@
 // included), with Go pressed for a Clear All run on the simulated board as
 // the loop starts. Standard output: "running" once the board has delivered
 // two buffers; at the end "delivered <words>" and the run log.
+//
+// With --stalled-disk the run's file is on a test disk whose syncs all
+// hang, the end's wait on it is told after 20 ms, and each run-log line is
+// also written out as it comes.
 #include <QApplication>
 #include <QGroupBox>
 #include <QLayout>
@@ -11,12 +15,17 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "control/RunCommands.h"
 #include "format/LogFormat.h"
+#include "logging/AbandonedSyncs.h"
 #include "sim/SimControl.h"
+#include "support/FaultEnv.h"
+#include "support/PollUntil.h"
 #include "ui/qt/Application.h"
 #include "ui/qt/MainUnit.h"
 
@@ -41,12 +50,33 @@ QRadioButton* FormatButton(TMainForm& form, int format) {
   return nullptr;
 }
 
+// The window, its run-log lines written out as they come.
+class TEchoingForm final : public TMainForm {
+ public:
+  using TMainForm::TMainForm;
+  void AppendLog(const std::string& line) override {
+    TMainForm::AppendLog(line);
+    Print("line: " + line + "\n");
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  using namespace std::chrono_literals;
+  const bool stalledDisk = argc > 1 && std::strcmp(argv[1], "--stalled-disk") == 0;
   QApplication app(argc, argv);
   ConfigureApplication();
-  TMainForm form(platform::DefaultEnv());
+  testing_support::FaultEnv disk;
+  std::unique_ptr<TMainForm> made;
+  if (stalledDisk) {
+    disk.HoldSyncs();
+    made = std::make_unique<TEchoingForm>(
+        disk, logging::TDiskTimings{.SyncInterval = 1ms, .UnsyncedBound = 1h, .WatchPeriod = 1ms, .EndWaitTold = 20ms});
+  } else {
+    made = std::make_unique<TMainForm>(platform::DefaultEnv());
+  }
+  TMainForm& form = *made;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, &form, [&watch] {
     if (sim::WordsDelivered() < kRunningWords) return;
@@ -73,5 +103,8 @@ int main(int argc, char** argv) {
   form.ProcessMessages();  // the run's last lines
   Print("delivered " + std::to_string(sim::WordsDelivered()) + "\n");
   Print(form.LogMemo->toPlainText().toStdString() + "\n");
+  // A sync given up on still uses the test disk: it ends before the disk goes.
+  disk.ReleaseSyncs();
+  if (!testing_support::PollUntil([] { return logging::ReleaseEndedSyncs() == 0; })) return 4;
   return code;
 }

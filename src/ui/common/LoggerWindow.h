@@ -46,8 +46,10 @@ class LoggerWindow : public control::RunWindow,
   const control::RunCommands& Commands() const noexcept { return commands_; }
 
  protected:
-  // Each run's log file is created on `env`, which must outlive the window.
-  explicit LoggerWindow(platform::Env& env) : commands_(*this, env) {}
+  // Each run's log file is created on `env`, which must outlive the window,
+  // and kept durable at the pace of `timings` (shorter only in tests).
+  explicit LoggerWindow(platform::Env& env, const logging::TDiskTimings& timings = {})
+      : commands_(*this, env, timings) {}
   ~LoggerWindow() = default;
 
   // The button handlers, run through the error box guard. Virtual so a

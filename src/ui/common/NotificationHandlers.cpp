@@ -21,11 +21,12 @@ void WMWriteFailed(NotificationTarget& window) {
 }  // namespace
 
 bool IsNotification(std::uint32_t msg) {
-  return msg == logging::WM_LOGTEXT || msg == logging::WM_QUEUEDEPTH || msg == logging::WM_WRITEFAILED;
+  return msg == logging::WM_LOGTEXT || msg == logging::WM_QUEUEDEPTH || msg == logging::WM_WRITEFAILED ||
+         msg == logging::WM_DEPTHTEXT;
 }
 
 std::unique_ptr<std::string> AdoptNotificationText(const platform::Message& message) {
-  return message.Msg == logging::WM_LOGTEXT ? logging::AdoptLogText(message) : nullptr;
+  return logging::CarriesText(message.Msg) ? logging::AdoptText(message) : nullptr;
 }
 
 std::string DepthLabelText(std::intptr_t count) {

@@ -40,9 +40,10 @@ bool IsNotification(std::uint32_t msg);
 // null for the other notifications.
 std::unique_ptr<std::string> AdoptNotificationText(const platform::Message& message);
 
-// Handles one notification (logging/Notifications.h) but WM_QUEUEDEPTH on
-// the window's thread: WM_LOGTEXT appends `text` (adopted from the message,
-// freed on return); WM_WRITEFAILED halts a run. Other messages are ignored.
+// Handles one notification (logging/Notifications.h) but WM_QUEUEDEPTH and
+// WM_DEPTHTEXT (the backlog label's, BacklogLabel) on the window's thread:
+// WM_LOGTEXT appends `text` (adopted from the message, freed on return);
+// WM_WRITEFAILED halts a run. Other messages are ignored.
 void HandleNotification(NotificationTarget& window, std::uint32_t msg, std::unique_ptr<std::string> text);
 
 // Handles a run of WM_QUEUEDEPTH taken together: shows `latest` as the

@@ -9,24 +9,19 @@ namespace ui {
 namespace {
 
 // The window as the handlers see it during a drain: the backlog label is
-// set only when its text changes (a label control redraws on every set,
-// even of the text it shows).
-class UnchangedLabelSkipped final : public NotificationTarget {
+// set through the label's rule (BacklogLabel).
+class LabelRuled final : public NotificationTarget {
  public:
-  UnchangedLabelSkipped(NotificationTarget& window, std::string& shown) : window_(window), shown_(shown) {}
+  LabelRuled(NotificationTarget& window, BacklogLabel& label) : window_(window), label_(label) {}
 
   void AppendLog(const std::string& line) override { window_.AppendLog(line); }
-  void ShowDepth(const std::string& text) override {
-    if (text == shown_) return;
-    shown_ = text;
-    window_.ShowDepth(text);
-  }
+  void ShowDepth(const std::string& text) override { label_.ShowBacklog(window_, text); }
   bool StopEnabled() override { return window_.StopEnabled(); }
   void PressStop() override { window_.PressStop(); }
 
  private:
   NotificationTarget& window_;
-  std::string& shown_;
+  BacklogLabel& label_;
 };
 
 }  // namespace
@@ -59,12 +54,14 @@ std::optional<NotificationMailbox::Entry> NotificationMailbox::TakeOldest() {
 }
 
 std::size_t NotificationMailbox::Drain(NotificationTarget& window) {
-  UnchangedLabelSkipped target(window, shownDepth_);
+  LabelRuled target(window, backlogLabel_);
   std::size_t handled = 0;
   while (std::optional<Entry> next = TakeOldest()) {
     ++handled;
     if (next->Msg == logging::WM_QUEUEDEPTH) {
       HandleQueueDepths(target, next->Latest, next->Highest);
+    } else if (next->Msg == logging::WM_DEPTHTEXT) {
+      if (next->Text) backlogLabel_.ShowDiskWait(window, *next->Text);
     } else {
       HandleNotification(target, next->Msg, std::move(next->Text));
     }

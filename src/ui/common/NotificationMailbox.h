@@ -11,6 +11,7 @@
 
 #include "platform/Mutex.h"
 #include "platform/Window.h"
+#include "ui/common/BacklogLabel.h"
 #include "ui/common/NotificationHandlers.h"
 
 namespace ui {
@@ -87,7 +88,7 @@ class NotificationMailbox final : public platform::MessageSink {
     // WM_QUEUEDEPTH: the latest depth and the highest since the entry began.
     std::intptr_t Latest = 0;
     std::intptr_t Highest = 0;
-    // WM_LOGTEXT: the adopted text.
+    // WM_LOGTEXT, WM_DEPTHTEXT: the adopted text.
     std::unique_ptr<std::string> Text;
   };
 
@@ -100,9 +101,8 @@ class NotificationMailbox final : public platform::MessageSink {
   bool wakeUpPosted_ GUARDED_BY(mutex_) = false;
   // The window drains at the frame pace: no wake-up is needed.
   bool ticking_ GUARDED_BY(mutex_) = false;
-  // The backlog label's text as last set (window thread only); it starts
-  // empty, as the label does.
-  std::string shownDepth_;
+  // The backlog label (window thread only).
+  BacklogLabel backlogLabel_;
 };
 
 }  // namespace ui

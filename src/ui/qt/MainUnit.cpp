@@ -17,9 +17,11 @@
 #include <QRadioButton>
 #include <QTextCursor>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "ui/qt/Application.h"
 #include "ui/qt/MainIcon.h"
@@ -73,7 +75,8 @@ QString FromProgramText(const std::string& text) {
 
 }  // namespace
 
-TMainForm::TMainForm(platform::Env& env, QWidget* parent) : QWidget(parent), LoggerWindow(env) {
+TMainForm::TMainForm(platform::Env& env, const logging::TDiskTimings& timings, QWidget* parent)
+    : QWidget(parent), LoggerWindow(env, timings) {
   Ui::TMainForm ui;
   ui.setupUi(this);
   ControlPanel = ui.ControlPanel;
@@ -176,11 +179,26 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  if (!StopForClosing()) {
+  const bool outer = std::exchange(closing_, true);
+  const bool mayClose = StopForClosing();
+  closing_ = outer;
+  if (!mayClose) {
     event->ignore();
     return;
   }
   QWidget::closeEvent(event);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  // Once shown the window has its system window; installed again on a
+  // later show, it is still called once.
+  if (QWindow* window = windowHandle()) window->installEventFilter(this);
+  QWidget::showEvent(event);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (closing_ && event->type() == QEvent::Close && watched == windowHandle()) StopForClosing();
+  return QWidget::eventFilter(watched, event);
 }
 
 void TMainForm::Close() {

@@ -28,8 +28,9 @@ class TMainForm : public QWidget, public ui::LoggerWindow {
  public:
   // Builds the controls, registers the window handle and fills the board
   // list (FormCreate), all before the window is first shown. Each run's log
-  // file is created on `env`, which must outlive the window.
-  explicit TMainForm(platform::Env& env, QWidget* parent = nullptr);
+  // file is created on `env`, which must outlive the window, and kept
+  // durable at the pace of `timings` (shorter only in tests).
+  explicit TMainForm(platform::Env& env, const logging::TDiskTimings& timings = {}, QWidget* parent = nullptr);
   // Ends a run that is still going, then unregisters the handle, so no
   // worker thread outlives the window or posts to it once it is gone.
   ~TMainForm() override;
@@ -75,6 +76,10 @@ class TMainForm : public QWidget, public ui::LoggerWindow {
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  // The window system's close requests, as they reach the window's system
+  // window (see closing_).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // ui::LoggerWindow
@@ -100,4 +105,9 @@ class TMainForm : public QWidget, public ui::LoggerWindow {
   // Drains the mailbox at its pace (see ui::NotificationMailbox); owned by
   // the form.
   QTimer* drainTimer_ = nullptr;
+  // closeEvent is ending the run. Qt drops a close request that comes
+  // meanwhile (the window is closing already) before closeEvent could see
+  // it, so eventFilter takes it to the commands: a close box pressed again
+  // while a stalled disk holds the close up stops the wait for the disk.
+  bool closing_ = false;
 };

@@ -1,5 +1,6 @@
 #include "ui/qt/QuitSignals.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -19,6 +20,14 @@ TQuitSignals::TQuitSignals(QWidget& window)
 TQuitSignals::~TQuitSignals() = default;
 
 void TQuitSignals::Request() {
+  if (quitting_ && window_ != nullptr && window_->isVisible()) {
+    // Again while the window's close waits for its run's end: Qt takes no
+    // second close of a window that is closing, so the window gets the
+    // close event itself, which stops the wait for a stalled disk.
+    QCloseEvent again;
+    QCoreApplication::sendEvent(window_, &again);
+    return;
+  }
   quitting_ = true;
   // close() runs the window's closeEvent, which stops a run and waits for
   // its file before the window goes; a refused or deferred close leaves

@@ -14,7 +14,9 @@
 // ignored): the window is closed as its close button closes it (a run is
 // stopped as Stop stops it, every buffer handed over written) and then the
 // event loop ends, so the program exits normally. A window that defers the
-// close ends the loop once it does close.
+// close ends the loop once it does close. A second request while the close
+// still waits (a stalled disk) closes the window again, which stops the
+// wait for the disk once every buffer received is written.
 //
 // Lives on the window's thread, which gets the requests from its event
 // loop, through a notifier on the platform's readable handle. One at a time

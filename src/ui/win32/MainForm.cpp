@@ -61,7 +61,8 @@ std::int32_t CheckedItem(HWND dialog, int firstItem, int items) {
 
 }  // namespace
 
-TMainForm::TMainForm(HINSTANCE instance, platform::Env& env) : LoggerWindow(env), instance_(instance) {
+TMainForm::TMainForm(HINSTANCE instance, platform::Env& env, const logging::TDiskTimings& timings)
+    : LoggerWindow(env, timings), instance_(instance) {
   const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   if (CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_MAINFORM), nullptr, &DialogProc,

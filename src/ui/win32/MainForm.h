@@ -17,8 +17,9 @@ class TMainForm : public ui::LoggerWindow {
   // Makes the dialog (hidden) from the resources of `instance`, registers
   // its window handle and fills the board list (FormCreate). Throws
   // std::runtime_error when the system cannot make the dialog. Each run's
-  // log file is created on `env`, which must outlive the window.
-  TMainForm(HINSTANCE instance, platform::Env& env);
+  // log file is created on `env`, which must outlive the window, and kept
+  // durable at the pace of `timings` (shorter only in tests).
+  TMainForm(HINSTANCE instance, platform::Env& env, const logging::TDiskTimings& timings = {});
   // Ends a run that is still going, then destroys the window if it is
   // still open (see Close()).
   virtual ~TMainForm();

@@ -100,7 +100,8 @@ TEST(NotificationHandlers, AWindowTakesOnlyTheWorkersNotifications) {
     bool taken;
   } cases[] = {
       {logging::WM_LOGTEXT, true},      {logging::WM_QUEUEDEPTH, true}, {logging::WM_WRITEFAILED, true},
-      {logging::WM_WRITEFAILED - 1, false}, {logging::WM_LOGTEXT + 1, false}, {0x0400, false},
+      {logging::WM_DEPTHTEXT, true},    {logging::WM_DEPTHTEXT - 1, false}, {logging::WM_LOGTEXT + 1, false},
+      {0x0400, false},
       {0, false},
   };
   for (const auto& c : cases) EXPECT_EQ(ui::IsNotification(c.msg), c.taken) << c.msg;

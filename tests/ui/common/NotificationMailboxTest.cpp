@@ -49,6 +49,7 @@ class Mailbox {
   void Depth(std::size_t depth) { ASSERT_TRUE(logging::PostQueueDepth(handle_, depth)); }
   void Text(const std::string& text) { ASSERT_TRUE(logging::PostLogText(handle_, text)); }
   void WriteFailed() { ASSERT_TRUE(logging::PostWriteFailed(handle_)); }
+  void DepthText(const std::string& text) { ASSERT_TRUE(logging::PostDepthText(handle_, text)); }
   platform::WindowHandle Handle() const { return handle_; }
   ui::NotificationMailbox& operator*() { return box_; }
   ui::NotificationMailbox* operator->() { return &box_; }
@@ -66,13 +67,14 @@ class Mailbox {
 
 // One step of a case: a post, or the window draining ('|').
 struct Step {
-  char kind;  // 'd' depth, 't' text, 'f' failed write, '|' drain
+  char kind;  // 'd' depth, 't' text, 'f' failed write, 'w' the disk wait's label, '|' drain
   std::intptr_t depth = 0;
   std::string text;
 };
 Step D(std::intptr_t depth) { return {'d', depth, {}}; }
 Step T(std::string text) { return {'t', 0, std::move(text)}; }
 const Step F{'f', 0, {}};
+Step W(std::string text) { return {'w', 0, std::move(text)}; }
 const Step Drain{'|', 0, {}};
 
 TEST(NotificationMailbox, WhatTheWindowHandlesForASequenceOfPosts) {
@@ -106,6 +108,14 @@ TEST(NotificationMailbox, WhatTheWindowHandlesForASequenceOfPosts) {
        {"label:Backed Up 1", kWriteFailed, "stop", "label:Backed Up 2"}},
       {"separate drains examine each run", true, {D(1), Drain, D(256), Drain, D(2)},
        {"label:Backed Up 1", "label:Backed Up 256", kHalt1, kHalt2, "stop", "label:Backed Up 2"}},
+      {"the disk wait's figures hold the label until the wait ends, then the latest depth shows",
+       false,
+       {D(3), W("disk 1"), D(2), Drain, D(1), W("disk 2"), W("disk 2"), Drain, W("")},
+       {"label:Backed Up 3", "label:disk 1", "label:disk 2", "label:Backed Up 1"}},
+      {"a depth of 256 still halts while the wait's figures show", true, {W("disk"), D(256)},
+       {"label:disk", kHalt1, kHalt2, "stop"}},
+      {"a wait ending on the depth shown before sets it again", false, {D(4), W("disk"), W("")},
+       {"label:Backed Up 4", "label:disk", "label:Backed Up 4"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,6 +127,7 @@ TEST(NotificationMailbox, WhatTheWindowHandlesForASequenceOfPosts) {
         case 'd': box.Depth(static_cast<std::size_t>(s.depth)); break;
         case 't': box.Text(s.text); break;
         case 'f': box.WriteFailed(); break;
+        case 'w': box.DepthText(s.text); break;
         default: box->Drain(window); break;
       }
     }

@@ -19,6 +19,8 @@
 
 #include "control/RunCommands.h"
 #include "control/RunWindow.h"
+#include "logging/DiskTimings.h"
+#include "platform/Env.h"
 #include "ui/common/WindowRules.h"
 
 namespace window_tests {
@@ -43,6 +45,8 @@ struct Recorders {
   // Run by the recorders when set.
   std::function<void()> OnGo;
   std::function<void()> OnStop;
+  // Run with each line once the run log shows it.
+  std::function<void(const std::string&)> OnLogLine;
   bool RealCommands = false;
 
   // What a test window's click handlers do: count, run the hook, then the
@@ -128,10 +132,13 @@ class WindowDriver {
   virtual bool UntilAsTheSystemRuns(const std::function<bool()>& done) = 0;
 };
 
-// A face's window, made for one test; a name for the test's name.
+// A face's window, made for one test; a name for the test's name. Make's
+// runs create their files on the system's; MakeOn's on `env`, which must
+// outlive the window, at the pace of `timings`.
 struct Face {
   const char* Name;
   std::unique_ptr<WindowDriver> (*Make)();
+  std::unique_ptr<WindowDriver> (*MakeOn)(platform::Env& env, const logging::TDiskTimings& timings);
 };
 
 // The face the test program is built for; each program defines it.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -16,7 +17,11 @@
 #include "common/RunChecks.h"
 #include "common/WindowDriver.h"
 #include "format/Calibration.h"
+#include "logging/AbandonedSyncs.h"
 #include "logging/Notifications.h"
+#include "support/FaultEnv.h"
+#include "support/HangRelease.h"
+#include "support/PollUntil.h"
 #include "support/ScratchDirectory.h"
 
 namespace window_tests {
@@ -427,6 +432,51 @@ TEST_P(WindowTest, ACloseDuringAStopLetsItFinishThenCloses) {
       ExpectCompleteRawFile(OnlyLogFile("100000 Hz @ 1", format::lfRaw), 8);
     }
   }
+}
+
+// A close while Stop waits on a disk whose syncs hang: the label shows what
+// is waited for, the close ends the wait once every buffer is written, and
+// the window closes once the Stop is done, with the loss at risk told and
+// every word the board delivered in the file.
+TEST_P(WindowTest, ACloseWhileStopWaitsOnAStalledDiskEndsTheWaitAndCloses) {
+  using namespace std::chrono_literals;
+  testing_support::FaultEnv disk;
+  const testing_support::HangRelease hang([&disk] { disk.ReleaseSyncs(); });
+  std::vector<std::string> lines;
+  std::string labelWhileWaiting;
+  {
+    const auto window =
+        GetParam().MakeOn(disk, {.SyncInterval = 1ms, .UnsyncedBound = 1h, .WatchPeriod = 1ms, .EndWaitTold = 20ms});
+    WindowDriver& w = *window;
+    w.Recorded().RealCommands = true;
+    w.Show();
+    w.Select(Control::LogFormatRadios, format::lfRaw);
+    w.Recorded().OnLogLine = [&](const std::string& line) {
+      lines.push_back(line);
+      if (line.starts_with("Ending the run waits for the disk: ")) w.QueueClose();
+      // The wait's figures are on the label until the line after its end.
+      if (line.starts_with("The wait for the disk ")) labelWhileWaiting = w.Text(Control::DepthLabel);
+    };
+    // From the first sync on: whenever Stop comes, some of the file waits.
+    disk.HoldSyncs();
+    w.Click(Control::GoButton);
+    ASSERT_EQ(w.Commands().State(), control::RunState::Running);
+    ASSERT_TRUE(w.Until([] { return sim::WordsDelivered() >= 2 * 7680; }));
+    w.Click(Control::StopButton);
+    ASSERT_TRUE(w.Until([&] { return !w.IsOpen(); }));
+    EXPECT_EQ(w.Commands().State(), control::RunState::Idle);
+    w.Delete();
+  }
+  EXPECT_TRUE(labelWhileWaiting.starts_with("Waiting for the disk: ")) << labelWhileWaiting;
+  const auto ended = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.starts_with("The wait for the disk was given up after ");
+  });
+  ASSERT_NE(ended, lines.end());
+  EXPECT_TRUE(ended->ends_with(" MB may be lost if the power fails before the system writes it.")) << *ended;
+  EXPECT_FALSE(sim::DmaStarted(0));
+  ExpectCompleteRawFile(OnlyLogFile("100000 Hz @ 1", format::lfRaw), 8);
+  disk.ReleaseSyncs();
+  EXPECT_TRUE(testing_support::PollUntil([] { return logging::ReleaseEndedSyncs() == 0; }));
 }
 
 // At the highest rate the board can be set to the writer reports its queue

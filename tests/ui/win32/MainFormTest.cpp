@@ -152,4 +152,6 @@ TEST_F(MainFormRun, EndingTheSessionDuringARunLeavesACompleteFile) {
 
 }  // namespace
 
-window_tests::Face window_tests::TheFace() { return {"Windows", &window_tests::MakeWin32Window}; }
+window_tests::Face window_tests::TheFace() {
+  return {"Windows", &window_tests::MakeWin32Window, &window_tests::MakeWin32WindowOn};
+}

@@ -65,6 +65,9 @@ std::pair<int, int> ItemsOf(ui::Control group) {
 
 class Win32Window : public WindowDriver {
  public:
+  Win32Window(platform::Env& env, const logging::TDiskTimings& timings)
+      : form_(std::make_unique<TTestForm>(env, timings)) {}
+
   Recorders& Recorded() override { return form_->Recorded; }
   control::RunWindow& Window() override { return *form_; }
   const control::RunCommands& Commands() const override { return form_->Commands(); }
@@ -173,13 +176,19 @@ class Win32Window : public WindowDriver {
  private:
   HWND Hwnd(ui::Control control) const { return form_->ControlWindow(control); }
 
-  std::unique_ptr<TTestForm> form_ = std::make_unique<TTestForm>();
+  std::unique_ptr<TTestForm> form_;
   std::deque<MSG> input_;
 };
 
 }  // namespace
 
-TTestForm::TTestForm() : TMainForm(GetModuleHandleW(nullptr), platform::DefaultEnv()) {}
+TTestForm::TTestForm(platform::Env& env, const logging::TDiskTimings& timings)
+    : TMainForm(GetModuleHandleW(nullptr), env, timings) {}
+
+void TTestForm::AppendLog(const std::string& line) {
+  TMainForm::AppendLog(line);
+  if (Recorded.OnLogLine) Recorded.OnLogLine(line);
+}
 
 void TTestForm::GoButtonClick() {
   Recorded.Go([this] { TMainForm::GoButtonClick(); });
@@ -206,6 +215,10 @@ RECT Placed(const TMainForm& form, HWND control) {
   return r;
 }
 
-std::unique_ptr<WindowDriver> MakeWin32Window() { return std::make_unique<Win32Window>(); }
+std::unique_ptr<WindowDriver> MakeWin32Window() { return MakeWin32WindowOn(platform::DefaultEnv(), {}); }
+
+std::unique_ptr<WindowDriver> MakeWin32WindowOn(platform::Env& env, const logging::TDiskTimings& timings) {
+  return std::make_unique<Win32Window>(env, timings);
+}
 
 }  // namespace window_tests

@@ -17,8 +17,9 @@ namespace window_tests {
 // box; with RealCommands the real commands run after recording.
 class TTestForm : public TMainForm {
  public:
-  TTestForm();
+  explicit TTestForm(platform::Env& env = platform::DefaultEnv(), const logging::TDiskTimings& timings = {});
   Recorders Recorded;
+  void AppendLog(const std::string& line) override;
 
  protected:
   void GoButtonClick() override;
@@ -33,5 +34,6 @@ RECT Placed(const TMainForm& form, HWND control);
 
 // The Windows face of WindowDriver.
 std::unique_ptr<WindowDriver> MakeWin32Window();
+std::unique_ptr<WindowDriver> MakeWin32WindowOn(platform::Env& env, const logging::TDiskTimings& timings);
 
 }  // namespace window_tests

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <chrono>
+
+namespace logging {
+
+// The writer's pace with the disk. Shorter only in tests.
+struct TDiskTimings {
+  // A sync starts this long after the one before began (at once if that
+  // one took longer).
+  std::chrono::milliseconds SyncInterval{250};
+  // While the disk keeps up, no byte the writer has appended waits longer
+  // than this to be durable; a disk that holds one back longer is behind.
+  std::chrono::milliseconds UnsyncedBound{1000};
+  // How often the disk is looked at apart from the writer (TDiskWatch).
+  std::chrono::milliseconds WatchPeriod{100};
+  // The end of a run (Stop, a close, a quit signal) that has waited this
+  // long on the disk is told, and its figures are shown again no more often.
+  std::chrono::milliseconds EndWaitTold{1000};
+};
+
+}  // namespace logging

@@ -1,0 +1,131 @@
+#include "logging/DiskWatch.h"
+
+#include <utility>
+
+#include "logging/DiskLines.h"
+#include "logging/Notifications.h"
+
+namespace logging {
+namespace {
+
+// Tenths of a second, rounded up as the line rounds them.
+std::int64_t TenthsUp(std::chrono::steady_clock::duration d) {
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+  return ns <= 0 ? 0 : (ns + 99'999'999) / 100'000'000;
+}
+
+}  // namespace
+
+TDiskWatch::TDiskWatch(const TWriterBacklog& writer, TSyncThread& syncer, platform::WindowHandle window,
+                       const TDiskTimings& timings, const DurabilityWaiver* waiver)
+    : writer_(writer), syncer_(syncer), window_(window), timings_(timings), waiver_(waiver) {}
+
+TDiskWatch::~TDiskWatch() {
+  {
+    platform::MutexLock lock(mutex_);
+    stopping_ = true;
+    wake_.Signal();
+  }
+  TerminateAndWait();
+}
+
+void TDiskWatch::Execute() {
+  for (;;) {
+    {
+      platform::MutexLock lock(mutex_);
+      const Clock::time_point next = Clock::now() + timings_.WatchPeriod;
+      while (!stopping_ && Clock::now() < next) wake_.WaitUntil(next);
+      if (stopping_) return;
+    }
+    Look();
+  }
+}
+
+bool TDiskWatch::DiskBehind() {
+  Look();
+  platform::MutexLock lock(mutex_);
+  return toldBehind_;
+}
+
+void TDiskWatch::EndBegins() {
+  platform::MutexLock lock(mutex_);
+  ending_ = true;
+  endBegan_ = Clock::now();
+}
+
+void TDiskWatch::Look() {
+  std::vector<std::string> lines;
+  std::string label;
+  {
+    platform::MutexLock lock(mutex_);
+    // The writer's side first: a buffer moving on to the file meanwhile is
+    // then counted twice for a moment, never missed.
+    const TUnwritten writer = writer_.Unwritten();
+    const TSyncThread::State file = syncer_.Snapshot();
+    if (file.Failed) return;  // reported, and the run halted
+    const Clock::time_point now = Clock::now();
+    const TDiskFigures figures = FiguresOf(writer, file, now);
+    if (ending_) {
+      LookAtEnd(figures, file, now, lines, label);
+    } else {
+      LookDuringRun(figures, file, now, lines);
+    }
+  }
+  for (std::string& line : lines) PostLogText(window_, std::move(line));
+  if (!label.empty()) PostDepthText(window_, std::move(label));
+}
+
+void TDiskWatch::LookDuringRun(const TDiskFigures& figures, const TSyncThread::State& file, Clock::time_point now,
+                               std::vector<std::string>& lines) {
+  const bool behind = figures.DiskLag > timings_.UnsyncedBound;
+  if (behind && !behind_) {
+    const std::int64_t byTheHalt = TenthsUp(figures.ExposureByTheHalt);
+    if (!toldBehind_ || byTheHalt > toldByTheHalt_) {
+      lines.push_back(SlowDiskLine(figures, file, now));
+      toldBehind_ = true;
+      toldByTheHalt_ = byTheHalt;
+    }
+  }
+  behind_ = behind;
+}
+
+void TDiskWatch::LookAtEnd(const TDiskFigures& figures, const TSyncThread::State& file, Clock::time_point now,
+                           std::vector<std::string>& lines, std::string& label) {
+  if (!toldEndWait_) {
+    if (now - endBegan_ < timings_.EndWaitTold || figures.Hold < timings_.EndWaitTold) return;
+    toldEndWait_ = true;
+    lines.push_back(EndWaitLine(figures, file, now));
+    label_.clear();
+  }
+  if (label_.empty() || now - labelShown_ >= timings_.EndWaitTold) {
+    std::string shown = EndWaitLabel(figures);
+    labelShown_ = now;
+    if (shown != label_) label = label_ = std::move(shown);
+  }
+  if (!waived_ && waiver_ != nullptr && waiver_->Waived()) {
+    waived_ = true;
+    syncer_.Waive();
+    if (figures.BuffersToWrite > 0) lines.push_back(ClosingWaitsLine(figures, file, now));
+  }
+}
+
+void TDiskWatch::Finish(TSyncThread::End end) {
+  {
+    platform::MutexLock lock(mutex_);
+    stopping_ = true;
+    wake_.Signal();
+  }
+  WaitFor();
+  Clock::time_point endBegan;
+  {
+    platform::MutexLock lock(mutex_);
+    if (!toldEndWait_) return;
+    endBegan = endBegan_;
+  }
+  const TSyncThread::State file = syncer_.Snapshot();
+  PostLogText(window_, EndWaitEndedLine(end, Clock::now() - endBegan, file.Appended - file.Durable));
+  // An empty text gives the label back to the backlog.
+  PostDepthText(window_, std::string());
+}
+
+}  // namespace logging
