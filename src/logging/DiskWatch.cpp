@@ -92,7 +92,10 @@ void TDiskWatch::LookDuringRun(const TDiskFigures& figures, const TSyncThread::S
 void TDiskWatch::LookAtEnd(const TDiskFigures& figures, const TSyncThread::State& file, Clock::time_point now,
                            std::vector<std::string>& lines, std::string& label) {
   if (!toldEndWait_) {
-    if (now - endBegan_ < timings_.EndWaitTold || figures.Hold < timings_.EndWaitTold) return;
+    // The disk, not the writer's own work, must be what holds the end up:
+    // the oldest thing it holds back (a byte not yet durable, a write) has
+    // waited that long as well.
+    if (now - endBegan_ < timings_.EndWaitTold || figures.DiskLag < timings_.EndWaitTold) return;
     toldEndWait_ = true;
     lines.push_back(EndWaitLine(figures, file, now));
     label_.clear();

@@ -110,7 +110,9 @@ TSyncThread::Step TSyncThread::NextStep() {
       return {Step::Kind::Writeback, from, whole - from};
     }
     if (appended_ == durable_) {
-      if (finishing_) return {Step::Kind::End};
+      // No sync left to look at the file on the way: a cut or a deletion
+      // since the last one is still told.
+      if (finishing_) return {Step::Kind::LastLook};
       // Nothing unsynced: wait for the next append, which is synced at once
       // if the last sync is an interval old by then.
       idle_ = true;
@@ -164,31 +166,45 @@ void TSyncThread::Execute() {
   for (;;) {
     const Step step = NextStep();
     if (step.What == Step::Kind::End) return;
+    if (step.What == Step::Kind::LastLook) {
+      std::string lost;
+      try {
+        lost = LostText();
+      } catch (const platform::FileError& e) {
+        lost = e.what();
+      }
+      if (!lost.empty()) Report(lost);
+      return;
+    }
     if (step.What == Step::Kind::Writeback) file_.StartWriteback(step.From, step.Length);
     else if (!SyncNow()) return;
   }
+}
+
+std::string TSyncThread::LostText() const {
+  // Counted before the size is looked up, so an append that ends meanwhile
+  // can only make the file look longer, never cut; one going on as the
+  // size is looked up may leave the loss told short by part of its block.
+  std::uint64_t appended = 0;
+  {
+    platform::MutexLock lock(mutex_);
+    appended = appended_;
+  }
+  // A file without a name is lost however well it is synced, and so is
+  // what another program cut off the end of one.
+  if (file_.Deleted()) return "The log file \"" + file_.Path() + "\" was deleted during the run; what it held is lost.";
+  if (const std::uint64_t size = file_.Size(); size < appended) {
+    return "The log file \"" + file_.Path() + "\" was cut short by another program: " +
+           std::to_string(appended - size) + " bytes of it are lost.";
+  }
+  return {};
 }
 
 bool TSyncThread::SyncNow() {
   std::string failure;
   try {
     file_.Sync();
-    // Counted before the size is looked up, so an append that ends meanwhile
-    // can only make the file look longer, never cut; one going on as the
-    // size is looked up may leave the loss told short by part of its block.
-    std::uint64_t appended = 0;
-    {
-      platform::MutexLock lock(mutex_);
-      appended = appended_;
-    }
-    // A file without a name is lost however well it is synced, and so is
-    // what another program cut off the end of one.
-    if (file_.Deleted()) {
-      failure = "The log file \"" + file_.Path() + "\" was deleted during the run; what it held is lost.";
-    } else if (const std::uint64_t size = file_.Size(); size < appended) {
-      failure = "The log file \"" + file_.Path() + "\" was cut short by another program: " +
-                std::to_string(appended - size) + " bytes of it are lost.";
-    }
+    failure = LostText();
   } catch (const platform::FileError& e) {
     failure = e.what();
   }

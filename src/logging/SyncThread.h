@@ -129,7 +129,7 @@ class TSyncThread : public platform::TThread {
 
  private:
   struct Step {
-    enum class Kind { Writeback, Sync, End } What;
+    enum class Kind { Writeback, Sync, LastLook, End } What;
     std::uint64_t From = 0;
     std::uint64_t Length = 0;
   };
@@ -140,6 +140,9 @@ class TSyncThread : public platform::TThread {
   Step BeginSync(Clock::time_point now) REQUIRES(mutex_);
   // Runs the sync NextStep began; false once it has failed.
   bool SyncNow();
+  // What became of the file by now, should another program have deleted it
+  // or cut it short; empty while it holds all that was appended.
+  std::string LostText() const;
   // Syncs the folder's entry; false once it has failed.
   bool SyncFolder();
   // How long the oldest byte not yet durable has waited for the disk since

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -231,6 +232,21 @@ TEST_F(PowerCutTest, ALogFileCutShortByAnotherProgramIsToldWithWhatItLostAndHalt
               run.Bytes.substr(0, cutTo) + run.Bytes.substr(kBufferBytes, kBufferBytes))
         << "nothing is appended after the halt, and no hole stands for what was cut off";
   }
+}
+
+// A cut made once all was durable, with nothing appended after it, has no
+// later sync to find it: the run's end still looks, and tells it.
+TEST_F(PowerCutTest, ALogFileCutShortAfterItsLastSyncIsToldAtTheEnd) {
+  if (!testing_support::kOpenLogFilesCanBeCut) GTEST_SKIP() << "Windows lets no other program cut a log file";
+  auto writer = MakeWriter(format::lfRaw, std::chrono::milliseconds(0));
+  writer->PutItem(ScanBuffer(0));
+  writer->PutItem(ScanBuffer(1));
+  ASSERT_TRUE(fs_->WaitUntil([](const Files& f) { return f[0].Synced == 2 * kBufferBytes; }));
+  const std::string path = fs_->Files().at(0).Path;
+  std::filesystem::resize_file(path, 10);
+  writer.reset();
+  EXPECT_EQ(TakeTexts(), std::vector<std::string>{"The log file \"" + path + "\" was cut short by another program: " +
+                                                  std::to_string(2 * kBufferBytes - 10) + " bytes of it are lost."});
 }
 
 // A disk that keeps up is never waited for or told about.
