@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +157,28 @@ TEST(RandomAccessFile, IdentityTellsTheOpenFileFromTheOneAtItsPath) {
     }
   }
   EXPECT_EQ(platform::IdentityAt("no such folder/file"), std::nullopt);
+}
+
+// A rewrite in place keeps the identity and the size; the file's
+// modification time tells it, both through the open file and by its name.
+// The times are set, not waited for, so a coarse clock cannot hide them.
+TEST(RandomAccessFile, TimesTellARewriteInPlaceAtTheSameSize) {
+  testing_support::ScratchDirectory scratch;
+  WriteFile("file", Pattern(500));
+  const auto then = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time("file", then);
+  const auto file = Open("file");
+  const platform::FileTimes before = file->Times();
+  EXPECT_NE(before.Modified, 0);
+  EXPECT_EQ(platform::FactsOf("file").Times, before);
+  EXPECT_EQ(file->Times(), before) << "nothing changed";
+
+  WriteFile("file", Pattern(500, 2), std::ios::in | std::ios::out);
+  fs::last_write_time("file", then + std::chrono::minutes(1));
+  const platform::FileTimes after = file->Times();
+  EXPECT_EQ(after.Modified - before.Modified, std::int64_t{60} * 1000000000);
+  EXPECT_EQ(platform::FactsOf("file").Times.Modified, after.Modified);
+  EXPECT_EQ(file->Size(), 500u);
 }
 
 // The logger's writer holds its file until it closes it, and a reader can
