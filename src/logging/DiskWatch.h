@@ -41,8 +41,8 @@ class TWriterBacklog {
 // while the disk keeps up is not the disk's: the backlog halt tells that.
 //
 // At the run's end (EndBegins): once the end has waited EndWaitTold and the
-// write or sync in progress has taken as long, the run log is told what it
-// waits for and the backlog label shows the figures, again every
+// disk has held back its oldest byte or write as long, the run log is told
+// what it waits for and the backlog label shows the figures, again every
 // EndWaitTold while the wait lasts. Should the operator then waive
 // durability (DurabilityWaiver: a close, a second quit signal), the sync
 // thread is told to give up on the disk; buffers still to be written are
