@@ -1,5 +1,7 @@
 #include "logging/LogThread.h"
 
+#include <exception>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -13,6 +15,22 @@
 #include "platform/Process.h"
 
 namespace logging {
+namespace {
+
+// What ended the writing, in the run log's words.
+std::string WhatStopped(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "an unknown error";
+  }
+}
+
+}  // namespace
 
 TLogThread::TLogThread(const TRunSettings& settings, platform::Env& env, const TDiskTimings& timings,
                        const DurabilityWaiver* waiver)
@@ -173,6 +191,9 @@ bool TLogThread::WriteBlock(std::span<const std::uint8_t> block, Clock::time_poi
     PostLogText(hDepthWnd, e.what());
     PostWriteFailed(hDepthWnd);
     return false;
+  } catch (...) {
+    Syncer->AppendFailed();  // the file is as it was; Execute tells the rest
+    throw;
   }
 }
 
@@ -191,11 +212,21 @@ void TLogThread::Execute() {
     if (!writing) continue;
     SampleBuffer& item = taken.Buffer;
     const std::uint32_t sampleBytes = item.Bytes;
-    const std::span<const std::uint8_t> block = FormatBuffer(state, format, item.View());
-    // A text block is built apart from the buffer, so the buffer goes back
-    // before the disk is waited for; a Raw block is the buffer itself.
-    if (format != format::lfRaw) item = SampleBuffer{};
-    writing = WriteBlock(block, taken.Arrived, sampleBytes);
+    try {
+      const std::span<const std::uint8_t> block = FormatBuffer(state, format, item.View());
+      // A text block is built apart from the buffer, so the buffer goes back
+      // before the disk is waited for; a Raw block is the buffer itself.
+      if (format != format::lfRaw) item = SampleBuffer{};
+      writing = WriteBlock(block, taken.Arrived, sampleBytes);
+    } catch (...) {
+      // Anything else that ends the writing (memory running out while a
+      // block is built) is told for what it is and halts the run, as a
+      // failed write does: left to the thread's end, the queue would only
+      // grow until the backlog halt named the wrong cause.
+      PostLogText(hDepthWnd, "The log writer stopped: " + WhatStopped(std::current_exception()) + ".");
+      PostWriteFailed(hDepthWnd);
+      writing = false;
+    }
   }
 }
 

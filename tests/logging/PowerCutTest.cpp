@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
+#include <new>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -169,6 +172,34 @@ TEST_F(PowerCutTest, ABlockHandedOverBecomesDurableWhileTheRunGoesOn) {
     ASSERT_TRUE(fs_->WaitUntil([&](const Files& f) { return f[0].Synced >= end; })) << "buffer " << b;
   }
   EXPECT_TRUE(fs_->Files().at(0).FolderSynced);
+}
+
+// Something other than the system's refusal that ends a write (memory
+// running out while a block is built or written) is told for what it was
+// and halts the run as a failed write does; the file keeps every block
+// before it, and nothing after.
+TEST_F(PowerCutTest, AnErrorThatStopsTheWriterIsToldForWhatItWasAndHaltsTheRun) {
+  const WholeRun run = ExpectedRun(format::lfRaw, 1);
+  const struct {
+    const char* Name;
+    std::exception_ptr Error;
+    std::string Told;
+  } cases[] = {
+      {"out of memory", std::make_exception_ptr(std::bad_alloc()), "The log writer stopped: out of memory."},
+      {"another error", std::make_exception_ptr(std::runtime_error("the block could not be built")),
+       "The log writer stopped: the block could not be built."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testing_support::ScratchDirectory::RemoveFiles();
+    fs_ = std::make_unique<FaultEnv>();
+    fs_->ThrowAtAppend(2, c.Error);  // Raw has no header: the second buffer's
+    auto writer = MakeWriter(format::lfRaw, std::chrono::milliseconds(0));
+    writer->PutItem(ScanBuffer(0));
+    writer->PutItem(ScanBuffer(1));
+    EXPECT_EQ(TextsOfAHaltedRun(writer, 2), std::vector<std::string>{c.Told});
+    EXPECT_EQ(testing_support::ScratchDirectory::OnlyFileContents(), run.Bytes);
+  }
 }
 
 // A refused sync is reported as a failed write is, and the run is asked to

@@ -84,6 +84,12 @@ class FaultEnv::FaultOutput final : public platform::OutputFile {
   std::uint64_t written_ = 0;
 };
 
+void FaultEnv::ThrowAtAppend(unsigned nth, std::exception_ptr error) {
+  platform::MutexLock lock(mutex_);
+  throwAtAppend_ = nth;
+  appendError_ = std::move(error);
+}
+
 void FaultEnv::RefuseCreate(std::uint32_t code) {
   platform::MutexLock lock(mutex_);
   refuseCreate_ = code;
@@ -236,6 +242,7 @@ void FaultEnv::Append(std::size_t index, platform::WritableFile& real, std::span
     return;
   }
   if (WriteRefused(file.Appended, bytes.size())) throw platform::IoError(failWriteCode_, "writing", file.Path);
+  if (throwAtAppend_ != 0 && --throwAtAppend_ == 0) std::rethrow_exception(appendError_);
   if (cutShortAt_ && file.Appended >= *cutShortAt_) {
     std::filesystem::resize_file(file.Path, cutShortTo_);
     cutShortAt_.reset();

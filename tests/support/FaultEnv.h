@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,6 +57,9 @@ class FaultEnv final : public platform::Env {
   // with `code`, writing nothing (as the system's file, which cuts a failed
   // block back).
   void FailWriteAt(std::uint64_t byte, std::uint32_t code);
+  // The `nth` append of a file (from 1) throws `error` instead of writing:
+  // a fault that is not the system's (memory running out on the way).
+  void ThrowAtAppend(unsigned nth, std::exception_ptr error);
   // Reading a file past `byte` fails with `code`: the read that would reach
   // past it returns the bytes before it, the next one fails.
   void FailReadAt(std::uint64_t byte, std::uint32_t code);
@@ -131,6 +135,8 @@ class FaultEnv final : public platform::Env {
   std::vector<FileRecord> files_ GUARDED_BY(mutex_);
   bool powerCut_ GUARDED_BY(mutex_) = false;
   std::optional<std::uint32_t> refuseCreate_ GUARDED_BY(mutex_);
+  unsigned throwAtAppend_ GUARDED_BY(mutex_) = 0;
+  std::exception_ptr appendError_ GUARDED_BY(mutex_);
   std::optional<std::uint64_t> failWriteAt_ GUARDED_BY(mutex_);
   std::uint32_t failWriteCode_ GUARDED_BY(mutex_) = 0;
   std::optional<std::uint64_t> failReadAt_ GUARDED_BY(mutex_);
