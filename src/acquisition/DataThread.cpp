@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "logging/LogThread.h"
 #include "logging/Notifications.h"
 #include "logging/SampleBuffer.h"
+#include "logging/WhatStopped.h"
 #include "platform/FileError.h"
 #include "platform/StatusCodes.h"
 
@@ -59,6 +61,14 @@ bool TDataThread::bDone() { return hDoneEvent.WaitFor(std::chrono::milliseconds(
 
 void TDataThread::PostText(const std::string& line) const {
   if (hDataWnd != platform::kNoWindow) logging::PostLogText(hDataWnd, line);
+}
+
+std::uint32_t TDataThread::Stopped(const std::exception_ptr& error) const {
+  // Told in words and halted as a failed write is; the clean-up below still
+  // runs, so the requests are retired and the writer drains.
+  PostText("The transfer thread stopped: " + logging::WhatStopped(error) + ".");
+  if (hDataWnd != platform::kNoWindow) logging::PostWriteFailed(hDataWnd);
+  return platform::kStatusInternalError;
 }
 
 void TDataThread::Track(TOverlapped* overlapped) {
@@ -191,6 +201,8 @@ void TDataThread::Execute() {
     code = static_cast<std::uint32_t>(e.code().value());
   } catch (const std::bad_alloc&) {
     code = platform::kStatusOutOfMemory;
+  } catch (...) {
+    code = Stopped(std::current_exception());
   }
 
   if (code == platform::kStatusOk) {
@@ -199,6 +211,8 @@ void TDataThread::Execute() {
       code = Transfer(device, pending, spare, inHand);
     } catch (const std::bad_alloc&) {  // a list could not grow
       code = platform::kStatusOutOfMemory;
+    } catch (...) {
+      code = Stopped(std::current_exception());
     }
   }
 

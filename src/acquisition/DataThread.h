@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,10 @@ class TDataThread : public platform::TThread {
 
  private:
   void PostText(const std::string& line) const;
+  // Tells an error that ended the run's work other than a status (an
+  // exception from a library or the environment), asks the window to halt
+  // the run, and gives the code the run ends with.
+  std::uint32_t Stopped(const std::exception_ptr& error) const;
 
   // A record is tracked from just before its request is queued until its
   // completion has been collected.

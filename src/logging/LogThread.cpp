@@ -1,7 +1,6 @@
 #include "logging/LogThread.h"
 
 #include <exception>
-#include <new>
 #include <string>
 #include <utility>
 
@@ -10,27 +9,12 @@
 #include "format/LogFormat.h"
 #include "logging/Notifications.h"
 #include "logging/OpenLogFile.h"
+#include "logging/WhatStopped.h"
 #include "platform/Buffer.h"
 #include "platform/FileError.h"
 #include "platform/Process.h"
 
 namespace logging {
-namespace {
-
-// What ended the writing, in the run log's words.
-std::string WhatStopped(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::bad_alloc&) {
-    return "out of memory";
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "an unknown error";
-  }
-}
-
-}  // namespace
 
 TLogThread::TLogThread(const TRunSettings& settings, platform::Env& env, const TDiskTimings& timings,
                        const DurabilityWaiver* waiver)

@@ -13,5 +13,6 @@ inline constexpr std::uint32_t kStatusCompletedPartly = 757; // a completion cou
 inline constexpr std::uint32_t kStatusAborted = 995;         // ended on a stop request
 inline constexpr std::uint32_t kStatusPending = 997;         // a request queued and pending
 inline constexpr std::uint32_t kStatusNotRunning = 1229;     // accepted from the stop before a run
+inline constexpr std::uint32_t kStatusInternalError = 1359;  // an error of the program's own, told in words
 
 }  // namespace platform

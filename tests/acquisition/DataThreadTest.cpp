@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,9 @@
 #include "logging/Notifications.h"
 #include "platform/Env.h"
 #include "platform/FileError.h"
+#include "platform/StatusCodes.h"
 #include "sim/SimControl.h"
+#include "support/FaultEnv.h"
 #include "support/PollUntil.h"
 #include "support/ScratchDirectory.h"
 #include "support/TestPlatform.h"
@@ -40,9 +44,8 @@ class DataThreadTest : public ::testing::Test {
     sim::Reset();
   }
 
-  TDataThread& MakeThread(std::uint8_t format, bool withWindow = true) {
-    thread_ = std::make_unique<TDataThread>(logging::TRunSettings{0, kBufferBytes, format, kEightChannels},
-                                            platform::DefaultEnv());
+  TDataThread& MakeThread(std::uint8_t format, bool withWindow = true, platform::Env& env = platform::DefaultEnv()) {
+    thread_ = std::make_unique<TDataThread>(logging::TRunSettings{0, kBufferBytes, format, kEightChannels}, env);
     if (withWindow) thread_->hDataWnd = window_.Handle();
     thread_->FNSuffix = "1000 Hz @ 1";
     return *thread_;
@@ -67,6 +70,7 @@ class DataThreadTest : public ::testing::Test {
   void Collect() {
     for (const testing_support::Notification& n : window_.TakeAll()) {
       if (n.Msg == logging::WM_LOGTEXT) texts_.push_back(n.Text);
+      else if (n.Msg == logging::WM_WRITEFAILED) ++haltRequests_;
       else depths_.push_back(n.Depth);
     }
   }
@@ -82,6 +86,7 @@ class DataThreadTest : public ::testing::Test {
   std::unique_ptr<TDataThread> thread_;
   std::vector<std::string> texts_;
   std::vector<std::intptr_t> depths_;
+  int haltRequests_ = 0;
 };
 
 TEST_F(DataThreadTest, RefusedDeviceHandleGivesOneLineAndNothingElse) {
@@ -229,6 +234,24 @@ TEST_F(DataThreadTest, LogFileThatCannotBeCreatedEndsTheRunWithAClearLine) {
   EXPECT_NE(texts_[0].find("no such dir/x Raw.bin\". " + missingFolderReason), std::string::npos) << texts_[0];
   EXPECT_EQ(texts_[1], ExitLine(std::to_string(missingFolderCode)));
   EXPECT_EQ(sim::OutstandingRequests(), 0u);
+}
+
+// An error that is not a status (thrown by the environment or a library)
+// still ends the run as a failed one does: it is told for what it was, the
+// window is asked to halt the run, and the thread cleans up and says its
+// code, where it used to end silently with its requests left outstanding.
+TEST_F(DataThreadTest, AnErrorThatStopsTheThreadIsToldAndHaltsTheRun) {
+  testing_support::FaultEnv env;
+  env.ThrowAtCreate(std::make_exception_ptr(std::runtime_error("the environment broke")));
+  TDataThread& thread = MakeThread(format::lfRaw, true, env);
+  RunToEnd();
+  EXPECT_TRUE(thread.bDone());
+  EXPECT_EQ(texts_, (std::vector<std::string>{"The transfer thread stopped: the environment broke.",
+                                              ExitLine(std::to_string(platform::kStatusInternalError))}));
+  EXPECT_EQ(haltRequests_, 1);
+  EXPECT_EQ(thread.ReturnValue(), static_cast<std::int32_t>(platform::kStatusInternalError));
+  EXPECT_EQ(sim::OutstandingRequests(), 0u);
+  EXPECT_TRUE(Files().empty());
 }
 
 TEST_F(DataThreadTest, DestroyingAStrandedRunEndsItEvenIfTheBoardNeverCompletes) {

@@ -90,6 +90,11 @@ void FaultEnv::ThrowAtAppend(unsigned nth, std::exception_ptr error) {
   appendError_ = std::move(error);
 }
 
+void FaultEnv::ThrowAtCreate(std::exception_ptr error) {
+  platform::MutexLock lock(mutex_);
+  createError_ = std::move(error);
+}
+
 void FaultEnv::RefuseCreate(std::uint32_t code) {
   platform::MutexLock lock(mutex_);
   refuseCreate_ = code;
@@ -190,6 +195,7 @@ bool FaultEnv::WaitUntil(const std::function<bool(const std::vector<FileRecord>&
 std::unique_ptr<platform::WritableFile> FaultEnv::CreateNew(const std::string& name) {
   platform::MutexLock lock(mutex_);
   if (refuseCreate_) throw platform::CreateError(*refuseCreate_, platform::FullPath(name));
+  if (createError_) std::rethrow_exception(createError_);
   std::unique_ptr<platform::WritableFile> real = platform::DefaultEnv().CreateNew(name);
   if (!real) return nullptr;
   files_.push_back(FileRecord{real->Path()});

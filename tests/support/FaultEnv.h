@@ -53,6 +53,8 @@ class FaultEnv final : public platform::Env {
   // --- faults, set before the files are used
   // Creating a file fails with `code` (a folder that cannot be written).
   void RefuseCreate(std::uint32_t code);
+  // Creating a file throws `error`: a fault that is not the system's.
+  void ThrowAtCreate(std::exception_ptr error);
   // The append (or output write) that would take a file past `byte` fails
   // with `code`, writing nothing (as the system's file, which cuts a failed
   // block back).
@@ -136,6 +138,7 @@ class FaultEnv final : public platform::Env {
   bool powerCut_ GUARDED_BY(mutex_) = false;
   std::optional<std::uint32_t> refuseCreate_ GUARDED_BY(mutex_);
   unsigned throwAtAppend_ GUARDED_BY(mutex_) = 0;
+  std::exception_ptr createError_ GUARDED_BY(mutex_);
   std::exception_ptr appendError_ GUARDED_BY(mutex_);
   std::optional<std::uint64_t> failWriteAt_ GUARDED_BY(mutex_);
   std::uint32_t failWriteCode_ GUARDED_BY(mutex_) = 0;
