@@ -22,10 +22,7 @@ std::string Seconds(Clock::duration d) {
 }
 
 // "2.1 s": a tenth up, for what a cut would take.
-std::string SecondsUp(Clock::duration d) {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
-  return TenthsText(static_cast<std::uint64_t>(ns <= 0 ? 0 : (ns + kTenthNs - 1) / kTenthNs)) + " s";
-}
+std::string SecondsUp(Clock::duration d) { return TenthsText(TenthsUp(d)) + " s"; }
 
 // "12.3 MB": a tenth up, for what is at risk.
 std::string MegabytesUp(std::uint64_t bytes) { return TenthsText((bytes + 99'999) / 100'000) + " MB"; }
@@ -59,6 +56,11 @@ std::string Activity(const TSyncThread::State& file, Clock::time_point now) {
 }
 
 }  // namespace
+
+std::uint64_t TenthsUp(Clock::duration d) {
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+  return static_cast<std::uint64_t>(ns <= 0 ? 0 : (ns + kTenthNs - 1) / kTenthNs);
+}
 
 std::string SlowDiskLine(const TDiskFigures& figures, const TSyncThread::State& file, Clock::time_point now) {
   return "The disk is not keeping up: " + NotOnTheDisk(figures) + Activity(file, now) +

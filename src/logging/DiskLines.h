@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "logging/DiskFigures.h"
@@ -11,6 +12,9 @@ namespace logging {
 // What the run log and the backlog label say about the disk (TDiskWatch
 // says when). Figures at risk are rounded up, times taken to the nearest
 // tenth; no locale.
+
+// A time at risk in tenths of a second, rounded up as the lines give it.
+std::uint64_t TenthsUp(std::chrono::steady_clock::duration d);
 
 // The disk has fallen behind during the run.
 std::string SlowDiskLine(const TDiskFigures& figures, const TSyncThread::State& file,

@@ -6,15 +6,6 @@
 #include "logging/Notifications.h"
 
 namespace logging {
-namespace {
-
-// Tenths of a second, rounded up as the line rounds them.
-std::int64_t TenthsUp(std::chrono::steady_clock::duration d) {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
-  return ns <= 0 ? 0 : (ns + 99'999'999) / 100'000'000;
-}
-
-}  // namespace
 
 TDiskWatch::TDiskWatch(const TWriterBacklog& writer, TSyncThread& syncer, platform::WindowHandle window,
                        const TDiskTimings& timings, const DurabilityWaiver* waiver)
@@ -34,7 +25,8 @@ void TDiskWatch::Execute() {
     {
       platform::MutexLock lock(mutex_);
       const Clock::time_point next = Clock::now() + timings_.WatchPeriod;
-      while (!stopping_ && Clock::now() < next) wake_.WaitUntil(next);
+      while (!stopping_ && wake_.WaitUntil(next)) {
+      }
       if (stopping_) return;
     }
     Look();
@@ -79,7 +71,7 @@ void TDiskWatch::LookDuringRun(const TDiskFigures& figures, const TSyncThread::S
                                std::vector<std::string>& lines) {
   const bool behind = figures.DiskLag > timings_.UnsyncedBound;
   if (behind && !behind_) {
-    const std::int64_t byTheHalt = TenthsUp(figures.ExposureByTheHalt);
+    const std::uint64_t byTheHalt = TenthsUp(figures.ExposureByTheHalt);
     if (!toldBehind_ || byTheHalt > toldByTheHalt_) {
       lines.push_back(SlowDiskLine(figures, file, now));
       toldBehind_ = true;

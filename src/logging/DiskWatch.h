@@ -98,7 +98,7 @@ class TDiskWatch : public platform::TThread {
   // most a cut could take by the halt as last told, in tenths of a second.
   bool behind_ GUARDED_BY(mutex_) = false;
   bool toldBehind_ GUARDED_BY(mutex_) = false;
-  std::int64_t toldByTheHalt_ GUARDED_BY(mutex_) = 0;
+  std::uint64_t toldByTheHalt_ GUARDED_BY(mutex_) = 0;
   // At the end: since when it waits; the wait told; when the label was
   // last shown and what it said; durability waived.
   bool ending_ GUARDED_BY(mutex_) = false;

@@ -167,13 +167,7 @@ void TSyncThread::Execute() {
     const Step step = NextStep();
     if (step.What == Step::Kind::End) return;
     if (step.What == Step::Kind::LastLook) {
-      std::string lost;
-      try {
-        lost = LostText();
-      } catch (const platform::FileError& e) {
-        lost = e.what();
-      }
-      if (!lost.empty()) Report(lost);
+      if (std::string lost = LostText(); !lost.empty()) Report(lost);
       return;
     }
     if (step.What == Step::Kind::Writeback) file_.StartWriteback(step.From, step.Length);
@@ -192,10 +186,14 @@ std::string TSyncThread::LostText() const {
   }
   // A file without a name is lost however well it is synced, and so is
   // what another program cut off the end of one.
-  if (file_.Deleted()) return "The log file \"" + file_.Path() + "\" was deleted during the run; what it held is lost.";
-  if (const std::uint64_t size = file_.Size(); size < appended) {
-    return "The log file \"" + file_.Path() + "\" was cut short by another program: " +
-           std::to_string(appended - size) + " bytes of it are lost.";
+  try {
+    if (file_.Deleted()) return "The log file \"" + file_.Path() + "\" was deleted during the run; what it held is lost.";
+    if (const std::uint64_t size = file_.Size(); size < appended) {
+      return "The log file \"" + file_.Path() + "\" was cut short by another program: " +
+             std::to_string(appended - size) + " bytes of it are lost.";
+    }
+  } catch (const platform::FileError& e) {
+    return e.what();
   }
   return {};
 }

@@ -141,7 +141,8 @@ class TSyncThread : public platform::TThread {
   // Runs the sync NextStep began; false once it has failed.
   bool SyncNow();
   // What became of the file by now, should another program have deleted it
-  // or cut it short; empty while it holds all that was appended.
+  // or cut it short (or why it could not be looked at); empty while it
+  // holds all that was appended.
   std::string LostText() const;
   // Syncs the folder's entry; false once it has failed.
   bool SyncFolder();

@@ -20,7 +20,8 @@ class HangRelease {
           const auto until = std::chrono::steady_clock::now() + deadline;
           {
             platform::MutexLock lock(mutex_);
-            while (!done_ && std::chrono::steady_clock::now() < until) ended_.WaitUntil(until);
+            while (!done_ && ended_.WaitUntil(until)) {
+            }
             if (done_) return;
           }
           release();
