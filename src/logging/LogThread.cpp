@@ -7,6 +7,7 @@
 #include "logging/AbandonedSyncs.h"
 #include "logging/FormatBuffer.h"
 #include "format/LogFormat.h"
+#include "format/WallTime.h"
 #include "logging/Notifications.h"
 #include "logging/OpenLogFile.h"
 #include "logging/WhatStopped.h"
@@ -60,7 +61,10 @@ void TLogThread::OpenFN(std::string_view Suffix) {
     platform::MutexLock lock(hItemMutex);
     Opened = Clock::now();
   }
-  OpenLogFile(LogFil, Suffix, Settings.LogFormat, platform::Now(), FileEnv);
+  // One reading of the clock: the run's start, to the second in the name.
+  const platform::WallClockReading now = platform::ReadWallClock();
+  const format::WallTime start{now.UnixMicroseconds, now.UtcOffsetSeconds};
+  OpenLogFile(LogFil, Suffix, Settings.LogFormat, start.Local(), FileEnv);
   if (!LogFil) return;
   // Once, as the file is made: no sync keeps such a file over a power cut.
   if (std::string warning = MemoryOnlyWarning(FileEnv, LogFil->Path()); !warning.empty()) {

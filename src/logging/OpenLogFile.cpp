@@ -18,7 +18,7 @@ unsigned Field(int value) { return value < 0 ? 0u : static_cast<unsigned>(value)
 
 }  // namespace
 
-std::string LogFileName(const platform::LocalTime& time, std::string_view suffix,
+std::string LogFileName(const format::LocalTime& time, std::string_view suffix,
                         std::uint8_t logFormat, unsigned copy) {
   // Integers only: no conversion here depends on the locale.
   char stamp[80];
@@ -32,7 +32,7 @@ std::string LogFileName(const platform::LocalTime& time, std::string_view suffix
 }
 
 void OpenLogFile(std::unique_ptr<platform::WritableFile>& logFil, std::string_view suffix, std::uint8_t logFormat,
-                 const platform::LocalTime& time, platform::Env& env) {
+                 const format::LocalTime& time, platform::Env& env) {
   logFil.reset();
   if (logFormat == format::lfNone) return;
   for (unsigned copy = 1; copy <= kMaxCopies && !logFil; ++copy) {

@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const platform::LocalTime kTime{2024, 1, 2, 3, 4, 5};
+const format::LocalTime kTime{2024, 1, 2, 3, 4, 5};
 
 class OpenLogFilePosixTest : public ::testing::Test {
  protected:

@@ -17,10 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const platform::LocalTime kTime{2024, 1, 2, 3, 4, 5};
+const format::LocalTime kTime{2024, 1, 2, 3, 4, 5};
 
 TEST(LogFileName, TimeSuffixAndExtension) {
-  const struct { platform::LocalTime time; std::uint8_t format; unsigned copy; const char* name; } cases[] = {
+  const struct { format::LocalTime time; std::uint8_t format; unsigned copy; const char* name; } cases[] = {
       {kTime, format::lfRaw, 1, "20240102_030405 100000 Hz @ 1D Raw.bin"},
       {kTime, format::lfSingleSample, 1, "20240102_030405 100000 Hz @ 1D Single.csv"},
       {kTime, format::lfAllChannels, 1, "20240102_030405 100000 Hz @ 1D All.csv"},

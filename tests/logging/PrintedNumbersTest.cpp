@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "format/LogFileName.h"
 #include "format/LogFormat.h"
 #include "logging/OpenLogFile.h"
 #include "platform/TextConversions.h"
@@ -40,7 +41,7 @@ TEST(LogFileName, TheRateTypedIsNamedTheSameOnEveryBuild) {
     ASSERT_TRUE(rate);
     // As Go names the run: the rate, then the range.
     const std::string suffix = platform::DoubleToText(*rate, c.Separator) + " Hz @ 1";
-    EXPECT_EQ(LogFileName(platform::LocalTime{2024, 1, 2, 3, 4, 5}, suffix, format::lfRaw), c.Name);
+    EXPECT_EQ(LogFileName(format::LocalTime{2024, 1, 2, 3, 4, 5}, suffix, format::lfRaw), c.Name);
   }
 }
 
