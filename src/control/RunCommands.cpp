@@ -7,6 +7,7 @@
 
 #include "acquisition/DataThread.h"
 #include "control/BoardSequences.h"
+#include "format/LogFileName.h"
 #include "platform/TextConversions.h"
 
 namespace control {
@@ -92,8 +93,8 @@ void RunCommands::GoButtonClick() {
   // reaches it.
   DataThread = std::make_unique<acquisition::TDataThread>(runSettings_, env_, timings_, &waiver_);
   DataThread->hDataWnd = window_.Handle();
-  DataThread->FNSuffix = platform::DoubleToText(rateHz, decimalSeparator) + " Hz @ " +
-                         std::to_string(rangeIndex) + (differential ? "D" : "");
+  DataThread->FNSuffix =
+      format::LogFileSuffix(platform::DoubleToText(rateHz, decimalSeparator), rangeIndex, differential);
   DataThread->Start();
   // At least 1 ms for the new thread to get going (its device handle, its
   // file, its first requests) before the board starts sampling. Nothing

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "format/LogFormat.h"
+
 namespace format {
 namespace {
 
@@ -45,6 +47,9 @@ std::optional<double> RateOf(std::string_view name, std::size_t hz) {
   if (error != std::errc() || at != end || !std::isfinite(rate) || rate <= 0) return std::nullopt;
   return rate;
 }
+
+// A field of a name's stamp: never a sign in a file's name.
+unsigned Field(int value) { return value < 0 ? 0u : static_cast<unsigned>(value); }
 
 }  // namespace
 
@@ -116,6 +121,26 @@ std::optional<std::string> ClockTime(const LocalTime& start, double seconds, int
     text += '.' + digits;
   }
   return text;
+}
+
+std::string LogFileSuffix(std::string_view rateText, std::uint32_t rangeIndex, bool differential) {
+  std::string suffix(rateText);
+  suffix.append(" Hz @ ").append(std::to_string(rangeIndex));
+  if (differential) suffix += 'D';
+  return suffix;
+}
+
+std::string ComposeLogFileName(const LocalTime& start, std::string_view suffix, std::uint8_t logFormat,
+                               unsigned copy) {
+  // Integers only: no conversion here depends on the locale.
+  char stamp[80];
+  std::snprintf(stamp, sizeof stamp, "%04u%02u%02u_%02u%02u%02u ", Field(start.Year), Field(start.Month),
+                Field(start.Day), Field(start.Hour), Field(start.Minute), Field(start.Second));
+  std::string name = stamp;
+  name += suffix;
+  if (copy > 1) name.append(" (").append(std::to_string(copy)).append(")");
+  name += ExtensionText(logFormat);
+  return name;
 }
 
 LogFileName ParseLogFileName(std::string_view name) {

@@ -64,4 +64,16 @@ struct LogFileName {
 // passed over, as a folder may hold " Hz @ " too.
 LogFileName ParseLogFileName(std::string_view name);
 
+// The run's settings as its name tells them: "<rate> Hz @ <range>[D]",
+// `rateText` as the window's rate is written (the user's decimal
+// separator, general format).
+std::string LogFileSuffix(std::string_view rateText, std::uint32_t rangeIndex, bool differential);
+
+// The name ParseLogFileName reads: "YYYYMMDD_HHMMSS " (the start to the
+// second; past the year 9999 the year takes the digits it needs), then
+// `suffix`, then for `copy` 2 and up " (<copy>)", then the form's ending
+// (none for lfNone and codes above lfClearAll).
+std::string ComposeLogFileName(const LocalTime& start, std::string_view suffix, std::uint8_t logFormat,
+                               unsigned copy = 1);
+
 }  // namespace format

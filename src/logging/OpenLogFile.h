@@ -10,13 +10,10 @@
 
 namespace logging {
 
-// "YYYYMMDD_HHMMSS " + suffix + the format's extension text; `copy` 2 and
-// up insert " (copy)" just before the extension text.
-std::string LogFileName(const format::LocalTime& time, std::string_view suffix,
-                        std::uint8_t logFormat, unsigned copy = 1);
-
-// Creates the run's log file in the current directory on `env` and
-// writes the format's header line. `logFil` is left empty for lfNone (no file at all).
+// Creates the run's log file in the current directory on `env`, named
+// (format::ComposeLogFileName) after `time`, the run's start, and
+// `suffix`, and writes the format's header line. `logFil` is left empty
+// for lfNone (no file at all).
 // A name already taken is never replaced: the next free " (2)", " (3)", ...
 // is claimed atomically. The file stays open for writing only and locked
 // exclusively (advisory) while `logFil` holds it.

@@ -15,10 +15,10 @@
 
 #include "acquisition/BoardRegisters.h"
 #include "control/RunCommands.h"
+#include "format/LogFileName.h"
 #include "format/LogFormat.h"
-#include "format/WallTime.h"
 #include "format/SampleWord.h"
-#include "logging/OpenLogFile.h"
+#include "format/WallTime.h"
 #include "platform/Process.h"
 #include "sim/SimControl.h"
 #include "support/FakeWindow.h"
@@ -262,7 +262,7 @@ TEST_F(FaultMatrixTest, ANameAlreadyTakenIsLeftAloneAndTheRunTakesTheNextOne) {
   const format::WallTime now{reading.UnixMicroseconds, reading.UtcOffsetSeconds};
   std::vector<std::string> taken;
   for (std::int64_t second = 0; second < 3; ++second) {
-    taken.push_back(logging::LogFileName(now.Plus(second * 1'000'000).Local(), "100000 Hz @ 1", format::lfRaw));
+    taken.push_back(format::ComposeLogFileName(now.Plus(second * 1'000'000).Local(), "100000 Hz @ 1", format::lfRaw));
     std::ofstream(taken.back()) << "an earlier run";
   }
   commands_.GoButtonClick();
