@@ -9,6 +9,7 @@
 #include "control/BoardSequences.h"
 #include "format/Calibration.h"
 #include "format/RunRecordFields.h"
+#include "format/LogFileName.h"
 #include "platform/TextConversions.h"
 
 namespace control {
@@ -126,8 +127,8 @@ void RunCommands::GoButtonClick() {
   DataThread = std::make_unique<acquisition::TDataThread>(runSettings_, env_, timings_, &waiver_);
   DataThread->hDataWnd = window_.Handle();
   DataThread->Record = record_.get();
-  DataThread->FNSuffix = platform::DoubleToText(rateHz, decimalSeparator) + " Hz @ " +
-                         std::to_string(rangeIndex) + (differential ? "D" : "");
+  DataThread->FNSuffix =
+      format::LogFileSuffix(platform::DoubleToText(rateHz, decimalSeparator), rangeIndex, differential);
   DataThread->Start();
   // At least 1 ms for the new thread to get going (its device handle, its
   // file, its first requests) before the board starts sampling. Nothing
