@@ -82,7 +82,7 @@ class RunCommands {
   const logging::TDiskTimings timings_;
   logging::TRunSettings runSettings_;
   // The window's run log, and the record of the run being prepared or run.
-  class SaidLines final : public RunLogLines {
+  class SaidLines final : public RunLogTarget {
    public:
     explicit SaidLines(RunWindow& window) : window_(window) {}
     void AppendLog(const std::string& line) override;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "control/RunLogLines.h"
+#include "control/RunLogTarget.h"
 #include "platform/Window.h"
 
 namespace control {
@@ -11,13 +11,13 @@ namespace control {
 // What the Go and Stop commands need of the main window. The real window
 // implements it with its controls; tests implement it with a fake. All
 // calls come on the window's own thread.
-class RunWindow : public RunLogLines {
+class RunWindow : public RunLogTarget {
  public:
   // DeviceCombo, RangeRadios, DifferentialCheck, HzEdit and GoButton.
   virtual void EnableSettings(bool on) = 0;
   // StopButton.
   virtual void EnableStop(bool on) = 0;
-  // RunLogLines::AppendLog appends one line to the run log.
+  // RunLogTarget::AppendLog appends one line to the run log.
   // Handles every pending event and notification of the window's thread
   // (the notification handlers may run nested in here).
   virtual void ProcessMessages() = 0;

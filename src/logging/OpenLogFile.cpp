@@ -3,6 +3,7 @@
 #include <span>
 
 #include "format/LogFormat.h"
+#include "format/RunRecordFields.h"
 #include "platform/Env.h"
 #include "platform/FileError.h"
 
@@ -20,7 +21,11 @@ void OpenLogFile(std::unique_ptr<platform::WritableFile>& logFil, std::string_vi
   logFil.reset();
   if (logFormat == format::lfNone) return;
   for (unsigned copy = 1; copy <= kMaxCopies && !logFil; ++copy) {
-    logFil = env.CreateNew(format::ComposeLogFileName(time, suffix, logFormat, copy));
+    const std::string name = format::ComposeLogFileName(time, suffix, logFormat, copy);
+    // A record left by an older run (its log file gone) is never paired
+    // with a new file: that copy number is passed over too.
+    if (platform::FactsOf(name + std::string(format::record::kSuffix)).Kind != platform::FileKind::Missing) continue;
+    logFil = env.CreateNew(name);
   }
   if (!logFil) {
     const std::string path = platform::FullPath(format::ComposeLogFileName(time, suffix, logFormat));

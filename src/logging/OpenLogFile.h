@@ -15,7 +15,8 @@ namespace logging {
 // `suffix`, and writes the format's header line. `logFil` is left empty
 // for lfNone (no file at all).
 // A name already taken is never replaced: the next free " (2)", " (3)", ...
-// is claimed atomically. The file stays open for writing only and locked
+// is claimed atomically; a name whose run record (".run.jsonl") is there
+// counts as taken. The file stays open for writing only and locked
 // exclusively (advisory) while `logFil` holds it.
 // Throws platform::FileError naming the full path and the reason; if the
 // header cannot be written, `logFil` keeps the open file.

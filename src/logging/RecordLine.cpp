@@ -60,6 +60,10 @@ RecordLine& RecordLine::Add(std::string_view key, std::string_view text) {
 
 RecordLine& RecordLine::Add(std::string_view key, double number) {
   if (!std::isfinite(number)) return AddNull(key);
+  // A whole number as one: "100000", where the shortest form is "1e+05".
+  if (number == std::trunc(number) && std::fabs(number) < 9007199254740992.0) {
+    return Add(key, static_cast<std::int64_t>(number));
+  }
   Key(key);
   char digits[32];
   const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
@@ -93,7 +97,7 @@ RecordLine& RecordLine::AddNull(std::string_view key) {
   return *this;
 }
 
-std::string RecordLine::Text() && {
+std::string RecordLine::Text() {
   text_ += "}\n";
   return std::move(text_);
 }

@@ -27,7 +27,7 @@ class RecordLine {
   RecordLine& AddNull(std::string_view key);
 
   // The line, '\n' included; the builder is spent.
-  std::string Text() &&;
+  std::string Text();
 
  private:
   void Key(std::string_view key);

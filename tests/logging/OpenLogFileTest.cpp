@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -75,6 +77,15 @@ TEST_F(OpenLogFileTest, SameSecondSameSettingsNeverReplacesAnEarlierFile) {
   EXPECT_EQ(second->Path(), (dir_ / "20240102_030405 1 Hz @ 1 (2) All.csv").string());
   EXPECT_EQ(third->Path(), (dir_ / "20240102_030405 1 Hz @ 1 (3) All.csv").string());
   EXPECT_EQ(Contents("20240102_030405 1 Hz @ 1 All.csv"), std::string(format::HeaderLine(format::lfAllChannels)) + "0,1\r\n");
+}
+
+TEST_F(OpenLogFileTest, ANameWhoseRecordIsLeftOverIsTakenToo) {
+  // An older run's record whose log file was deleted or moved away.
+  std::ofstream("20240102_030405 1 Hz @ 1 Raw.bin.run.jsonl") << "{}\n";
+  std::unique_ptr<platform::WritableFile> logFil;
+  OpenLogFile(logFil, "1 Hz @ 1", format::lfRaw, kTime, platform::DefaultEnv());
+  ASSERT_TRUE(logFil);
+  EXPECT_EQ(logFil->Path(), (dir_ / "20240102_030405 1 Hz @ 1 (2) Raw.bin").string());
 }
 
 }  // namespace

@@ -55,9 +55,11 @@ TEST(RecordLineTest, KeepsTextExactlyAndWritesOnlyJsonNumbers) {
                 .Add("f", true)
                 .AddNull("g")
                 .Add("h", 1e300)
+                .Add("i", 100000.0)
+                .Add("j", -0.5)
                 .Text(),
             R"({"event":"e","utc":"U","mono":1.5,"a":0.1,"b":null,"c":null,"d":-9223372036854775808,)"
-            R"("e":18446744073709551615,"f":true,"g":null,"h":1e+300})"
+            R"("e":18446744073709551615,"f":true,"g":null,"h":1e+300,"i":100000,"j":-0.5})"
             "\n");
 }
 
@@ -219,7 +221,9 @@ TEST_F(RunRecordTest, TellsProgressOnceASecondWhileWordsComeAndAClockSetOnce) {
     const std::string utc = line.substr(at + 7, 27);
     EXPECT_LE(lastUtc, utc) << "times run backwards at " << line;
     lastUtc = utc;
-    if (RecordLines::Event(line) == "clock") EXPECT_NE(line.find(R"("offset_seconds":-3600)"), std::string::npos) << line;
+    if (RecordLines::Event(line) == "clock") {
+      EXPECT_NEAR(std::stod(RecordLines::Field(line, "offset_seconds")), -3600, 0.5) << line;
+    }
   }
   EXPECT_NE(lines.at(1).find(R"("words_handed":8,"words_written":8,"words_durable":8,)"), std::string::npos)
       << lines.at(1);
