@@ -11,7 +11,10 @@
 #include "logging/LogThread.h"
 #include "logging/Notifications.h"
 #include "logging/SampleBuffer.h"
+#include "logging/RunLog.h"
+#include "logging/RunRecord.h"
 #include "logging/WhatStopped.h"
+#include "format/RunRecordFields.h"
 #include "platform/FileError.h"
 #include "platform/StatusCodes.h"
 
@@ -59,15 +62,13 @@ void TDataThread::TerminateAfterBoardStop() {
 
 bool TDataThread::bDone() { return hDoneEvent.WaitFor(std::chrono::milliseconds(0)); }
 
-void TDataThread::PostText(const std::string& line) const {
-  if (hDataWnd != platform::kNoWindow) logging::PostLogText(hDataWnd, line);
-}
+void TDataThread::PostText(const std::string& line) const { logging::RunLog(hDataWnd, Record).Say(line); }
 
 std::uint32_t TDataThread::Stopped(const std::exception_ptr& error) const {
   // Told in words and halted as a failed write is; the clean-up below still
   // runs, so the requests are retired and the writer drains.
-  PostText("The transfer thread stopped: " + logging::WhatStopped(error) + ".");
-  if (hDataWnd != platform::kNoWindow) logging::PostWriteFailed(hDataWnd);
+  logging::RunLog(hDataWnd, Record)
+      .Halt("The transfer thread stopped: " + logging::WhatStopped(error) + ".", format::record::kHowWorkerFailed);
   return platform::kStatusInternalError;
 }
 
@@ -190,6 +191,7 @@ void TDataThread::Execute() {
   try {
     LogThread = std::make_unique<logging::TLogThread>(Settings, FileEnv, DiskTimings, Waiver);
     LogThread->hDepthWnd = hDataWnd;
+    LogThread->Record = Record;
     LogThread->OpenFN(FNSuffix);
     LogThread->Start();
   } catch (const platform::FileError& e) {
@@ -238,6 +240,8 @@ void TDataThread::Execute() {
   logging::PostQueueDepth(hDataWnd, 0);
   SetReturnValue(static_cast<std::int32_t>(code));
   PostText("Worker thread exiting with " + SignedDecimal(code) + ".");
+  // Last: the record's end follows every line of the run.
+  if (Record != nullptr) Record->End(Terminated(), Waiver);
 }
 
 }  // namespace acquisition

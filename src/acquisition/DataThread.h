@@ -22,6 +22,7 @@
 
 namespace logging {
 class TLogThread;
+class TRunRecord;
 }
 
 namespace acquisition {
@@ -51,6 +52,9 @@ class TDataThread : public platform::TThread {
   platform::WindowHandle hDataWnd = platform::kNoWindow;
   // The file-name suffix handed to the writer's OpenFN.
   std::string FNSuffix;
+  // The run's record, told the thread's lines and its end; outlives the
+  // thread. Null: no record.
+  logging::TRunRecord* Record = nullptr;
 
   // True once the thread has finished its clean-up; does not wait.
   bool bDone();

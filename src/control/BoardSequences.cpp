@@ -32,13 +32,13 @@ std::string Hex(std::uint32_t value, int width) {
   return digits;
 }
 
-void AppendError(RunWindow& window, std::uint32_t status, const char* what) {
+void AppendError(RunLogTarget& window, std::uint32_t status, const char* what) {
   window.AppendLog("Error " + std::to_string(status) + " " + what + ".");
 }
 
 }  // namespace
 
-bool StopDmaBeforeRun(RunWindow& window, std::int64_t board) {
+bool StopDmaBeforeRun(RunLogTarget& window, std::int64_t board) {
   const std::uint32_t status = SendDMACommand(board, kDmaStop);
   if (status == platform::kStatusOk || status == platform::kStatusNotRunning) return true;
   AppendError(window, status, "stopping");
@@ -50,7 +50,7 @@ void ResetBoard(std::int64_t board) {
   Pause();
 }
 
-bool ProbeDMADataSize(RunWindow& window, std::int64_t board, std::uint32_t& dmaDataSize) {
+bool ProbeDMADataSize(RunLogTarget& window, std::int64_t board, std::uint32_t& dmaDataSize) {
   PIO_Out32(board, REG_DMA_SIZE, DMA_SIZE_REQUEST);
   dmaDataSize = PIO_In32(board, REG_DMA_SIZE) * DMA_SIZE_UNIT;  // wraps like the board's 32 bits
   window.AppendLog("DMADataSize = " + Hex(dmaDataSize, 1));
@@ -71,12 +71,17 @@ std::uint32_t ComposeAcqControlWord(std::uint32_t channelCount, bool differentia
   return 0x8CEEu | 0x800u | ((channelCount - 1) << 12);
 }
 
-void StartDma(RunWindow& window, std::int64_t board) {
+std::uint32_t ScanChannelsOf(std::uint32_t acqControlWord) {
+  const bool singleEnded = (acqControlWord & 0x800u) != 0;
+  return singleEnded ? ((acqControlWord >> 12) & 7u) + 1 : ((acqControlWord >> 13) & 3u) + 1;
+}
+
+void StartDma(RunLogTarget& window, std::int64_t board) {
   const std::uint32_t status = SendDMACommand(board, kDmaStart);
   if (status != platform::kStatusOk) AppendError(window, status, "starting");
 }
 
-void WriteStartValues(RunWindow& window, std::int64_t board, std::uint32_t acqControlWord) {
+void WriteStartValues(RunLogTarget& window, std::int64_t board, std::uint32_t acqControlWord) {
   const std::uint32_t start = acqControlWord | ACQ_START_BITS;
   const std::uint32_t stop = acqControlWord & ~ACQ_START_BITS;
   window.AppendLog("Start/Stop = " + Hex(start, 5) + "/" + Hex(stop, 5));
@@ -84,7 +89,7 @@ void WriteStartValues(RunWindow& window, std::int64_t board, std::uint32_t acqCo
   PIO_Out32(board, REG_ACQ_CONTROL, start);
 }
 
-bool StopAcquisition(RunWindow& window, std::int64_t board, std::uint32_t acqControlWord) {
+bool StopAcquisition(RunLogTarget& window, std::int64_t board, std::uint32_t acqControlWord) {
   PIO_Out32(board, REG_RUN_ENABLE, 0);
   PIO_PollForIRQ(board, 0);
   Pause();

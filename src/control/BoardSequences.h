@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "control/RunWindow.h"
+#include "control/RunLogTarget.h"
 
 namespace control {
 
@@ -11,7 +11,7 @@ namespace control {
 // Every board call passes `board` first.
 
 // DMA stop before a run: 0 and 1229 are success; otherwise "Error N stopping.".
-bool StopDmaBeforeRun(RunWindow& window, std::int64_t board);
+bool StopDmaBeforeRun(RunLogTarget& window, std::int64_t board);
 
 // Resets the board and pauses at least 1 ms.
 void ResetBoard(std::int64_t board);
@@ -19,21 +19,26 @@ void ResetBoard(std::int64_t board);
 // Requests the DMA size and reads back what the board keeps; the size in
 // bytes is 8 times the read-back (modulo 2^32). Writes "DMADataSize = " and
 // the size in hex; below 2048 also "DMADataSize is too small." and fails.
-bool ProbeDMADataSize(RunWindow& window, std::int64_t board, std::uint32_t& dmaDataSize);
+bool ProbeDMADataSize(RunLogTarget& window, std::int64_t board, std::uint32_t& dmaDataSize);
 
 void SetRangeAndRate(std::int64_t board, std::uint32_t rangeIndex, double rateHz);
 
 // The acquisition control word for 1 to 8 channels, single-ended or differential.
 std::uint32_t ComposeAcqControlWord(std::uint32_t channelCount, bool differential);
 
+// The channels a scan holds as the board reads `acqControlWord`: with the
+// single-ended bit (0x800) three bits from bit 12, otherwise two from bit
+// 13, so a differential word made for more than 4 channels scans fewer.
+std::uint32_t ScanChannelsOf(std::uint32_t acqControlWord);
+
 // DMA start; a failure is only reported ("Error N starting.").
-void StartDma(RunWindow& window, std::int64_t board);
+void StartDma(RunLogTarget& window, std::int64_t board);
 
 // "Start/Stop = " line, run enable, then the control word with the start bits.
-void WriteStartValues(RunWindow& window, std::int64_t board, std::uint32_t acqControlWord);
+void WriteStartValues(RunLogTarget& window, std::int64_t board, std::uint32_t acqControlWord);
 
 // Run enable off, interrupt polls around the control word without the start
 // bits, then the DMA stop, of which only 0 is success ("Error N stopping.").
-bool StopAcquisition(RunWindow& window, std::int64_t board, std::uint32_t acqControlWord);
+bool StopAcquisition(RunLogTarget& window, std::int64_t board, std::uint32_t acqControlWord);
 
 }  // namespace control

@@ -7,6 +7,9 @@
 
 #include "acquisition/DataThread.h"
 #include "control/BoardSequences.h"
+#include "format/Calibration.h"
+#include "format/RunRecordFields.h"
+#include "format/LogFileName.h"
 #include "platform/TextConversions.h"
 
 namespace control {
@@ -42,6 +45,11 @@ std::uint8_t ReadLogFormat(RunWindow& window) {
 
 }  // namespace
 
+void RunCommands::SaidLines::AppendLog(const std::string& line) {
+  window_.AppendLog(line);
+  if (Record != nullptr) Record->Say(line);
+}
+
 RunCommands::RunCommands(RunWindow& window, platform::Env& env, const logging::TDiskTimings& timings)
     : window_(window), env_(env), timings_(timings) {}
 
@@ -76,24 +84,51 @@ void RunCommands::GoButtonClick() {
   }
 
   const std::int64_t board = runSettings_.BoardIndex;
-  if (!StopDmaBeforeRun(window_, board)) return giveUp(before);
+  runSettings_.AcqControlWord = ComposeAcqControlWord(channelCount, differential);
+  // What the run says from here on is its record's too.
+  logging::TRecordSettings recorded;
+  recorded.Version = LOGGER_VERSION;
+  recorded.BoardIndex = board;
+  recorded.BoardName = window_.DeviceText();
+  recorded.RangeIndex = rangeIndex;
+  if (rangeIndex < format::kInputRanges.size()) {
+    recorded.Range = format::kInputRanges[rangeIndex].Label;
+    recorded.FullScaleVolts = format::kInputRanges[rangeIndex].FullScaleVolts;
+  }
+  recorded.Differential = differential;
+  recorded.ChannelsTyped = channelCount;
+  recorded.ScanChannels = ScanChannelsOf(runSettings_.AcqControlWord);
+  recorded.RateTyped = window_.RateText();
+  recorded.WordRate = rateHz;
+  recorded.Format = runSettings_.LogFormat;
+  auto record = std::make_unique<logging::TRunRecord>(std::move(recorded), window_.Handle(), timings_);
+  said_.Record = record.get();
+  endReason_ = {};
+  const auto giveUpRecorded = [&](RunState back) {
+    said_.Record = nullptr;
+    giveUp(back);
+  };
+
+  if (!StopDmaBeforeRun(said_, board)) return giveUpRecorded(before);
   // A run stranded by a failed stop is ended now; its requests are
   // cancelled, so this never waits on a board that will not complete them.
   DataThread.reset();
   waiver_.Reset();
+  record_ = std::move(record);  // the last run's, after its threads
 
   ResetBoard(board);
-  if (!ProbeDMADataSize(window_, board, runSettings_.DMADataSize)) return giveUp(RunState::Idle);
+  if (!ProbeDMADataSize(said_, board, runSettings_.DMADataSize)) return giveUpRecorded(RunState::Idle);
+  record_->SetBufferBytes(runSettings_.DMADataSize);
   SetRangeAndRate(board, rangeIndex, rateHz);
-  runSettings_.AcqControlWord = ComposeAcqControlWord(channelCount, differential);
-  StartDma(window_, board);
+  StartDma(said_, board);
 
   // The thread takes its own copy of the settings: a later Go never
   // reaches it.
   DataThread = std::make_unique<acquisition::TDataThread>(runSettings_, env_, timings_, &waiver_);
   DataThread->hDataWnd = window_.Handle();
-  DataThread->FNSuffix = platform::DoubleToText(rateHz, decimalSeparator) + " Hz @ " +
-                         std::to_string(rangeIndex) + (differential ? "D" : "");
+  DataThread->Record = record_.get();
+  DataThread->FNSuffix =
+      format::LogFileSuffix(platform::DoubleToText(rateHz, decimalSeparator), rangeIndex, differential);
   DataThread->Start();
   // At least 1 ms for the new thread to get going (its device handle, its
   // file, its first requests) before the board starts sampling. Nothing
@@ -101,7 +136,7 @@ void RunCommands::GoButtonClick() {
   // request takes them.
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
-  WriteStartValues(window_, board, runSettings_.AcqControlWord);
+  WriteStartValues(said_, board, runSettings_.AcqControlWord);
   window_.EnableStop(true);
   state_ = RunState::Running;
 }
@@ -110,7 +145,8 @@ void RunCommands::StopButtonClick() {
   window_.EnableStop(false);
   if (state_ != RunState::Running || !DataThread) return;
   state_ = RunState::Stopping;
-  if (!StopAcquisition(window_, runSettings_.BoardIndex, runSettings_.AcqControlWord)) {
+  if (record_) record_->EndsBecause(endReason_.empty() ? format::record::kHowStop : endReason_);
+  if (!StopAcquisition(said_, runSettings_.BoardIndex, runSettings_.AcqControlWord)) {
     window_.EnableSettings(true);
     state_ = RunState::Stranded;
     return;
@@ -140,6 +176,7 @@ bool RunCommands::Shutdown() {
     return false;
   }
   shuttingDown_ = true;
+  if (endReason_.empty()) endReason_ = format::record::kHowClosed;
   if (state_ == RunState::Running) StopButtonClick();
   shuttingDown_ = false;
   closeDeferred_ = false;
@@ -148,6 +185,13 @@ bool RunCommands::Shutdown() {
   DataThread.reset();
   state_ = RunState::Idle;
   return true;
+}
+
+void RunCommands::EndsBecause(std::string_view how) { endReason_ = how; }
+
+void RunCommands::Halting(std::string_view cause, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) said_.AppendLog(line);
+  if (said_.Record != nullptr && !lines.empty()) said_.Record->Halt(lines.front(), cause);
 }
 
 }  // namespace control

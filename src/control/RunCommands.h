@@ -3,10 +3,13 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "control/RunWindow.h"
 #include "logging/DiskTimings.h"
 #include "logging/DurabilityWaiver.h"
+#include "logging/RunRecord.h"
 #include "logging/RunSettings.h"
 #include "platform/Env.h"
 
@@ -60,6 +63,15 @@ class RunCommands {
   // once every buffer received is written to the system.
   bool Shutdown();
 
+  // The run's end has a reason other than the operator's Stop or close
+  // (format::record::kHowSignal: the program was asked to end), for the
+  // run's record; the next Go forgets it.
+  void EndsBecause(std::string_view how);
+  // A halt the window decided on (a backlog, a failed write): `lines` go
+  // to the run log and the record, with `cause`, before the window presses
+  // Stop.
+  void Halting(std::string_view cause, const std::vector<std::string>& lines);
+
   RunState State() const noexcept { return state_; }
   // The current run's settings (filled by Go).
   const logging::TRunSettings& RunSettings() const noexcept { return runSettings_; }
@@ -69,6 +81,21 @@ class RunCommands {
   platform::Env& env_;
   const logging::TDiskTimings timings_;
   logging::TRunSettings runSettings_;
+  // The window's run log, and the record of the run being prepared or run.
+  class SaidLines final : public RunLogTarget {
+   public:
+    explicit SaidLines(RunWindow& window) : window_(window) {}
+    void AppendLog(const std::string& line) override;
+    logging::TRunRecord* Record = nullptr;
+
+   private:
+    RunWindow& window_;
+  };
+  SaidLines said_{window_};
+  // The last run's record: declared before DataThread, so it outlives the
+  // threads that feed it; replaced at Go once the last run has ended.
+  std::unique_ptr<logging::TRunRecord> record_;
+  std::string_view endReason_;
   // Read by the current run's threads: declared before DataThread, so it
   // outlives them.
   logging::DurabilityWaiver waiver_;

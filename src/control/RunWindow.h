@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "control/RunLogTarget.h"
 #include "platform/Window.h"
 
 namespace control {
@@ -10,14 +11,13 @@ namespace control {
 // What the Go and Stop commands need of the main window. The real window
 // implements it with its controls; tests implement it with a fake. All
 // calls come on the window's own thread.
-class RunWindow {
+class RunWindow : public RunLogTarget {
  public:
   // DeviceCombo, RangeRadios, DifferentialCheck, HzEdit and GoButton.
   virtual void EnableSettings(bool on) = 0;
   // StopButton.
   virtual void EnableStop(bool on) = 0;
-  // Appends one line to the run log.
-  virtual void AppendLog(const std::string& line) = 0;
+  // RunLogTarget::AppendLog appends one line to the run log.
   // Handles every pending event and notification of the window's thread
   // (the notification handlers may run nested in here).
   virtual void ProcessMessages() = 0;
@@ -29,6 +29,7 @@ class RunWindow {
 
   // The settings, as the controls hold them now.
   virtual std::int32_t DeviceIndex() = 0;  // -1: nothing selected
+  virtual std::string DeviceText() = 0;    // the board as the list shows it
   virtual std::int32_t RangeIndex() = 0;
   virtual bool Differential() = 0;
   virtual std::string ChannelText() = 0;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "format/LogFormat.h"
+
 namespace format {
 namespace {
 
@@ -46,18 +48,35 @@ std::optional<double> RateOf(std::string_view name, std::size_t hz) {
   return rate;
 }
 
+// A field of a name's stamp: never a sign in a file's name.
+unsigned Field(int value) { return value < 0 ? 0u : static_cast<unsigned>(value); }
+
 }  // namespace
 
-LocalTime LocalTime::Plus(std::int64_t seconds) const {
+LocalTime LocalTime::FromMicroseconds(std::int64_t sinceEpoch) {
   using namespace std::chrono;
-  const sys_days startDay{year_month_day{year(Year), month(static_cast<unsigned>(Month)), std::chrono::day(static_cast<unsigned>(Day))}};
-  const sys_seconds then = startDay + hours(Hour) + minutes(Minute) + std::chrono::seconds(Second) + std::chrono::seconds(seconds);
-  const sys_days thenDay = floor<days>(then);
-  const year_month_day date{thenDay};
-  const hh_mm_ss clock{then - thenDay};
-  return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+  // Floor division: a time before 1970 falls on the day before.
+  const sys_time<microseconds> at{microseconds(sinceEpoch)};
+  const sys_days day = floor<days>(at);
+  const year_month_day date{day};
+  const hh_mm_ss clock{at - day};
+  return {static_cast<int>(date.year()),         static_cast<int>(static_cast<unsigned>(date.month())),
           static_cast<int>(static_cast<unsigned>(date.day())), static_cast<int>(clock.hours().count()),
-          static_cast<int>(clock.minutes().count()), static_cast<int>(clock.seconds().count())};
+          static_cast<int>(clock.minutes().count()), static_cast<int>(clock.seconds().count()),
+          static_cast<int>(clock.subseconds().count())};
+}
+
+std::int64_t LocalTime::MicrosecondsSinceEpoch() const {
+  using namespace std::chrono;
+  const sys_days day{year_month_day{year(Year), month(static_cast<unsigned>(Month)),
+                                    std::chrono::day(static_cast<unsigned>(Day))}};
+  const sys_time<microseconds> at =
+      day + hours(Hour) + minutes(Minute) + seconds(Second) + microseconds(Microsecond);
+  return at.time_since_epoch().count();
+}
+
+LocalTime LocalTime::Plus(std::int64_t seconds) const {
+  return FromMicroseconds(MicrosecondsSinceEpoch() + seconds * 1'000'000);
 }
 
 std::string LocalTime::Text() const {
@@ -71,7 +90,11 @@ std::optional<std::string> ClockTime(const LocalTime& start, double seconds, int
   decimals = std::clamp(decimals, 0, 9);
   std::int64_t scale = 1;
   for (int i = 0; i < decimals; ++i) scale *= 10;
-  seconds = std::max(seconds, 0.0);
+  // The start's own microsecond joins the seconds, so that it is rounded
+  // with them to the places asked for.
+  seconds = std::max(seconds, 0.0) + start.Microsecond / 1e6;
+  LocalTime startSecond = start;
+  startSecond.Microsecond = 0;
   std::int64_t whole = 0;
   std::int64_t fraction = 0;
   if (const double ticks = seconds * static_cast<double>(scale); ticks < 9e18) {
@@ -89,7 +112,7 @@ std::optional<std::string> ClockTime(const LocalTime& start, double seconds, int
       fraction -= scale;
     }
   }
-  std::string text = start.Plus(whole).Text();
+  std::string text = startSecond.Plus(whole).Text();
   if (decimals > 0) {
     std::string digits(static_cast<std::size_t>(decimals), '0');
     for (std::int64_t rest = fraction, i = decimals - 1; rest > 0; rest /= 10, --i) {
@@ -98,6 +121,26 @@ std::optional<std::string> ClockTime(const LocalTime& start, double seconds, int
     text += '.' + digits;
   }
   return text;
+}
+
+std::string LogFileSuffix(std::string_view rateText, std::uint32_t rangeIndex, bool differential) {
+  std::string suffix(rateText);
+  suffix.append(" Hz @ ").append(std::to_string(rangeIndex));
+  if (differential) suffix += 'D';
+  return suffix;
+}
+
+std::string ComposeLogFileName(const LocalTime& start, std::string_view suffix, std::uint8_t logFormat,
+                               unsigned copy) {
+  // Integers only: no conversion here depends on the locale.
+  char stamp[80];
+  std::snprintf(stamp, sizeof stamp, "%04u%02u%02u_%02u%02u%02u ", Field(start.Year), Field(start.Month),
+                Field(start.Day), Field(start.Hour), Field(start.Minute), Field(start.Second));
+  std::string name = stamp;
+  name += suffix;
+  if (copy > 1) name.append(" (").append(std::to_string(copy)).append(")");
+  name += ExtensionText(logFormat);
+  return name;
 }
 
 LogFileName ParseLogFileName(std::string_view name) {

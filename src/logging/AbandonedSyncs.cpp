@@ -12,7 +12,7 @@ namespace {
 struct Abandoned {
   // Declared first, destroyed last: the file outlives the thread syncing it.
   std::unique_ptr<platform::WritableFile> File;
-  std::unique_ptr<TSyncThread> Syncer;
+  std::unique_ptr<platform::TThread> Syncer;
 };
 
 struct Keeper {
@@ -36,7 +36,7 @@ Keeper& TheKeeper() {
 
 }  // namespace
 
-void KeepUntilExit(std::unique_ptr<TSyncThread> syncer, std::unique_ptr<platform::WritableFile> file) {
+void KeepUntilExit(std::unique_ptr<platform::TThread> syncer, std::unique_ptr<platform::WritableFile> file) {
   ReleaseEndedSyncs();
   Keeper& keeper = TheKeeper();
   platform::MutexLock lock(keeper.Mutex);

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <memory>
 
-#include "logging/SyncThread.h"
 #include "platform/Env.h"
+#include "platform/Thread.h"
 
 namespace logging {
 
@@ -17,8 +17,9 @@ namespace logging {
 // are kept here, reachable, until the process ends; the system ends the
 // thread with it. Thread-safe.
 
-// Takes `syncer` and the `file` it syncs.
-void KeepUntilExit(std::unique_ptr<TSyncThread> syncer, std::unique_ptr<platform::WritableFile> file);
+// Takes `syncer` and the `file` it syncs (null for a thread that owns its
+// file, as the run record's writer does).
+void KeepUntilExit(std::unique_ptr<platform::TThread> syncer, std::unique_ptr<platform::WritableFile> file);
 
 // Releases those whose thread has ended since (joined, the file closed);
 // returns how many are still kept.

@@ -4,7 +4,8 @@
 
 namespace logging {
 
-// The writer's pace with the disk. Shorter only in tests.
+// The writer's pace with the disk, and the run record's. Shorter only in
+// tests.
 struct TDiskTimings {
   // A sync starts this long after the one before began (at once if that
   // one took longer).
@@ -17,6 +18,10 @@ struct TDiskTimings {
   // The end of a run (Stop, a close, a quit signal) that has waited this
   // long on the disk is told, and its figures are shown again no more often.
   std::chrono::milliseconds EndWaitTold{1000};
+  // The run record's progress lines: one this often while words arrive,
+  // and at least one this often while none do.
+  std::chrono::milliseconds RecordProgress{1000};
+  std::chrono::milliseconds RecordQuietProgress{60000};
 };
 
 }  // namespace logging

@@ -2,14 +2,15 @@
 
 #include <utility>
 
+#include "format/RunRecordFields.h"
 #include "logging/DiskLines.h"
 #include "logging/Notifications.h"
 
 namespace logging {
 
-TDiskWatch::TDiskWatch(const TWriterBacklog& writer, TSyncThread& syncer, platform::WindowHandle window,
+TDiskWatch::TDiskWatch(const TWriterBacklog& writer, TSyncThread& syncer, const RunLog& log,
                        const TDiskTimings& timings, const DurabilityWaiver* waiver)
-    : writer_(writer), syncer_(syncer), window_(window), timings_(timings), waiver_(waiver) {}
+    : writer_(writer), syncer_(syncer), log_(log), timings_(timings), waiver_(waiver) {}
 
 TDiskWatch::~TDiskWatch() {
   {
@@ -46,7 +47,7 @@ void TDiskWatch::EndBegins() {
 }
 
 void TDiskWatch::Look() {
-  std::vector<std::string> lines;
+  std::vector<Told> lines;
   std::string label;
   {
     platform::MutexLock lock(mutex_);
@@ -63,17 +64,23 @@ void TDiskWatch::Look() {
       LookDuringRun(figures, file, now, lines);
     }
   }
-  for (std::string& line : lines) PostLogText(window_, std::move(line));
-  if (!label.empty()) PostDepthText(window_, std::move(label));
+  for (Told& line : lines) {
+    if (line.Cause.empty()) {
+      log_.Say(std::move(line.Text));
+    } else {
+      log_.Warn(std::move(line.Text), line.Cause);
+    }
+  }
+  if (!label.empty()) PostDepthText(log_.Window, std::move(label));
 }
 
 void TDiskWatch::LookDuringRun(const TDiskFigures& figures, const TSyncThread::State& file, Clock::time_point now,
-                               std::vector<std::string>& lines) {
+                               std::vector<Told>& lines) {
   const bool behind = figures.DiskLag > timings_.UnsyncedBound;
   if (behind && !behind_) {
     const std::uint64_t byTheHalt = TenthsUp(figures.ExposureByTheHalt);
     if (!toldBehind_ || byTheHalt > toldByTheHalt_) {
-      lines.push_back(SlowDiskLine(figures, file, now));
+      lines.push_back({SlowDiskLine(figures, file, now), format::record::kDiskSlow});
       toldBehind_ = true;
       toldByTheHalt_ = byTheHalt;
     }
@@ -82,14 +89,14 @@ void TDiskWatch::LookDuringRun(const TDiskFigures& figures, const TSyncThread::S
 }
 
 void TDiskWatch::LookAtEnd(const TDiskFigures& figures, const TSyncThread::State& file, Clock::time_point now,
-                           std::vector<std::string>& lines, std::string& label) {
+                           std::vector<Told>& lines, std::string& label) {
   if (!toldEndWait_) {
     // The disk, not the writer's own work, must be what holds the end up:
     // the oldest thing it holds back (a byte not yet durable, a write) has
     // waited that long as well.
     if (now - endBegan_ < timings_.EndWaitTold || figures.DiskLag < timings_.EndWaitTold) return;
     toldEndWait_ = true;
-    lines.push_back(EndWaitLine(figures, file, now));
+    lines.push_back({EndWaitLine(figures, file, now), {}});
     label_.clear();
   }
   if (label_.empty() || now - labelShown_ >= timings_.EndWaitTold) {
@@ -100,7 +107,7 @@ void TDiskWatch::LookAtEnd(const TDiskFigures& figures, const TSyncThread::State
   if (!waived_ && waiver_ != nullptr && waiver_->Waived()) {
     waived_ = true;
     syncer_.Waive();
-    if (figures.BuffersToWrite > 0) lines.push_back(ClosingWaitsLine(figures, file, now));
+    if (figures.BuffersToWrite > 0) lines.push_back({ClosingWaitsLine(figures, file, now), {}});
   }
 }
 
@@ -118,9 +125,9 @@ void TDiskWatch::Finish(TSyncThread::End end) {
     endBegan = endBegan_;
   }
   const TSyncThread::State file = syncer_.Snapshot();
-  PostLogText(window_, EndWaitEndedLine(end, Clock::now() - endBegan, file.Appended - file.Durable));
+  log_.Say(EndWaitEndedLine(end, Clock::now() - endBegan, file.Appended - file.Durable));
   // An empty text gives the label back to the backlog.
-  PostDepthText(window_, std::string());
+  PostDepthText(log_.Window, std::string());
 }
 
 }  // namespace logging

@@ -11,7 +11,7 @@
 #include "logging/SyncThread.h"
 #include "platform/Mutex.h"
 #include "platform/Thread.h"
-#include "platform/Window.h"
+#include "logging/RunLog.h"
 
 namespace logging {
 
@@ -51,13 +51,19 @@ class TWriterBacklog {
 // Started by the writer with its sync thread, and finished after the
 // syncer's Finish. DiskBehind may be called from any thread; EndBegins and
 // Finish from the writer's owner.
+// A line the watch tells, and its cause when it is a warning.
+struct Told {
+  std::string Text;
+  std::string_view Cause;
+};
+
 class TDiskWatch : public platform::TThread {
  public:
   using Clock = std::chrono::steady_clock;
 
   // `writer` and `syncer` must outlive the thread; `waiver` (may be null)
   // outlives the run.
-  TDiskWatch(const TWriterBacklog& writer, TSyncThread& syncer, platform::WindowHandle window,
+  TDiskWatch(const TWriterBacklog& writer, TSyncThread& syncer, const RunLog& log,
              const TDiskTimings& timings, const DurabilityWaiver* waiver);
   ~TDiskWatch() override;
 
@@ -81,13 +87,13 @@ class TDiskWatch : public platform::TThread {
   void Look() EXCLUDES(mutex_);
   // What is due during the run, and at its end.
   void LookDuringRun(const TDiskFigures& figures, const TSyncThread::State& file, Clock::time_point now,
-                     std::vector<std::string>& lines) REQUIRES(mutex_);
+                     std::vector<Told>& lines) REQUIRES(mutex_);
   void LookAtEnd(const TDiskFigures& figures, const TSyncThread::State& file, Clock::time_point now,
-                 std::vector<std::string>& lines, std::string& label) REQUIRES(mutex_);
+                 std::vector<Told>& lines, std::string& label) REQUIRES(mutex_);
 
   const TWriterBacklog& writer_;
   TSyncThread& syncer_;
-  const platform::WindowHandle window_;
+  const RunLog log_;
   const TDiskTimings timings_;
   const DurabilityWaiver* const waiver_;
 

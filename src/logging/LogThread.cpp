@@ -7,9 +7,12 @@
 #include "logging/AbandonedSyncs.h"
 #include "logging/FormatBuffer.h"
 #include "format/LogFormat.h"
+#include "format/WallTime.h"
 #include "logging/Notifications.h"
 #include "logging/OpenLogFile.h"
+#include "logging/RunRecord.h"
 #include "logging/WhatStopped.h"
+#include "format/RunRecordFields.h"
 #include "platform/Buffer.h"
 #include "platform/FileError.h"
 #include "platform/Process.h"
@@ -42,16 +45,19 @@ TLogThread::~TLogThread() {
     const TSyncThread::End end = Syncer->Finish();
     Watch->Finish(end);
     Watch.reset();
+    if (Record) Record->WriterEnded(Progress(), end == TSyncThread::End::Durable, end == TSyncThread::End::Abandoned);
     if (end == TSyncThread::End::Abandoned) {
       KeepUntilExit(std::move(Syncer), std::move(LogFil));
       return;
     }
     Syncer.reset();
+  } else if (Record) {
+    Record->WriterEnded(Progress(), false, false);
   }
   try {
     LogFil->Close();
   } catch (const platform::FileError& e) {
-    PostLogText(hDepthWnd, e.what());
+    Log().Say(e.what());
   }
 }
 
@@ -60,17 +66,24 @@ void TLogThread::OpenFN(std::string_view Suffix) {
     platform::MutexLock lock(hItemMutex);
     Opened = Clock::now();
   }
-  OpenLogFile(LogFil, Suffix, Settings.LogFormat, platform::Now(), FileEnv);
+  // One reading of the clock names the file and dates its record.
+  const platform::WallClockReading named = platform::ReadWallClock();
+  OpenLogFile(LogFil, Suffix, Settings.LogFormat, format::WallTime{named.UnixMicroseconds, named.UtcOffsetSeconds}.Local(),
+              FileEnv);
   if (!LogFil) return;
+  // Before the syncer starts: its first sync of the folder makes both
+  // names durable.
+  if (Record) Record->Opened(FileEnv, LogFil->Path(), named);
   // Once, as the file is made: no sync keeps such a file over a power cut.
   if (std::string warning = MemoryOnlyWarning(FileEnv, LogFil->Path()); !warning.empty()) {
-    PostLogText(hDepthWnd, std::move(warning));
+    Log().Warn(std::move(warning), format::record::kMemoryOnly);
   }
   LogLength = format::HeaderLine(Settings.LogFormat).size();
-  Syncer = std::make_unique<TSyncThread>(*LogFil, FileEnv, hDepthWnd, Timings.SyncInterval, Timings.UnsyncedBound);
+  Syncer = std::make_unique<TSyncThread>(*LogFil, FileEnv, Log(), Timings.SyncInterval, Timings.UnsyncedBound);
   Syncer->Appended(LogLength, Clock::now());
   const TWriterBacklog& backlog = *this;
-  Watch = std::make_unique<TDiskWatch>(backlog, *Syncer, hDepthWnd, Timings, Waiver);
+  Watch = std::make_unique<TDiskWatch>(backlog, *Syncer, Log(), Timings, Waiver);
+  if (Record) Record->Follow(this);
   try {
     Syncer->Start();
     Watch->Start();
@@ -91,12 +104,16 @@ void TLogThread::PutItem(SampleBuffer NewItem) {
     Items.push_back({std::move(NewItem), now});
     n = Items.size();
     ++ReceivedCount;
+    ReceivedBytes += Items.back().Buffer.Bytes;
+    DeepestSinceLook = std::max(DeepestSinceLook, n);
     LastArrived = now;
   }
   // Ahead of the depth that halts the run, so the run log says why.
   if (n >= kHaltBacklog && Watch && !DiskBlamed && Watch->DiskBehind()) {
     DiskBlamed = true;
-    PostLogText(hDepthWnd, "The disk could not keep the log file durable as fast as the run wrote it.");
+    const std::string line = "The disk could not keep the log file durable as fast as the run wrote it.";
+    Log().Say(line);
+    if (Record) Record->Halt(line, format::record::kHowHaltDisk);
   }
   PostQueueDepth(hDepthWnd, n);
   // After the append, so a count never runs ahead of its buffer.
@@ -127,6 +144,20 @@ TLogThread::Received TLogThread::GetItem() {
   return item;
 }
 
+TRunProgress TLogThread::Progress() {
+  TRunProgress progress;
+  {
+    platform::MutexLock lock(hItemMutex);
+    progress.WordsHanded = ReceivedBytes / 4;
+    progress.WordsWritten = WrittenBytes / 4;
+    progress.Buffers = ReceivedCount;
+    if (ReceivedCount > 0) progress.LastBuffer = LastArrived;
+    progress.MaxBacklog = std::exchange(DeepestSinceLook, Items.size());
+  }
+  if (Syncer) progress.WordsDurable = Syncer->Snapshot().DurableWords;
+  return progress;
+}
+
 TUnwritten TLogThread::Unwritten() const {
   platform::MutexLock lock(hItemMutex);
   TUnwritten unwritten;
@@ -149,10 +180,16 @@ void TLogThread::Converted(std::uint32_t sampleBytes, std::size_t fileBytes) {
   ConvertedFileBytes += fileBytes;
 }
 
+std::uint64_t TLogThread::Written(std::uint32_t sampleBytes) {
+  platform::MutexLock lock(hItemMutex);
+  return WrittenBytes += sampleBytes;
+}
+
 bool TLogThread::WriteBlock(std::span<const std::uint8_t> block, Clock::time_point arrived,
                             std::uint32_t sampleBytes) {
   if (block.empty() || !Syncer) {
     Converted(sampleBytes, block.size());
+    Written(sampleBytes);  // nothing of it to write
     return true;
   }
   // Waits while the disk is behind the bound. After a failed sync nothing
@@ -168,12 +205,11 @@ bool TLogThread::WriteBlock(std::span<const std::uint8_t> block, Clock::time_poi
     // file never ends in part of a line or part of a buffer.
     LogFil->Append(block);
     LogLength += block.size();
-    Syncer->Appended(LogLength, arrived);
+    Syncer->Appended(LogLength, arrived, Written(sampleBytes) / 4);
     return true;
   } catch (const platform::FileError& e) {
     Syncer->AppendFailed();
-    PostLogText(hDepthWnd, e.what());
-    PostWriteFailed(hDepthWnd);
+    Log().Halt(e.what(), format::record::kHowWriteFailed);
     return false;
   } catch (...) {
     Syncer->AppendFailed();  // the file is as it was; Execute tells the rest
@@ -187,7 +223,7 @@ void TLogThread::Execute() {
   const std::uint8_t format = Settings.LogFormat;
   while (Received taken = GetItem()) {
     if (format > format::lfClearAll) {
-      PostLogText(hDepthWnd, "Invalid log format #" + std::to_string(format) + ".");
+      Log().Say("Invalid log format #" + std::to_string(format) + ".");
       Terminate();
       break;
     }
@@ -207,8 +243,8 @@ void TLogThread::Execute() {
       // block is built) is told for what it is and halts the run, as a
       // failed write does: left to the thread's end, the queue would only
       // grow until the backlog halt named the wrong cause.
-      PostLogText(hDepthWnd, "The log writer stopped: " + WhatStopped(std::current_exception()) + ".");
-      PostWriteFailed(hDepthWnd);
+      Log().Halt("The log writer stopped: " + WhatStopped(std::current_exception()) + ".",
+                 format::record::kHowWorkerFailed);
       writing = false;
     }
   }

@@ -10,6 +10,8 @@
 #include "logging/DiskTimings.h"
 #include "logging/DiskWatch.h"
 #include "logging/DurabilityWaiver.h"
+#include "logging/RunLog.h"
+#include "logging/RunProgress.h"
 #include "logging/RunSettings.h"
 #include "logging/SampleBuffer.h"
 #include "logging/SyncThread.h"
@@ -42,7 +44,7 @@ namespace logging {
 // behind and what a power cut would then take. Destruction returns once
 // the whole file is on the disk, or once the operator has waived that
 // (DurabilityWaiver) while it waited on a stalled disk.
-class TLogThread : public platform::TThread, private TWriterBacklog {
+class TLogThread : public platform::TThread, private TWriterBacklog, private TRunProgressSource {
  public:
   using Clock = std::chrono::steady_clock;
 
@@ -62,6 +64,10 @@ class TLogThread : public platform::TThread, private TWriterBacklog {
   // Receives the depth notifications and the writer's text lines. Set
   // before Start.
   platform::WindowHandle hDepthWnd = 0;
+  // The run's record, if it has one: told what the writer says, made
+  // beside the file, and given the progress. Outlives the writer. Set
+  // before OpenFN.
+  TRunRecord* Record = nullptr;
 
   // Creates the log file named after the local time, `Suffix` and the
   // format, writes its header and starts keeping it durable; no file for
@@ -90,6 +96,10 @@ class TLogThread : public platform::TThread, private TWriterBacklog {
  private:
   // TWriterBacklog: for the disk watch.
   TUnwritten Unwritten() const override;
+  // TRunProgressSource: for the run record.
+  TRunProgress Progress() override;
+
+  RunLog Log() const { return RunLog(hDepthWnd, Record); }
 
   // Appends `block`, converted from `sampleBytes` of a buffer that reached
   // the writer at `arrived`; false once a write has failed (reported then).
@@ -97,6 +107,9 @@ class TLogThread : public platform::TThread, private TWriterBacklog {
   // The buffer in hand is converted into `fileBytes` and from here on the
   // file's side counts it.
   void Converted(std::uint32_t sampleBytes, std::size_t fileBytes);
+  // The block of `sampleBytes` is in the file; returns the sample bytes
+  // written so far.
+  std::uint64_t Written(std::uint32_t sampleBytes);
 
   const TRunSettings Settings;
   mutable platform::Mutex hItemMutex;
@@ -111,6 +124,9 @@ class TLogThread : public platform::TThread, private TWriterBacklog {
   Clock::time_point InHandArrived GUARDED_BY(hItemMutex);
   std::uint32_t InHandBytes GUARDED_BY(hItemMutex) = 0;
   std::uint64_t ReceivedCount GUARDED_BY(hItemMutex) = 0;
+  std::uint64_t ReceivedBytes GUARDED_BY(hItemMutex) = 0;
+  std::uint64_t WrittenBytes GUARDED_BY(hItemMutex) = 0;  // sample bytes whose block is in the file
+  std::size_t DeepestSinceLook GUARDED_BY(hItemMutex) = 0;  // the queue's, for the record
   Clock::time_point Opened GUARDED_BY(hItemMutex);
   Clock::time_point LastArrived GUARDED_BY(hItemMutex);
   std::uint64_t ConvertedSampleBytes GUARDED_BY(hItemMutex) = 0;

@@ -1,9 +1,9 @@
 #include "logging/OpenLogFile.h"
 
-#include <cstdio>
 #include <span>
 
 #include "format/LogFormat.h"
+#include "format/RunRecordFields.h"
 #include "platform/Env.h"
 #include "platform/FileError.h"
 
@@ -14,32 +14,21 @@ namespace {
 // the same settings something else is wrong.
 constexpr unsigned kMaxCopies = 9999;
 
-unsigned Field(int value) { return value < 0 ? 0u : static_cast<unsigned>(value); }
-
 }  // namespace
 
-std::string LogFileName(const platform::LocalTime& time, std::string_view suffix,
-                        std::uint8_t logFormat, unsigned copy) {
-  // Integers only: no conversion here depends on the locale.
-  char stamp[80];
-  std::snprintf(stamp, sizeof stamp, "%04u%02u%02u_%02u%02u%02u ", Field(time.Year), Field(time.Month),
-                Field(time.Day), Field(time.Hour), Field(time.Minute), Field(time.Second));
-  std::string name = stamp;
-  name += suffix;
-  if (copy > 1) name.append(" (").append(std::to_string(copy)).append(")");
-  name += format::ExtensionText(logFormat);
-  return name;
-}
-
 void OpenLogFile(std::unique_ptr<platform::WritableFile>& logFil, std::string_view suffix, std::uint8_t logFormat,
-                 const platform::LocalTime& time, platform::Env& env) {
+                 const format::LocalTime& time, platform::Env& env) {
   logFil.reset();
   if (logFormat == format::lfNone) return;
   for (unsigned copy = 1; copy <= kMaxCopies && !logFil; ++copy) {
-    logFil = env.CreateNew(LogFileName(time, suffix, logFormat, copy));
+    const std::string name = format::ComposeLogFileName(time, suffix, logFormat, copy);
+    // A record left by an older run (its log file gone) is never paired
+    // with a new file: that copy number is passed over too.
+    if (platform::FactsOf(name + std::string(format::record::kSuffix)).Kind != platform::FileKind::Missing) continue;
+    logFil = env.CreateNew(name);
   }
   if (!logFil) {
-    const std::string path = platform::FullPath(LogFileName(time, suffix, logFormat));
+    const std::string path = platform::FullPath(format::ComposeLogFileName(time, suffix, logFormat));
     throw platform::FileError(platform::FileExistsCode(), "Cannot create file \"" + path +
                                           "\". Every numbered copy of this name is taken");
   }

@@ -5,25 +5,23 @@
 #include <string>
 #include <string_view>
 
+#include "format/LogFileName.h"
 #include "platform/Env.h"
-#include "platform/Process.h"
 
 namespace logging {
 
-// "YYYYMMDD_HHMMSS " + suffix + the format's extension text; `copy` 2 and
-// up insert " (copy)" just before the extension text.
-std::string LogFileName(const platform::LocalTime& time, std::string_view suffix,
-                        std::uint8_t logFormat, unsigned copy = 1);
-
-// Creates the run's log file in the current directory on `env` and
-// writes the format's header line. `logFil` is left empty for lfNone (no file at all).
+// Creates the run's log file in the current directory on `env`, named
+// (format::ComposeLogFileName) after `time`, the run's start, and
+// `suffix`, and writes the format's header line. `logFil` is left empty
+// for lfNone (no file at all).
 // A name already taken is never replaced: the next free " (2)", " (3)", ...
-// is claimed atomically. The file stays open for writing only and locked
+// is claimed atomically; a name whose run record (".run.jsonl") is there
+// counts as taken. The file stays open for writing only and locked
 // exclusively (advisory) while `logFil` holds it.
 // Throws platform::FileError naming the full path and the reason; if the
 // header cannot be written, `logFil` keeps the open file.
 void OpenLogFile(std::unique_ptr<platform::WritableFile>& logFil, std::string_view suffix, std::uint8_t logFormat,
-                 const platform::LocalTime& time, platform::Env& env);
+                 const format::LocalTime& time, platform::Env& env);
 
 // The run-log line for a log file at `path` on a file system kept in memory
 // only (as `env` tells), where no sync keeps anything over a power cut;

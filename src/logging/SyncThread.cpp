@@ -2,15 +2,16 @@
 
 #include <utility>
 
+#include "format/RunRecordFields.h"
 #include "logging/Notifications.h"
 #include "platform/FileError.h"
 
 namespace logging {
 
 TSyncThread::TSyncThread(platform::WritableFile& file, platform::Env& env,
-                         platform::WindowHandle window, std::chrono::milliseconds interval,
+                         const RunLog& log, std::chrono::milliseconds interval,
                          std::chrono::milliseconds bound)
-    : file_(file), env_(env), window_(window), interval_(interval), bound_(bound) {}
+    : file_(file), env_(env), log_(log), interval_(interval), bound_(bound) {}
 
 TSyncThread::~TSyncThread() { Stop(); }
 
@@ -33,7 +34,7 @@ void TSyncThread::AppendBegins(std::uint64_t bytes, Clock::time_point arrived) n
   writeArrived_ = arrived;
 }
 
-void TSyncThread::Appended(std::uint64_t length, Clock::time_point arrived) noexcept {
+void TSyncThread::Appended(std::uint64_t length, Clock::time_point arrived, std::uint64_t words) noexcept {
   platform::MutexLock lock(mutex_);
   writing_ = false;
   // The first byte no sync covers yet: the bound is counted from here.
@@ -42,6 +43,7 @@ void TSyncThread::Appended(std::uint64_t length, Clock::time_point arrived) noex
     uncoveredArrived_ = arrived;
   }
   const std::uint64_t before = std::exchange(appended_, length);
+  appendedWords_ = words;
   if (length / kWritebackChunk != before / kWritebackChunk || idle_) work_.Signal();
 }
 
@@ -55,6 +57,8 @@ TSyncThread::State TSyncThread::Snapshot() const {
   State state;
   state.Appended = appended_;
   state.Durable = durable_;
+  state.AppendedWords = appendedWords_;
+  state.DurableWords = durableWords_;
   const bool inFlight = durable_ < covered_;
   state.OldestArrived = inFlight ? inFlightArrived_ : uncoveredArrived_;
   state.OldestAppended = inFlight ? inFlightSince_ : uncoveredSince_;
@@ -92,6 +96,7 @@ void TSyncThread::Waive() {
 
 TSyncThread::Step TSyncThread::BeginSync(Clock::time_point now) {
   covered_ = appended_;
+  coveredWords_ = appendedWords_;
   inFlightSince_ = uncoveredSince_;
   inFlightArrived_ = uncoveredArrived_;
   syncBegan_ = now;
@@ -148,7 +153,7 @@ bool TSyncThread::SyncFolder() {
     due_ = Clock::now() + interval_;
   }
   if (failure.empty()) return true;
-  Report(failure);
+  Report({failure, format::record::kHowWriteFailed});
   return false;
 }
 
@@ -167,7 +172,7 @@ void TSyncThread::Execute() {
     const Step step = NextStep();
     if (step.What == Step::Kind::End) return;
     if (step.What == Step::Kind::LastLook) {
-      if (std::string lost = LostText(); !lost.empty()) Report(lost);
+      if (const Loss lost = LostText(); !lost.Text.empty()) Report(lost);
       return;
     }
     if (step.What == Step::Kind::Writeback) file_.StartWriteback(step.From, step.Length);
@@ -175,7 +180,7 @@ void TSyncThread::Execute() {
   }
 }
 
-std::string TSyncThread::LostText() const {
+TSyncThread::Loss TSyncThread::LostText() const {
   // Counted before the size is looked up, so an append that ends meanwhile
   // can only make the file look longer, never cut; one going on as the
   // size is looked up may leave the loss told short by part of its block.
@@ -187,47 +192,51 @@ std::string TSyncThread::LostText() const {
   // A file without a name is lost however well it is synced, and so is
   // what another program cut off the end of one.
   try {
-    if (file_.Deleted()) return "The log file \"" + file_.Path() + "\" was deleted during the run; what it held is lost.";
+    if (file_.Deleted()) {
+      return {"The log file \"" + file_.Path() + "\" was deleted during the run; what it held is lost.",
+              format::record::kHowDeleted};
+    }
     if (const std::uint64_t size = file_.Size(); size < appended) {
-      return "The log file \"" + file_.Path() + "\" was cut short by another program: " +
-             std::to_string(appended - size) + " bytes of it are lost.";
+      return {"The log file \"" + file_.Path() + "\" was cut short by another program: " +
+                  std::to_string(appended - size) + " bytes of it are lost.",
+              format::record::kHowCutShort};
     }
   } catch (const platform::FileError& e) {
-    return e.what();
+    return {e.what(), format::record::kHowWriteFailed};
   }
   return {};
 }
 
 bool TSyncThread::SyncNow() {
-  std::string failure;
+  Loss failure;
   try {
     file_.Sync();
     failure = LostText();
   } catch (const platform::FileError& e) {
-    failure = e.what();
+    failure = {e.what(), format::record::kHowWriteFailed};
   }
   {
     platform::MutexLock lock(mutex_);
     syncing_ = false;
-    if (failure.empty()) {
+    if (failure.Text.empty()) {
       lastSyncTook_ = Clock::now() - syncBegan_;
       durable_ = covered_;
+      durableWords_ = coveredWords_;
     }
     synced_.SignalAll();
   }
-  if (failure.empty()) return true;
+  if (failure.Text.empty()) return true;
   Report(failure);
   return false;
 }
 
-void TSyncThread::Report(const std::string& what) {
+void TSyncThread::Report(const Loss& what) {
   {
     platform::MutexLock lock(mutex_);
     if (std::exchange(failed_, true) || waived_) return;
     synced_.SignalAll();
   }
-  PostLogText(window_, what);
-  PostWriteFailed(window_);
+  log_.Halt(what.Text, what.Cause);
 }
 
 TSyncThread::End TSyncThread::Finish() {

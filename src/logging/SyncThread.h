@@ -9,7 +9,7 @@
 #include "platform/Env.h"
 #include "platform/Mutex.h"
 #include "platform/Thread.h"
-#include "platform/Window.h"
+#include "logging/RunLog.h"
 
 namespace logging {
 
@@ -61,6 +61,8 @@ class TSyncThread : public platform::TThread {
   struct State {
     std::uint64_t Appended = 0;  // bytes in the file
     std::uint64_t Durable = 0;   // of those, covered by a sync that ended
+    std::uint64_t AppendedWords = 0;  // the sample words in the file
+    std::uint64_t DurableWords = 0;   // of those, covered by a sync that ended
     // The oldest byte of the file not yet durable (when Appended > Durable):
     // when its buffer reached the writer, and when it was appended.
     Clock::time_point OldestArrived;
@@ -90,7 +92,7 @@ class TSyncThread : public platform::TThread {
 
   // `file` and `env` must outlive this object. `interval` and `bound` are
   // kSyncInterval and kMaxUnsyncedTime but in tests.
-  TSyncThread(platform::WritableFile& file, platform::Env& env, platform::WindowHandle window,
+  TSyncThread(platform::WritableFile& file, platform::Env& env, const RunLog& log,
               std::chrono::milliseconds interval = kSyncInterval,
               std::chrono::milliseconds bound = kMaxUnsyncedTime);
   ~TSyncThread() override;
@@ -104,10 +106,10 @@ class TSyncThread : public platform::TThread {
   // begins; it ends with Appended or AppendFailed.
   void AppendBegins(std::uint64_t bytes, Clock::time_point arrived) noexcept;
   // The file now holds `length` bytes, the last of them from a buffer that
-  // reached the writer at `arrived`. Wakes the sync thread only when it has
+  // reached the writer at `arrived`, and `words` sample words. Wakes the sync thread only when it has
   // something to start: a new whole chunk, or a first byte to sync after a
   // pause; otherwise it wakes when its sync falls due.
-  void Appended(std::uint64_t length, Clock::time_point arrived) noexcept;
+  void Appended(std::uint64_t length, Clock::time_point arrived, std::uint64_t words = 0) noexcept;
   // The append in progress failed: the file is as it was before it.
   void AppendFailed() noexcept;
 
@@ -141,21 +143,25 @@ class TSyncThread : public platform::TThread {
   // Runs the sync NextStep began; false once it has failed.
   bool SyncNow();
   // What became of the file by now, should another program have deleted it
-  // or cut it short (or why it could not be looked at); empty while it
-  // holds all that was appended.
-  std::string LostText() const;
+  // or cut it short (or why it could not be looked at), with the run
+  // record's cause; an empty text while it holds all that was appended.
+  struct Loss {
+    std::string Text;
+    std::string_view Cause;
+  };
+  Loss LostText() const;
   // Syncs the folder's entry; false once it has failed.
   bool SyncFolder();
   // How long the oldest byte not yet durable has waited for the disk since
   // it was appended.
   Clock::duration OldestUnsyncedAge(Clock::time_point now) const REQUIRES(mutex_);
-  void Report(const std::string& what);
+  void Report(const Loss& what);
   // Ends the thread: a wait in progress is woken to see the request.
   void Stop();
 
   platform::WritableFile& file_;
   platform::Env& env_;
-  const platform::WindowHandle window_;
+  const RunLog log_;
   const std::chrono::milliseconds interval_;
   const std::chrono::milliseconds bound_;
 
@@ -165,6 +171,10 @@ class TSyncThread : public platform::TThread {
   std::uint64_t appended_ GUARDED_BY(mutex_) = 0;  // bytes in the file
   std::uint64_t covered_ GUARDED_BY(mutex_) = 0;   // of those, covered by a sync begun
   std::uint64_t durable_ GUARDED_BY(mutex_) = 0;   // of those, covered by a sync ended
+  // The same in sample words.
+  std::uint64_t appendedWords_ GUARDED_BY(mutex_) = 0;
+  std::uint64_t coveredWords_ GUARDED_BY(mutex_) = 0;
+  std::uint64_t durableWords_ GUARDED_BY(mutex_) = 0;
   // The first byte no sync covers, and the oldest of those the sync in
   // progress covers: when each was appended, and when its buffer reached
   // the writer.

@@ -6,7 +6,7 @@
 #include <vector>
 
 // What a program takes from the system besides its files: its arguments,
-// the requests to end it and the local time (posix/ProcessPosix.cpp,
+// the requests to end it and the wall clock (posix/ProcessPosix.cpp,
 // win32/ProcessWin32.cpp).
 
 namespace platform {
@@ -43,16 +43,15 @@ class QuitRequests {
   std::unique_ptr<Impl> impl_;
 };
 
-// A wall-clock time in the local time zone, to the second.
-struct LocalTime {
-  int Year = 0;    // e.g. 2024
-  int Month = 0;   // 1 to 12
-  int Day = 0;     // 1 to 31
-  int Hour = 0;    // 0 to 23
-  int Minute = 0;  // 0 to 59
-  int Second = 0;  // 0 to 60
+// One reading of the system clock: microseconds since 1970-01-01 00:00:00
+// UTC (negative before), and the local zone's offset from UTC at that very
+// instant, summer time included (local less UTC: 3600 for +01:00).
+// format::WallTime tells it as a date and time.
+struct WallClockReading {
+  std::int64_t UnixMicroseconds = 0;
+  std::int32_t UtcOffsetSeconds = 0;
 };
 
-LocalTime Now();
+WallClockReading ReadWallClock();
 
 }  // namespace platform

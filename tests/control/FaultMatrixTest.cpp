@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,9 +15,10 @@
 
 #include "acquisition/BoardRegisters.h"
 #include "control/RunCommands.h"
+#include "format/LogFileName.h"
 #include "format/LogFormat.h"
 #include "format/SampleWord.h"
-#include "logging/OpenLogFile.h"
+#include "format/WallTime.h"
 #include "platform/Process.h"
 #include "sim/SimControl.h"
 #include "support/FakeWindow.h"
@@ -258,14 +258,11 @@ TEST_F(FaultMatrixTest, AWorkingDirectoryThatCannotBeWrittenEndsTheRunWithItsRea
 TEST_F(FaultMatrixTest, ANameAlreadyTakenIsLeftAloneAndTheRunTakesTheNextOne) {
   window_.Format = format::lfRaw;
   // The run's name for this second and the next few, already taken.
-  const std::time_t now = std::time(nullptr);
+  const platform::WallClockReading reading = platform::ReadWallClock();
+  const format::WallTime now{reading.UnixMicroseconds, reading.UtcOffsetSeconds};
   std::vector<std::string> taken;
-  for (std::time_t t = now; t < now + 3; ++t) {
-    std::tm local{};
-    ::localtime_r(&t, &local);
-    const platform::LocalTime time{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                   local.tm_hour, local.tm_min, local.tm_sec};
-    taken.push_back(logging::LogFileName(time, "100000 Hz @ 1", format::lfRaw));
+  for (std::int64_t second = 0; second < 3; ++second) {
+    taken.push_back(format::ComposeLogFileName(now.Plus(second * 1'000'000).Local(), "100000 Hz @ 1", format::lfRaw));
     std::ofstream(taken.back()) << "an earlier run";
   }
   commands_.GoButtonClick();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "format/LogFileName.h"
 #include "format/LogFormat.h"
 #include "logging/OpenLogFile.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const platform::LocalTime kTime{2024, 1, 2, 3, 4, 5};
+const format::LocalTime kTime{2024, 1, 2, 3, 4, 5};
 
 class OpenLogFilePosixTest : public ::testing::Test {
  protected:
@@ -36,7 +37,7 @@ class OpenLogFilePosixTest : public ::testing::Test {
 TEST_F(OpenLogFilePosixTest, HoldsAnExclusiveLockThatReadersIgnore) {
   std::unique_ptr<platform::WritableFile> logFil;
   OpenLogFile(logFil, "1 Hz @ 1", format::lfClearAll, kTime, platform::DefaultEnv());
-  const std::string name = LogFileName(kTime, "1 Hz @ 1", format::lfClearAll);
+  const std::string name = format::ComposeLogFileName(kTime, "1 Hz @ 1", format::lfClearAll);
 
   const int other = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(other, 0);

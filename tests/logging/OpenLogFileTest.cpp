@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cerrno>
 #include <filesystem>
 #include <string>
 
+#include "format/LogFileName.h"
 #include "format/LogFormat.h"
 #include "platform/FileError.h"
 #include "support/ScratchDirectory.h"
@@ -17,27 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const platform::LocalTime kTime{2024, 1, 2, 3, 4, 5};
-
-TEST(LogFileName, TimeSuffixAndExtension) {
-  const struct { platform::LocalTime time; std::uint8_t format; unsigned copy; const char* name; } cases[] = {
-      {kTime, format::lfRaw, 1, "20240102_030405 100000 Hz @ 1D Raw.bin"},
-      {kTime, format::lfSingleSample, 1, "20240102_030405 100000 Hz @ 1D Single.csv"},
-      {kTime, format::lfAllChannels, 1, "20240102_030405 100000 Hz @ 1D All.csv"},
-      {kTime, format::lfClearAll, 1, "20240102_030405 100000 Hz @ 1D Clear All.txt"},
-      {kTime, 5, 1, "20240102_030405 100000 Hz @ 1D"},
-      {kTime, 255, 1, "20240102_030405 100000 Hz @ 1D"},
-      {{2031, 12, 31, 23, 59, 59}, format::lfRaw, 1, "20311231_235959 100000 Hz @ 1D Raw.bin"},
-      // Past the year 9999 the year takes the digits it needs.
-      {{10000, 1, 1, 0, 0, 0}, format::lfRaw, 1, "100000101_000000 100000 Hz @ 1D Raw.bin"},
-      {kTime, format::lfAllChannels, 2, "20240102_030405 100000 Hz @ 1D (2) All.csv"},
-      {kTime, format::lfRaw, 13, "20240102_030405 100000 Hz @ 1D (13) Raw.bin"},
-      {kTime, 7, 3, "20240102_030405 100000 Hz @ 1D (3)"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(LogFileName(c.time, "100000 Hz @ 1D", c.format, c.copy), c.name);
-  }
-}
+const format::LocalTime kTime{2024, 1, 2, 3, 4, 5};
 
 TEST(LogFormat, HeaderLines) {
   const struct { std::uint8_t format; std::size_t length; const char* start; } cases[] = {
@@ -67,7 +50,7 @@ TEST_F(OpenLogFileTest, CreatesTheFileWithItsHeaderAndNoneCreatesNothing) {
     std::unique_ptr<platform::WritableFile> logFil;
     OpenLogFile(logFil, "100 Hz @ 0", format, kTime, platform::DefaultEnv());
     ASSERT_TRUE(logFil);
-    const std::string name = LogFileName(kTime, "100 Hz @ 0", format);
+    const std::string name = format::ComposeLogFileName(kTime, "100 Hz @ 0", format);
     EXPECT_EQ(logFil->Path(), (dir_ / name).string());
     logFil->Close();
     EXPECT_EQ(Contents(name), format::HeaderLine(format)) << name;
@@ -94,6 +77,15 @@ TEST_F(OpenLogFileTest, SameSecondSameSettingsNeverReplacesAnEarlierFile) {
   EXPECT_EQ(second->Path(), (dir_ / "20240102_030405 1 Hz @ 1 (2) All.csv").string());
   EXPECT_EQ(third->Path(), (dir_ / "20240102_030405 1 Hz @ 1 (3) All.csv").string());
   EXPECT_EQ(Contents("20240102_030405 1 Hz @ 1 All.csv"), std::string(format::HeaderLine(format::lfAllChannels)) + "0,1\r\n");
+}
+
+TEST_F(OpenLogFileTest, ANameWhoseRecordIsLeftOverIsTakenToo) {
+  // An older run's record whose log file was deleted or moved away.
+  std::ofstream("20240102_030405 1 Hz @ 1 Raw.bin.run.jsonl") << "{}\n";
+  std::unique_ptr<platform::WritableFile> logFil;
+  OpenLogFile(logFil, "1 Hz @ 1", format::lfRaw, kTime, platform::DefaultEnv());
+  ASSERT_TRUE(logFil);
+  EXPECT_EQ(logFil->Path(), (dir_ / "20240102_030405 1 Hz @ 1 (2) Raw.bin").string());
 }
 
 }  // namespace

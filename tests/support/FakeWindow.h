@@ -20,6 +20,7 @@ namespace testing_support {
 class FakeWindow final : public control::RunWindow {
  public:
   std::int32_t Device = 0;
+  std::string DeviceName = "Board 0";
   std::int32_t Range = 1;
   bool IsDifferential = false;
   std::string Channels = "8";
@@ -64,6 +65,7 @@ class FakeWindow final : public control::RunWindow {
   void Close() override { ++Closes; }
 
   std::int32_t DeviceIndex() override { return Device; }
+  std::string DeviceText() override { return DeviceName; }
   std::int32_t RangeIndex() override { return Range; }
   bool Differential() override { return IsDifferential; }
   std::string ChannelText() override { return Channels; }

@@ -112,6 +112,11 @@ void FaultEnv::FailReadAt(std::uint64_t byte, std::uint32_t code) {
   failReadCode_ = code;
 }
 
+void FaultEnv::AimFaultsAt(std::string suffix) {
+  platform::MutexLock lock(mutex_);
+  aimedAt_ = std::move(suffix);
+}
+
 void FaultEnv::RefuseSync(unsigned nth, std::uint32_t code) {
   platform::MutexLock lock(mutex_);
   refuseSync_ = nth;
@@ -199,6 +204,7 @@ std::unique_ptr<platform::WritableFile> FaultEnv::CreateNew(const std::string& n
   std::unique_ptr<platform::WritableFile> real = platform::DefaultEnv().CreateNew(name);
   if (!real) return nullptr;
   files_.push_back(FileRecord{real->Path()});
+  files_.back().Aimed = aimedAt_ ? files_.back().Path.ends_with(*aimedAt_) : !files_.back().Path.ends_with(".run.jsonl");
   return std::make_unique<FaultFile>(*this, files_.size() - 1, std::move(real));
 }
 
@@ -247,15 +253,17 @@ void FaultEnv::Append(std::size_t index, platform::WritableFile& real, std::span
     file.Dropped += bytes.size();
     return;
   }
-  if (WriteRefused(file.Appended, bytes.size())) throw platform::IoError(failWriteCode_, "writing", file.Path);
-  if (throwAtAppend_ != 0 && --throwAtAppend_ == 0) std::rethrow_exception(appendError_);
-  if (cutShortAt_ && file.Appended >= *cutShortAt_) {
+  if (file.Aimed && WriteRefused(file.Appended, bytes.size())) {
+    throw platform::IoError(failWriteCode_, "writing", file.Path);
+  }
+  if (file.Aimed && throwAtAppend_ != 0 && --throwAtAppend_ == 0) std::rethrow_exception(appendError_);
+  if (file.Aimed && cutShortAt_ && file.Appended >= *cutShortAt_) {
     std::filesystem::resize_file(file.Path, cutShortTo_);
     cutShortAt_.reset();
   }
   const std::uint64_t end = file.Appended + bytes.size();
   std::size_t reached = bytes.size();
-  if (cutAtByte_ && file.Appended < *cutAtByte_ && end >= *cutAtByte_) {
+  if (file.Aimed && cutAtByte_ && file.Appended < *cutAtByte_ && end >= *cutAtByte_) {
     reached = static_cast<std::size_t>(*cutAtByte_ - file.Appended);
     powerCut_ = true;
   }
@@ -271,19 +279,20 @@ void FaultEnv::Sync(std::size_t index, const std::string& path) {
   if (powerCut_) return;
   FileRecord& file = files_[index];
   const unsigned nth = file.Syncs + 1;
-  if (refuseSync_ == nth) throw platform::IoError(refuseSyncCode_, "syncing", path);
+  const bool aimed = file.Aimed;
+  if (aimed && refuseSync_ == nth) throw platform::IoError(refuseSyncCode_, "syncing", path);
   // Appends hold the lock throughout: all appended so far came before.
   const std::uint64_t covered = file.Appended;
   // A held sync lets appends in, as a real disk's sync does. (The file's
   // record is looked up again after it: the list may grow.)
   while (!powerCut_ && syncsHeld_) changed_.Wait();
   if (powerCut_) return;
-  if (cutDuringSync_ == nth) {
+  if (aimed && cutDuringSync_ == nth) {
     powerCut_ = true;
   } else {
     files_[index].Synced = covered;
     files_[index].Syncs = nth;
-    if (cutAfterSync_ == nth) powerCut_ = true;
+    if (aimed && cutAfterSync_ == nth) powerCut_ = true;
   }
   changed_.SignalAll();
 }

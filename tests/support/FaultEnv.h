@@ -44,6 +44,7 @@ class FaultEnv final : public platform::Env {
     std::uint64_t Dropped = 0;   // appended once the power had gone: answered, never written
     unsigned Syncs = 0;          // completed syncs
     bool FolderSynced = false;
+    bool Aimed = true;  // the faults of one file (below) are for this one
   };
 
   FaultEnv() = default;
@@ -51,6 +52,12 @@ class FaultEnv final : public platform::Env {
   FaultEnv& operator=(const FaultEnv&) = delete;
 
   // --- faults, set before the files are used
+  // The faults that strike one file (a failed or thrown write, a refused
+  // sync, a cut short file, a power cut at a byte or a sync) strike the
+  // files whose path ends in `suffix`; by default every file but a run's
+  // record (".run.jsonl"), so that a test of the log file's faults sees the
+  // log file's. A stalled disk and a power cut now strike every file.
+  void AimFaultsAt(std::string suffix);
   // Creating a file fails with `code` (a folder that cannot be written).
   void RefuseCreate(std::uint32_t code);
   // Creating a file throws `error`: a fault that is not the system's.
@@ -136,6 +143,7 @@ class FaultEnv final : public platform::Env {
   platform::CondVar changed_{mutex_};
   std::vector<FileRecord> files_ GUARDED_BY(mutex_);
   bool powerCut_ GUARDED_BY(mutex_) = false;
+  std::optional<std::string> aimedAt_ GUARDED_BY(mutex_);  // AimFaultsAt
   std::optional<std::uint32_t> refuseCreate_ GUARDED_BY(mutex_);
   unsigned throwAtAppend_ GUARDED_BY(mutex_) = 0;
   std::exception_ptr createError_ GUARDED_BY(mutex_);

@@ -46,12 +46,13 @@ class ScratchDirectory {
 
   const std::filesystem::path& Path() const { return path_; }
 
-  static std::vector<std::filesystem::path> Files() {
-    return {std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()};
-  }
+  // The files here but the run records beside log files (Records()).
+  static std::vector<std::filesystem::path> Files() { return Listed(false); }
+  static std::vector<std::filesystem::path> Records() { return Listed(true); }
 
   static void RemoveFiles() {
-    for (const auto& file : Files()) std::filesystem::remove_all(file);
+    for (const auto& file : Listed(false)) std::filesystem::remove_all(file);
+    for (const auto& file : Listed(true)) std::filesystem::remove_all(file);
   }
 
   static std::string Contents(const std::filesystem::path& file) {
@@ -74,6 +75,14 @@ class ScratchDirectory {
   }
 
  private:
+  static std::vector<std::filesystem::path> Listed(bool records) {
+    std::vector<std::filesystem::path> listed;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      if (entry.path().filename().string().ends_with(".run.jsonl") == records) listed.push_back(entry.path());
+    }
+    return listed;
+  }
+
   static std::filesystem::path OnDisk() {
     const std::filesystem::path temporary = std::filesystem::temp_directory_path();
     if (platform::DefaultEnv().MemoryFileSystemOf(temporary.string()).empty()) return temporary;

@@ -284,7 +284,7 @@ TEST_F(MainWindowRun, AFullDiskHaltsTheRunAndKeepsWholeLines) {
   EXPECT_TRUE(form.GoButton->isEnabled());
   EXPECT_FALSE(form.StopButton->isEnabled());
   EXPECT_FALSE(sim::DmaStarted(0));
-  std::vector<fs::path> files{fs::directory_iterator(dir_), fs::directory_iterator()};
+  const std::vector<fs::path> files = window_tests::LogFiles(dir_);
   ASSERT_EQ(files.size(), 1u);
   EXPECT_GT(window_tests::WholeLines(files[0]), 1u);
 }

@@ -1,6 +1,6 @@
 // The process's own dealings with the system, apart from files and I/O:
 // its arguments, the requests to end it, its threads' priority, the memory
-// of its buffers, the local time and the user's numeric conventions.
+// of its buffers, the wall clock and the user's numeric conventions.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -141,11 +141,16 @@ void* AllocBuffer(std::size_t bytes) noexcept { return std::calloc(bytes == 0 ? 
 
 void FreeBuffer(void* buffer) noexcept { std::free(buffer); }
 
-LocalTime Now() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  ::localtime_r(&now, &tm);
-  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+WallClockReading ReadWallClock() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  // The zone's offset for this second: localtime_r knows the summer time
+  // of the instant it is given.
+  std::tm local{};
+  ::localtime_r(&now.tv_sec, &local);
+  // tv_nsec is never negative, so a reading before 1970 still counts on.
+  return WallClockReading{std::int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000,
+                          static_cast<std::int32_t>(local.tm_gmtoff)};
 }
 
 char UserDecimalSeparator() {

@@ -1,10 +1,11 @@
 // The process's own dealings with the system, apart from files and I/O:
 // its arguments, the requests to end it, its threads' priority, the memory
-// of its buffers, the local time and the user's numeric conventions.
+// of its buffers, the wall clock and the user's numeric conventions.
 #include <windows.h>
 #include <shellapi.h>
 
 #include <atomic>
+#include <cstdint>
 #include <stdexcept>
 #include <system_error>
 
@@ -101,10 +102,44 @@ void FreeBuffer(void* buffer) noexcept {
   if (buffer != nullptr) ::LocalFree(buffer);
 }
 
-LocalTime Now() {
-  SYSTEMTIME time{};
-  ::GetLocalTime(&time);
-  return LocalTime{time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond};
+namespace {
+
+// 100 ns ticks from 1601-01-01, where a FILETIME counts from, to 1970-01-01.
+constexpr std::int64_t kUnixEpochTicks = 116444736000000000;
+
+std::int64_t Ticks(const FILETIME& time) {
+  return static_cast<std::int64_t>((std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime);
+}
+
+}  // namespace
+
+WallClockReading ReadWallClock() {
+  // Looked up, not linked: Windows 7 has only the clock read to its tick.
+  using GetSystemTimeFunction = void(WINAPI*)(LPFILETIME);
+  static const auto precise = reinterpret_cast<GetSystemTimeFunction>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetSystemTimePreciseAsFileTime")));
+  FILETIME now{};
+  if (precise != nullptr) {
+    precise(&now);
+  } else {
+    ::GetSystemTimeAsFileTime(&now);
+  }
+  // The offset of this instant by the zone's rules for its date, summer
+  // time included: the same instant in both, to the millisecond a
+  // SYSTEMTIME holds.
+  std::int32_t offset = 0;
+  SYSTEMTIME utc{};
+  SYSTEMTIME local{};
+  FILETIME utcAgain{};
+  FILETIME localAgain{};
+  if (::FileTimeToSystemTime(&now, &utc) && ::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local) &&
+      ::SystemTimeToFileTime(&utc, &utcAgain) && ::SystemTimeToFileTime(&local, &localAgain)) {
+    offset = static_cast<std::int32_t>((Ticks(localAgain) - Ticks(utcAgain)) / 10'000'000);
+  }
+  // Floor division: a clock set before 1970 still counts on.
+  const std::int64_t sinceEpoch = Ticks(now) - kUnixEpochTicks;
+  const std::int64_t micro = sinceEpoch / 10 - (sinceEpoch % 10 < 0 ? 1 : 0);
+  return WallClockReading{micro, offset};
 }
 
 char UserDecimalSeparator() {

@@ -1,5 +1,7 @@
 #include "ui/common/LoggerWindow.h"
 
+#include "format/RunRecordFields.h"
+
 namespace ui {
 
 void LoggerWindow::ProcessMessages() {
@@ -17,8 +19,11 @@ bool LoggerWindow::StopForClosing() {
   return mayClose;
 }
 
-void LoggerWindow::PressStop() {
+void LoggerWindow::Halt(std::string_view cause, const std::vector<std::string>& lines) {
+  commands_.Halting(cause, lines);
   Guarded([this] { StopButtonClick(); });
 }
+
+void LoggerWindow::EndingOnRequest() { commands_.EndsBecause(format::record::kHowSignal); }
 
 }  // namespace ui

@@ -45,6 +45,10 @@ class LoggerWindow : public control::RunWindow,
 
   const control::RunCommands& Commands() const noexcept { return commands_; }
 
+  // The system asked the program to end (a quit signal): the run's record
+  // gives that as the run's end, the close that follows ending it.
+  void EndingOnRequest();
+
  protected:
   // Each run's log file is created on `env`, which must outlive the window,
   // and kept durable at the pace of `timings` (shorter only in tests).
@@ -89,8 +93,9 @@ class LoggerWindow : public control::RunWindow,
   // close is refused, and that Stop closes the window once it has finished.
   bool StopForClosing();
 
-  // ui::NotificationTarget: Stop pressed through the error box guard.
-  void PressStop() final;
+  // ui::NotificationTarget: the lines said, then Stop pressed through the
+  // error box guard.
+  void Halt(std::string_view cause, const std::vector<std::string>& lines) final;
 
   RunLogLines runLog_;
   // Outlives the handle's registration, so no Deliver reaches it once gone;

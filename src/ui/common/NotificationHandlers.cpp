@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "format/RunRecordFields.h"
 #include "logging/Notifications.h"
 
 namespace ui {
@@ -13,8 +14,7 @@ void WMWriteFailed(NotificationTarget& window) {
   // The writer has already said why; nothing more reaches the file, so the
   // board must not run on. Only a run still going is halted.
   if (window.StopEnabled()) {
-    window.AppendLog("Log file could not be written. Halting.");
-    window.PressStop();
+    window.Halt(format::record::kHowWriteFailed, {"Log file could not be written. Halting."});
   }
 }
 
@@ -50,9 +50,9 @@ void HandleQueueDepths(NotificationTarget& window, std::intptr_t latest, std::in
   // Stop is enabled exactly while a run goes and no Stop has begun, so a
   // backlog reported during the halt starts no second one.
   if (std::max(latest, highest) >= kHaltDepth && window.StopEnabled()) {
-    window.AppendLog("Logging too backed up, risk of memory overflow. Halting.");
-    window.AppendLog("May need to use a smaller log format(raw is smallest), or log to a faster drive.");
-    window.PressStop();
+    window.Halt(format::record::kHowHaltBacklog,
+                {"Logging too backed up, risk of memory overflow. Halting.",
+                 "May need to use a smaller log format(raw is smallest), or log to a faster drive."});
   }
 }
 

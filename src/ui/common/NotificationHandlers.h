@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/Window.h"
 
@@ -19,9 +21,11 @@ class NotificationTarget {
   // Whether StopButton is enabled: from the end of a Go that started a run
   // until the next Stop begins.
   virtual bool StopEnabled() = 0;
-  // Presses Stop as the operator would: StopButtonClick runs, through the
-  // window's error box guard.
-  virtual void PressStop() = 0;
+  // Halts the run: `lines` go to the run log and the run's record, with
+  // the halt's `cause` (format::record::kHow...), then Stop is pressed as
+  // the operator would press it (StopButtonClick runs, through the
+  // window's error box guard).
+  virtual void Halt(std::string_view cause, const std::vector<std::string>& lines) = 0;
 
  protected:
   ~NotificationTarget() = default;

@@ -17,7 +17,7 @@ class LabelRuled final : public NotificationTarget {
   void AppendLog(const std::string& line) override { window_.AppendLog(line); }
   void ShowDepth(const std::string& text) override { label_.ShowBacklog(window_, text); }
   bool StopEnabled() override { return window_.StopEnabled(); }
-  void PressStop() override { window_.PressStop(); }
+  void Halt(std::string_view cause, const std::vector<std::string>& lines) override { window_.Halt(cause, lines); }
 
  private:
   NotificationTarget& window_;

@@ -28,8 +28,8 @@ void ShowErrorBox(QWidget* parent, const QString& text) {
   box.exec();
 }
 
-int RunMainWindow(QWidget& window) {
-  const TQuitSignals quitSignals(window);
+int RunMainWindow(QWidget& window, std::function<void()> onQuitRequest) {
+  const TQuitSignals quitSignals(window, std::move(onQuitRequest));
   window.show();
   return QApplication::exec();
 }

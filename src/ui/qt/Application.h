@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 class QWidget;
@@ -19,5 +21,6 @@ void ShowErrorBox(QWidget* parent, const QString& text);
 
 // Shows `window` and runs the event loop until the window is closed, by
 // its close button or because the system asked the program to end (see
-// TQuitSignals); returns the loop's exit code. The program's main loop.
-int RunMainWindow(QWidget& window);
+// TQuitSignals, which runs `onQuitRequest` first); returns the loop's exit
+// code. The program's main loop.
+int RunMainWindow(QWidget& window, std::function<void()> onQuitRequest = {});

@@ -229,6 +229,8 @@ bool TMainForm::PumpEvents() {
 
 std::int32_t TMainForm::DeviceIndex() { return DeviceCombo->currentIndex(); }
 
+std::string TMainForm::DeviceText() { return DeviceCombo->currentText().toStdString(); }
+
 std::int32_t TMainForm::RangeIndex() { return rangeButtons_->checkedId(); }
 
 bool TMainForm::Differential() { return DifferentialCheck->isChecked(); }

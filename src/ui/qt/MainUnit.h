@@ -61,6 +61,7 @@ class TMainForm : public QWidget, public ui::LoggerWindow {
   void AppendLog(const std::string& line) override;
   void Close() override;
   std::int32_t DeviceIndex() override;
+  std::string DeviceText() override;
   std::int32_t RangeIndex() override;
   bool Differential() override;
   std::string ChannelText() override;

@@ -4,10 +4,13 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <utility>
+
 #include "platform/Env.h"
 
-TQuitSignals::TQuitSignals(QWidget& window)
+TQuitSignals::TQuitSignals(QWidget& window, std::function<void()> onRequest)
     : window_(&window),
+      onRequest_(std::move(onRequest)),
       notifier_(std::make_unique<QSocketNotifier>(static_cast<qintptr>(requests_.Handle()), QSocketNotifier::Read)) {
   window.installEventFilter(this);
   connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
@@ -20,6 +23,7 @@ TQuitSignals::TQuitSignals(QWidget& window)
 TQuitSignals::~TQuitSignals() = default;
 
 void TQuitSignals::Request() {
+  if (onRequest_) onRequest_();
   if (quitting_ && window_ != nullptr && window_->isVisible()) {
     // Again while the window's close waits for its run's end: Qt takes no
     // second close of a window that is closing, so the window gets the

@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 #include "platform/Process.h"
@@ -25,7 +26,8 @@ class TQuitSignals final : public QObject {
   Q_OBJECT
 
  public:
-  explicit TQuitSignals(QWidget& window);
+  // `onRequest`, if given, runs first at each request.
+  explicit TQuitSignals(QWidget& window, std::function<void()> onRequest = {});
   ~TQuitSignals() override;
   TQuitSignals(const TQuitSignals&) = delete;
   TQuitSignals& operator=(const TQuitSignals&) = delete;
@@ -37,6 +39,7 @@ class TQuitSignals final : public QObject {
   void Request();
 
   QPointer<QWidget> window_;
+  std::function<void()> onRequest_;
   bool quitting_ = false;
   // Throws std::system_error when the system refuses.
   platform::QuitRequests requests_;

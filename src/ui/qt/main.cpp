@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ConfigureApplication();
     TMainForm MainForm(platform::DefaultEnv());
-    return RunMainWindow(MainForm);
+    return RunMainWindow(MainForm, [&MainForm] { MainForm.EndingOnRequest(); });
   } catch (const std::exception& e) {
     std::fprintf(stderr, "logger: %s\n", e.what());
     return 1;

@@ -328,6 +328,8 @@ bool TMainForm::PumpEvents() {
 
 std::int32_t TMainForm::DeviceIndex() { return static_cast<std::int32_t>(SendMessageW(DeviceCombo, CB_GETCURSEL, 0, 0)); }
 
+std::string TMainForm::DeviceText() { return Narrow(WindowText(DeviceCombo)); }
+
 std::int32_t TMainForm::RangeIndex() { return CheckedItem(hwnd_, IDC_RANGEITEM0, IDC_RANGEITEMS); }
 
 bool TMainForm::Differential() { return IsDlgButtonChecked(hwnd_, IDC_DIFFERENTIALCHECK) == BST_CHECKED; }

@@ -10,7 +10,9 @@ FakeView::~FakeView() { platform::UnregisterWindow(handle_); }
 
 void FakeView::Deliver(const platform::Message& message) { mailbox_.Deliver(message); }
 
-void FakeView::PressStop() {
+void FakeView::Halt(std::string_view cause, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) AppendLog(line);
+  HaltCauses.emplace_back(cause);
   ++StopPresses;
   if (OnStop) OnStop();
 }

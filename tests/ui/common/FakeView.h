@@ -37,9 +37,11 @@ class FakeView final : public platform::MessageSink,
   // The backlog label's text.
   std::string DepthLabel;
   bool StopButtonEnabled = false;
-  // PressStop calls, whether or not the button was enabled.
+  // Halt calls (their lines go to the run log first), whether or not the
+  // button was enabled, and the causes they gave.
   int StopPresses = 0;
-  // Stop's handler, run inside each PressStop.
+  std::vector<std::string> HaltCauses;
+  // Stop's handler, run inside each Halt.
   std::function<void()> OnStop;
 
   // The board list's entries and the selected one's index (-1: none).
@@ -62,7 +64,7 @@ class FakeView final : public platform::MessageSink,
   void AppendLog(const std::string& line) override { Log.push_back(line); }
   void ShowDepth(const std::string& text) override { DepthLabel = text; }
   bool StopEnabled() override { return StopButtonEnabled; }
-  void PressStop() override;
+  void Halt(std::string_view cause, const std::vector<std::string>& lines) override;
 
   // ui::BoardListView
   void ClearBoards() override;

@@ -30,7 +30,8 @@ class Recorder final : public ui::NotificationTarget {
   void AppendLog(const std::string& line) override { Calls.push_back("log:" + line); }
   void ShowDepth(const std::string& text) override { Calls.push_back("label:" + text); }
   bool StopEnabled() override { return Stop; }
-  void PressStop() override {
+  void Halt(std::string_view, const std::vector<std::string>& lines) override {
+    for (const std::string& line : lines) AppendLog(line);
     Calls.push_back("stop");
     Stop = false;
     if (OnStop) OnStop();

@@ -41,8 +41,13 @@ inline bool IsTimeStamp(const std::string& text) {
   return true;
 }
 
+// The log files in `folder`: every file but the runs' records beside them.
 inline std::vector<std::filesystem::path> LogFiles(const std::filesystem::path& folder) {
-  return {std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()};
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!entry.path().filename().string().ends_with(".run.jsonl")) files.push_back(entry.path());
+  }
+  return files;
 }
 
 // The one log file of the run in `folder`, named after its settings.
