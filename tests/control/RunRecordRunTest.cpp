@@ -116,7 +116,9 @@ TEST_F(RunRecordRunTest, EveryFormsRunLeavesARecordThatTellsItAll) {
     EXPECT_EQ(Field(end, "durable"), "true");
     EXPECT_EQ(Field(end, "words_received"), std::to_string(sim::WordsDelivered()));
     EXPECT_EQ(Field(end, "words_written"), std::to_string(sim::WordsDelivered()));
-    if (form == format::lfRaw) EXPECT_EQ(Field(end, "words_written"), std::to_string(fs::file_size(logs[0]) / 4));
+    if (form == format::lfRaw) {
+      EXPECT_EQ(Field(end, "words_written"), std::to_string(fs::file_size(logs[0]) / 4));
+    }
     const std::string last = record.Last("progress");
     EXPECT_EQ(Field(last, "words_durable"), Field(end, "words_written"));
   }

@@ -81,7 +81,7 @@ TEST_F(OpenLogFileTest, SameSecondSameSettingsNeverReplacesAnEarlierFile) {
 
 TEST_F(OpenLogFileTest, ANameWhoseRecordIsLeftOverIsTakenToo) {
   // An older run's record whose log file was deleted or moved away.
-  std::ofstream("20240102_030405 1 Hz @ 1 Raw.bin.run.jsonl") << "{}\n";
+  std::ofstream("20240102_030405 1 Hz @ 1 Raw.bin.run.jsonl", std::ios::binary) << "{}\n";
   std::unique_ptr<platform::WritableFile> logFil;
   OpenLogFile(logFil, "1 Hz @ 1", format::lfRaw, kTime, platform::DefaultEnv());
   ASSERT_TRUE(logFil);

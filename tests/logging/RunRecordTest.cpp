@@ -230,7 +230,7 @@ TEST_F(RunRecordTest, TellsProgressOnceASecondWhileWordsComeAndAClockSetOnce) {
 }
 
 TEST_F(RunRecordTest, ANameTakenOrARecordThatCannotBeWrittenIsToldOnceAndTheRunGoesOn) {
-  std::ofstream("taken.bin.run.jsonl") << "an old record\n";
+  std::ofstream("taken.bin.run.jsonl", std::ios::binary) << "an old record\n";
   {
     TRunRecord record(Settings(), window_.Handle(), Fast());
     record.Opened(platform::DefaultEnv(), "taken.bin", platform::ReadWallClock());
