@@ -33,7 +33,8 @@ struct Board {
 
   explicit Board(BoardInfo boardInfo) : info(std::move(boardInfo)) {}
 
-  // Back to the state after power-up; the queue is left to the caller.
+  // Back to the state after power-up; the queue is left to the caller. The
+  // clock's error (in pace) stays, as the tests' scripts do.
   void ClearState() {
     registers.clear();
     dmaStarted = false;

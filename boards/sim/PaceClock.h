@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "sim/SimExport.h"
+
 namespace sim {
 
 enum class Pacing { NoData, Paced, Unpaced };
@@ -12,11 +14,18 @@ enum class Pacing { NoData, Paced, Unpaced };
 Pacing PacingFor(double rate, bool pacedMode);
 
 // The absolute time base of a paced stream: the word n after the base is
-// due at start + n / rate. Deadlines come from this base rather than from
-// the previous completion, so late wake-ups never add up to drift.
-class PaceClock {
+// due at start + n / (rate * speed), where speed is how fast the board's
+// own clock runs against the host's (1 + its error in ppm * 1e-6).
+// Deadlines come from this base rather than from the previous completion,
+// so late wake-ups never add up to drift.
+class SIM_API PaceClock {
  public:
   using Clock = std::chrono::steady_clock;
+
+  // How far the board's clock is off, in ppm (positive: fast); kept over
+  // Restart. False, changing nothing, unless the error is finite and leaves
+  // the clock running forwards (above -1e6 ppm).
+  bool SetErrorPpm(double ppm);
 
   void Restart(Clock::time_point now) {
     start_ = now;
@@ -33,6 +42,7 @@ class PaceClock {
  private:
   Clock::time_point start_{};
   std::uint64_t words_ = 0;
+  double speed_ = 1.0;
 };
 
 }  // namespace sim

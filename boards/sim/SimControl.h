@@ -18,6 +18,10 @@
 //   request completes once its last word is due. 0, negative or NaN: no data
 //   (requests wait for stop, cancel or reset). +infinity: as fast as
 //   requests arrive, as in unpaced mode.
+// - A board's clock may run fast or slow (SetClockErrorPpm; 0 ppm until
+//   set): at +200 ppm a paced board delivers words at rate * (1 + 200e-6)
+//   per second of the host's steady clock, at -200 ppm at rate *
+//   (1 - 200e-6), and WordsSampled counts by that clock too.
 // - A request of `count` bytes receives count / 4 words; trailing bytes of a
 //   count that is not a multiple of 4 are left alone.
 // - PIO_DMAPiongControl takes exactly one byte, DMA_CMD_STOP or
@@ -31,8 +35,8 @@
 //   cancel then completes the request with 995, its BytesTransferred reports
 //   them (WordsDelivered counts them). A reset discards them.
 // - BRD_Reset stops the DMA, clears the registers, range, rate, stream
-//   position and request ordinal of the board; scripts, injections and the
-//   call record stay.
+//   position and request ordinal of the board; scripts, injections, the
+//   clock error and the call record stay.
 // - An unknown board index gives status 2 from every function (PIO_In32
 //   gives 0) and changes nothing.
 //
@@ -83,16 +87,22 @@ SIM_API std::vector<BoardInfo> DefaultBoards();
 
 // Completes every outstanding request with 995 (so no caller is left
 // waiting), then restores the default boards in their reset state, paced
-// mode, recording on, no hold, and clears scripts, injections, the call
-// record and WordsDelivered.
+// mode, recording on, no hold, no clock error, and clears scripts,
+// injections, the call record and WordsDelivered.
 SIM_API void Reset();
 
 // Replaces the boards (outstanding requests complete with 995 first); each
-// new board starts in its reset state.
+// new board starts in its reset state, with no clock error.
 SIM_API void SetBoards(std::vector<BoardInfo> boards);
 
 // Paced (default) or unpaced delivery; a change starts a new time base.
 SIM_API void SetPaced(bool paced);
+
+// How far the board's clock is off, in ppm (positive: fast); a call starts
+// a new time base, as a new rate does. False, changing nothing, for an
+// unknown board or an error that is not finite or would stop the clock or
+// run it backwards (-1e6 ppm or below).
+SIM_API bool SetClockErrorPpm(std::int64_t board, double ppm);
 
 // While held, no request completes with data (or a scripted completion);
 // stop, cancel, reset and CompleteOldest still complete requests. Time keeps

@@ -109,6 +109,17 @@ void SetPaced(bool paced) {
   }
 }
 
+bool SetClockErrorPpm(std::int64_t board, double ppm) {
+  Simulator& sim = Simulator::Instance();
+  const platform::MutexLock lock(sim.mutex_);
+  const auto found = sim.Find(board);
+  if (!found || !found->pace.SetErrorPpm(ppm)) return false;
+  // The words due so far were counted at the old speed.
+  found->flowing = false;
+  sim.UpdateFlow(*found);
+  return true;
+}
+
 void HoldCompletions(bool hold) {
   Simulator& sim = Simulator::Instance();
   const platform::MutexLock lock(sim.mutex_);

@@ -662,6 +662,26 @@ TEST_F(sim_board, CompleteOldestDrivesTheQueueByHand) {
   EXPECT_EQ(sim::OutstandingRequests(), 0u);
 }
 
+// At 1 word/s a request of 1000 words would take 1000 s, past the hang
+// guard; a board whose clock runs 1e11 ppm fast (1e5 times the host's
+// speed) fills it in 10 ms. The error is the board's own and outlasts
+// BRD_Reset.
+TEST_F(sim_board, AFastClockFillsARequestAheadOfTheHostsTime) {
+  for (const std::int64_t board : {std::int64_t{-1}, std::int64_t{2}}) {
+    EXPECT_FALSE(sim::SetClockErrorPpm(board, 200.0)) << board;
+  }
+  EXPECT_FALSE(sim::SetClockErrorPpm(0, -1e6));
+  ASSERT_TRUE(sim::SetClockErrorPpm(0, 1e11));
+  ASSERT_EQ(BRD_Reset(0), 0u);
+  Stream(0, 1.0);
+  Transfer transfer(4 * 1000);
+  ASSERT_EQ(transfer.Queue(), platform::kStatusPending);
+  const Collected result = transfer.Collect();
+  ASSERT_TRUE(result.ok);
+  EXPECT_EQ(result.bytes, 4u * 1000);
+  EXPECT_EQ(transfer.Words(), ExpectedStream(0, 0, 0, 1000));
+}
+
 // Keeps four requests in flight at 10 MHz, as the transfer thread does,
 // until 300 have completed: each brings its whole buffer, and never ahead
 // of the clock: at every completion the words received are at most what the
