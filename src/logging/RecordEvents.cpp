@@ -19,6 +19,11 @@ std::string FileNameOnly(std::string_view path) {
 
 }  // namespace
 
+std::string AsSentence(std::string text) {
+  if (!text.empty() && text.back() != '.') text += '.';
+  return text;
+}
+
 std::string StartLine(const RecordClock::Stamp& at, const TRecordSettings& s, std::string_view logFile,
                       const platform::WallClockReading& localStart) {
   RecordLine line(rec::kStart, at.Utc, at.Mono);

@@ -36,6 +36,10 @@ struct TRecordEnd {
   bool Durable = false;
 };
 
+// `text` ending with a full stop, as a system's reason may not: the
+// record's own run-log lines add a sentence after one.
+std::string AsSentence(std::string text);
+
 // The record's lines (docs/run-record.md), each stamped `at` on `clock`.
 std::string StartLine(const RecordClock::Stamp& at, const TRecordSettings& settings, std::string_view logFile,
                       const platform::WallClockReading& localStart);

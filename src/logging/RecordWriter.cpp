@@ -87,7 +87,7 @@ bool TRecordWriter::Write(const std::string& batch, bool last) {
   } catch (const platform::FileError& e) {
     GiveUp(e.what());
   } catch (const std::exception& e) {
-    GiveUp(std::string(e.what()) + ".");
+    GiveUp(AsSentence(e.what()));
   }
   return false;
 }

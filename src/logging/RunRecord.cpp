@@ -79,7 +79,7 @@ void TRunRecord::Opened(platform::Env& env, const std::string& logPath, const pl
   }
   if (!file) {
     // The log file is what counts: the run goes on without its record.
-    PostLogText(window_, "The run record could not be made: " + failure + " The run goes on without it.");
+    PostLogText(window_, "The run record could not be made: " + AsSentence(failure) + " The run goes on without it.");
     platform::MutexLock lock(mutex_);
     ended_ = true;
     held_.clear();
@@ -92,7 +92,7 @@ void TRunRecord::Opened(platform::Env& env, const std::string& logPath, const pl
   try {
     writer->Start();
   } catch (const std::system_error& e) {
-    PostLogText(window_, std::string("The run record could not be made: ") + e.what() + ". The run goes on without it.");
+    PostLogText(window_, "The run record could not be made: " + AsSentence(e.what()) + " The run goes on without it.");
     ended_ = true;
     return;
   }
