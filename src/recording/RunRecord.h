@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -106,7 +107,8 @@ struct RecordProblem {
 
 // The run record read back, every field checked: what a reader takes from
 // it instead of the log file's name. Whatever the record holds, reading it
-// never fails, and holds at most the limits' bytes in memory.
+// never fails, and what it keeps takes about as much memory as the bytes
+// it read, which RecordLimits bounds.
 struct RunRecord {
   // The record file is there. A missing record is no problem: files from
   // before records, renamed or made by another program have none.
