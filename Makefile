@@ -48,7 +48,8 @@ sync-cost: bench-build
 soak: bench-build
 	@cd $(BENCH_DIR) && ./bench/sustained_bench soak 600 clear 300000 && ./bench/sustained_bench soak 600 raw 5000000
 
-# The formatter fuzzer for half an hour (make test runs it for a minute).
+# The formatter fuzzer for half an hour and the run record's reader for a
+# quarter of that (make test runs them for a minute and 15 s).
 fuzz: deps
 	@scripts/run-fuzz 1800
 

@@ -29,6 +29,9 @@ class TextLineSplitter {
   template <typename Line, typename TooLong>
   bool Feed(std::span<const std::uint8_t> bytes, Line&& line, TooLong&& tooLong) {
     std::string_view text = AsText(bytes);
+    const char* const piece = text.data();
+    const std::uint64_t pieceStart = fed_;
+    fed_ += bytes.size();
     for (;;) {
       const std::size_t newline = text.find('\n');
       const std::string_view part = text.substr(0, newline);
@@ -51,8 +54,13 @@ class TextLineSplitter {
       if (newline == std::string_view::npos) return true;
       skipping_ = false;
       text.remove_prefix(newline + 1);
+      lineStart_ = pieceStart + static_cast<std::uint64_t>(text.data() - piece);
     }
   }
+
+  // Where the line being handed on (in line() or tooLong()) begins, or the
+  // line that stopped Feed, or the rest: its offset from the first byte fed.
+  std::uint64_t LineStart() const { return lineStart_; }
 
   // What follows the last line end: a last line without its own, unless it
   // was too long to keep.
@@ -62,6 +70,8 @@ class TextLineSplitter {
   std::size_t longest_;
   std::string partial_;
   bool skipping_ = false;  // inside a line too long to keep
+  std::uint64_t fed_ = 0;
+  std::uint64_t lineStart_ = 0;
 };
 
 }  // namespace recording
