@@ -20,6 +20,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/PollUntil.h"
+#include "support/RecordLines.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -151,6 +152,11 @@ TEST_P(QuitSignalTest, DuringARunTheFileIsCompleteAndTheProgramExitsNormally) {
   ASSERT_NE(delivered, std::string::npos) << outcome.Out;
   EXPECT_EQ(lines, std::stoull(outcome.Out.substr(delivered + 10)));
   EXPECT_GE(lines, 2u * 7680u);
+  // The record says why the run ended.
+  ASSERT_EQ(ScratchDirectory::Records().size(), 1u);
+  const std::string end = testing_support::RecordLines(ScratchDirectory::Records()[0]).Last("end");
+  EXPECT_EQ(testing_support::RecordLines::Field(end, "how"), "\"signal\"") << end;
+  EXPECT_EQ(testing_support::RecordLines::Field(end, "words_written"), std::to_string(lines)) << end;
 }
 
 // A second signal while the run's end waits on a disk whose sync hangs ends
@@ -174,6 +180,11 @@ TEST_P(QuitSignalTest, ASecondSignalEndsTheWaitForAStalledDisk) {
   const std::size_t delivered = outcome.Out.find("delivered ");
   ASSERT_NE(delivered, std::string::npos) << outcome.Out;
   EXPECT_EQ(lines, std::stoull(outcome.Out.substr(delivered + 10)));
+  // The wait given up: the record says so, and that not all may be on the disk.
+  ASSERT_EQ(ScratchDirectory::Records().size(), 1u);
+  const std::string end = testing_support::RecordLines(ScratchDirectory::Records()[0]).Last("end");
+  EXPECT_EQ(testing_support::RecordLines::Field(end, "how"), "\"abandoned\"") << end;
+  EXPECT_EQ(testing_support::RecordLines::Field(end, "durable"), "false") << end;
 }
 
 INSTANTIATE_TEST_SUITE_P(QuitSignals, QuitSignalTest,

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     }
     watch.start(5);
   });
-  const int code = RunMainWindow(form);
+  const int code = RunMainWindow(form, [&form] { form.EndingOnRequest(); });
   form.ProcessMessages();  // the run's last lines
   Print("delivered " + std::to_string(sim::WordsDelivered()) + "\n");
   Print(form.LogMemo->toPlainText().toStdString() + "\n");
