@@ -25,6 +25,7 @@ class RecordClock {
     std::string Utc;  // "2024-01-02T02:04:05.123456Z"
   };
   Stamp Now() const { return At(Clock::now()); }
+  Stamp Go() const { return At(go_); }
   Stamp At(Clock::time_point when) const;
   // Seconds since Go of `when`, to the microsecond.
   double MonoOf(Clock::time_point when) const;

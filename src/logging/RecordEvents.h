@@ -31,7 +31,7 @@ struct TRecordSettings {
 
 // How a run's writer ended, for the record's end line.
 struct TRecordEnd {
-  std::string_view How;
+  std::string How;
   TRunProgress Final;
   bool Durable = false;
 };

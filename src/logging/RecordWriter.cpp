@@ -27,15 +27,8 @@ TRecordWriter::TRecordWriter(std::unique_ptr<platform::WritableFile> file, const
     : file_(std::move(file)), clock_(clock), window_(window), timings_(timings) {}
 
 TRecordWriter::~TRecordWriter() {
-  BeginFinish({});
+  BeginFinish(nullptr);
   WaitFor();
-}
-
-void TRecordWriter::Add(std::string lines) {
-  platform::MutexLock lock(mutex_);
-  if (finishing_) return;
-  pending_ += lines;
-  work_.Signal();
 }
 
 void TRecordWriter::Follow(TRunProgressSource* source) {
@@ -43,10 +36,10 @@ void TRecordWriter::Follow(TRunProgressSource* source) {
   source_ = source;
 }
 
-void TRecordWriter::BeginFinish(std::string lastLines) {
+void TRecordWriter::BeginFinish(const Compose& lastLines) {
   platform::MutexLock lock(mutex_);
   if (finishing_) return;
-  pending_ += lastLines;
+  if (lastLines) pending_ += lastLines(clock_.Now());
   finishing_ = true;
   work_.Signal();
 }
@@ -92,7 +85,7 @@ bool TRecordWriter::Write(const std::string& batch, bool last) {
   return false;
 }
 
-void TRecordWriter::LookAtProgress(Clock::time_point now, std::string& batch) {
+void TRecordWriter::LookAtProgress(Clock::time_point now) {
   TRunProgress progress;
   {
     platform::MutexLock lock(sourceMutex_);
@@ -106,13 +99,13 @@ void TRecordWriter::LookAtProgress(Clock::time_point now, std::string& batch) {
 
   // A setting of the system clock is told once, with the progress that
   // notices it, rather than as times that run backwards.
-  const RecordClock::Stamp stamp = clock_.At(now);
   const platform::WallClockReading wall = clock_.ReadWall();
-  if (const std::int64_t offset = clock_.OffsetOf(wall, now); std::llabs(offset - toldOffset_) >= kClockStepMicros) {
-    toldOffset_ = offset;
-    batch += ClockLine(stamp, wall, offset);
-  }
-  batch += ProgressLine(clock_, stamp, progress, maxBacklog_);
+  const std::int64_t offset = clock_.OffsetOf(wall, now);
+  const bool clockSet = std::llabs(offset - toldOffset_) >= kClockStepMicros;
+  if (clockSet) toldOffset_ = offset;
+  Add([&](const RecordClock::Stamp& at) {
+    return (clockSet ? ClockLine(at, wall, offset) : std::string()) + ProgressLine(clock_, at, progress, maxBacklog_);
+  });
   told_ = progress;
   toldAt_ = now;
   toldAny_ = true;
@@ -138,9 +131,8 @@ void TRecordWriter::Execute() {
       batch.swap(pending_);
       last = finishing_;
     }
-    const Clock::time_point now = Clock::now();
-    if (!last && now >= nextLook) {
-      LookAtProgress(now, batch);
+    if (const Clock::time_point now = Clock::now(); !last && now >= nextLook) {
+      LookAtProgress(now);  // queued, for the next pass
       nextLook = now + timings_.RecordProgress;
     }
     const bool written = Write(batch, last);

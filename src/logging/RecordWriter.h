@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,20 +38,30 @@ class TRecordWriter : public platform::TThread {
                 const TDiskTimings& timings);
   ~TRecordWriter() override;
 
-  // Queues whole lines ('\n' ended).
-  void Add(std::string lines);
+  // Makes whole lines ('\n' ended) from the time they are said.
+  using Compose = std::function<std::string(const RecordClock::Stamp& at)>;
+
+  // Queues the lines `compose` makes, stamped now: lines are stamped and
+  // queued under one lock, so their times never run backwards.
+  template <typename Composer>
+  void Add(Composer&& compose) {
+    platform::MutexLock lock(mutex_);
+    if (finishing_) return;
+    pending_ += compose(clock_.Now());
+    work_.Signal();
+  }
 
   // The progress is read from `source` from now on; null: no longer (the
   // call returns once no look at the old source is in progress).
   void Follow(TRunProgressSource* source);
 
-  // Queues `lastLines`, writes and syncs all that is queued, and ends the
-  // thread. Waits for that until `giveUp` returns true (polled); returns
+  // Queues the lines `lastLines` makes, writes and syncs all that is
+  // queued, and ends the thread. Waits for that until `giveUp` returns true (polled); returns
   // whether it all reached the disk. After a give-up the thread may still
   // be inside a call on the file.
   template <typename GiveUp>
-  bool Finish(std::string lastLines, GiveUp&& giveUp) {
-    BeginFinish(std::move(lastLines));
+  bool Finish(const Compose& lastLines, GiveUp&& giveUp) {
+    BeginFinish(lastLines);
     while (!WaitEnded(std::chrono::milliseconds(100))) {
       if (giveUp()) return false;
     }
@@ -61,11 +72,11 @@ class TRecordWriter : public platform::TThread {
   void Execute() override;
 
  private:
-  void BeginFinish(std::string lastLines);
+  void BeginFinish(const Compose& lastLines);
   bool WaitEnded(std::chrono::milliseconds most);
   bool Durable();
-  // The progress line due at `now`, if any, appended to `batch`.
-  void LookAtProgress(Clock::time_point now, std::string& batch);
+  // Queues the progress line due at `now`, if any.
+  void LookAtProgress(Clock::time_point now);
   // Appends (and, when due or `last`, syncs) `batch`; false once the record
   // is given up.
   bool Write(const std::string& batch, bool last);

@@ -31,35 +31,32 @@ void TRunRecord::SetBufferBytes(std::uint32_t bytes) {
   settings_.BufferBytes = bytes;
 }
 
-void TRunRecord::Put(std::string line) {
+void TRunRecord::Put(const TRecordWriter::Compose& compose) {
   if (ended_) return;
   if (writer_) {
-    writer_->Add(std::move(line));
+    writer_->Add(compose);
   } else {
-    held_ += line;
+    held_ += compose(clock_.Now());
   }
 }
 
 void TRunRecord::Say(std::string_view line) {
-  const RecordClock::Stamp at = clock_.Now();
   platform::MutexLock lock(mutex_);
-  Put(TextLine(at, rec::kLog, line));
+  Put([&](const RecordClock::Stamp& at) { return TextLine(at, rec::kLog, line); });
 }
 
 void TRunRecord::Warn(std::string_view text, std::string_view cause) {
-  const RecordClock::Stamp at = clock_.Now();
   platform::MutexLock lock(mutex_);
-  Put(TextLine(at, rec::kWarning, text, cause));
+  Put([&](const RecordClock::Stamp& at) { return TextLine(at, rec::kWarning, text, cause); });
 }
 
 void TRunRecord::Halt(std::string_view text, std::string_view cause) {
-  const RecordClock::Stamp at = clock_.Now();
   platform::MutexLock lock(mutex_);
   if (!halted_) {
     halted_ = true;
     how_ = cause;
   }
-  Put(TextLine(at, rec::kHalt, text, cause));
+  Put([&](const RecordClock::Stamp& at) { return TextLine(at, rec::kHalt, text, cause); });
 }
 
 void TRunRecord::EndsBecause(std::string_view how) {
@@ -85,10 +82,12 @@ void TRunRecord::Opened(platform::Env& env, const std::string& logPath, const pl
     held_.clear();
     return;
   }
-  const RecordClock::Stamp at = clock_.Now();
+  // Stamped at Go, so that the lines said since follow it in time too.
+  const RecordClock::Stamp at = clock_.Go();
   platform::MutexLock lock(mutex_);
   auto writer = std::make_unique<TRecordWriter>(std::move(file), clock_, window_, timings_);
-  writer->Add(StartLine(at, settings_, logPath, named) + std::exchange(held_, {}));
+  const std::string first = StartLine(at, settings_, logPath, named) + std::exchange(held_, {});
+  writer->Add([&](const RecordClock::Stamp&) { return first; });
   try {
     writer->Start();
   } catch (const std::system_error& e) {
@@ -105,21 +104,18 @@ void TRunRecord::Follow(TRunProgressSource* source) {
 }
 
 void TRunRecord::WriterEnded(const TRunProgress& final, bool durable, bool abandoned) {
-  const RecordClock::Stamp at = clock_.Now();
   platform::MutexLock lock(mutex_);
   if (writer_) writer_->Follow(nullptr);
   final_ = final;
   durable_ = durable;
   abandoned_ = abandoned;
-  Put(ProgressLine(clock_, at, final, final.MaxBacklog));
+  Put([&](const RecordClock::Stamp& at) { return ProgressLine(clock_, at, final, final.MaxBacklog); });
 }
 
 void TRunRecord::End(bool ownStop, const DurabilityWaiver* waiver) {
   std::unique_ptr<TRecordWriter> writer;
-  std::string line;
+  TRecordEnd end;
   {
-    const RecordClock::Stamp at = clock_.Now();
-    const platform::WallClockReading wall = clock_.ReadWall();
     platform::MutexLock lock(mutex_);
     if (ended_) return;
     ended_ = true;
@@ -134,9 +130,11 @@ void TRunRecord::End(bool ownStop, const DurabilityWaiver* waiver) {
     } else if (how.empty()) {
       how = rec::kHowStop;
     }
-    line = EndLine(at, TRecordEnd{how, final_, durable_ && !abandoned_}, wall);
+    end = TRecordEnd{std::string(how), final_, durable_ && !abandoned_};
   }
-  const bool kept = writer->Finish(std::move(line), [waiver] { return waiver != nullptr && waiver->Waived(); });
+  const platform::WallClockReading wall = clock_.ReadWall();
+  const bool kept = writer->Finish([&](const RecordClock::Stamp& at) { return EndLine(at, end, wall); },
+                                   [waiver] { return waiver != nullptr && waiver->Waived(); });
   if (!kept && !writer->Finished()) {
     // Given up while the thread may be inside a call on the record's file.
     KeepUntilExit(std::move(writer), nullptr);

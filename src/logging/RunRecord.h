@@ -70,8 +70,9 @@ class TRunRecord {
   void End(bool ownStop, const DurabilityWaiver* waiver);
 
  private:
-  // Appends a line stamped now; kept while the file does not exist yet.
-  void Put(std::string line) REQUIRES(mutex_);
+  // Queues the line `compose` makes, stamped now; kept while the file does
+  // not exist yet.
+  void Put(const TRecordWriter::Compose& compose) REQUIRES(mutex_);
 
   const platform::WindowHandle window_;
   const TDiskTimings timings_;

@@ -100,6 +100,18 @@ TEST_F(RunRecordRunTest, EveryFormsRunLeavesARecordThatTellsItAll) {
     EXPECT_FALSE(Field(start, "version").empty());
     EXPECT_EQ(Field(start, "local_start").size(), 34u) << Field(start, "local_start");
 
+    // Its times never run backwards, whichever thread said what.
+    std::string lastUtc;
+    double lastMono = 0;
+    for (const std::string& line : record.Lines) {
+      const std::string utc = Field(line, "utc");
+      const double mono = std::stod(Field(line, "mono"));
+      EXPECT_LE(lastUtc, utc) << line;
+      EXPECT_LE(lastMono, mono) << line;
+      lastUtc = utc;
+      lastMono = mono;
+    }
+
     // Every line the window showed is in the record, in order.
     std::vector<std::string> said;
     for (const std::string& line : record.Lines) {
