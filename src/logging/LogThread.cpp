@@ -89,6 +89,8 @@ void TLogThread::OpenFN(std::string_view Suffix) {
     Watch->Start();
   } catch (...) {
     // No thread to be had: nothing is kept durable, so nothing is promised.
+    // The record stops looking at the progress before the syncer goes.
+    if (Record) Record->Follow(nullptr);
     Watch.reset();
     Syncer.reset();
     throw;
