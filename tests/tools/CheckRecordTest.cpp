@@ -241,5 +241,56 @@ TEST_F(logconvert, CheckComparesTheFileWithItsRunRecord) {
   }
 }
 
+// The All Channels rows depend on the buffers: without -b they are the
+// run record's; a -b that differs is taken, and told.
+TEST_F(logconvert, ConversionTakesTheBufferSizeFromTheRunRecord) {
+  const auto data = BoardData(2 * kDefaultBufferSize / 4 + 123, 11);
+  const std::string input = "20240102_030405 7680 Hz @ 1 Raw.bin";
+  WriteFile(input, data);
+  const auto recordOf = [&](std::uint32_t bufferBytes, const std::string& logFile) {
+    return StartText(logFile).Number(rec::kBufferBytes, bufferBytes).Line();
+  };
+  const struct {
+    const char* What;
+    std::optional<std::string> Record;
+    std::vector<std::string> BufferArgs;
+    int ExitCode;
+    std::size_t Converted;  // the buffer size of the output; 0: none
+    std::string Err;
+  } cases[] = {
+      {"the record's", recordOf(400, input), {}, 0, 400, ""},
+      {"-b as the record's", recordOf(400, input), {"-b", "400"}, 0, 400, ""},
+      {"-b other than the record's", recordOf(400, input), {"-b", "800"}, 0, 800,
+       "logconvert: \"" + input + "\": its run record gives buffers of 400 bytes; converting with the 800 that -b "
+       "gives\n"},
+      {"no record", std::nullopt, {}, 0, kDefaultBufferSize, ""},
+      {"a record set aside", recordOf(400, "other Raw.bin"), {}, 0, kDefaultBufferSize,
+       "logconvert: \"" + input + "\": its run record is set aside (logconvert --check says why); the buffers are "
+       "taken as 30720 bytes\n"},
+      {"a record set aside, and -b", recordOf(400, "other Raw.bin"), {"-b", "800"}, 0, 800, ""},
+      {"a record's buffers beyond any board's", recordOf(16 * 1024 * 1024 + 4, input), {}, 1, 0,
+       "logconvert: \"" + input + "\": its run record gives buffers of 16777220 bytes, more than any board uses (at "
+       "most 16777216): give the size with -b\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::error_code ignored;
+    fs::remove(PathOf(input + ".run.jsonl"), ignored);
+    if (c.Record) WriteFile(input + ".run.jsonl", *c.Record);
+    std::vector<std::string> args = Args({"-f", "all", "-o", "-"}, c.BufferArgs);
+    args.push_back(input);
+    const Outcome r = Run(args);
+    EXPECT_EQ(r.ExitCode, c.ExitCode);
+    EXPECT_EQ(r.Err, c.Err);
+    if (c.Converted > 0) {
+      EXPECT_TRUE(SameBytes(r.Out, LiveLog(format::lfAllChannels, data, c.Converted)));
+      EXPECT_FALSE(SameBytes(r.Out, LiveLog(format::lfAllChannels, data, c.Converted == 400 ? 800 : 400)))
+          << "data too tame";
+    } else {
+      EXPECT_EQ(r.Out, "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace logconvert_testing
