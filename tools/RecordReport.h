@@ -16,7 +16,4 @@ void RecordFindingText(std::string& out, const CheckResult& result);
 // The same as the JSON report's "record" object.
 std::string RecordJson(const CheckResult& result);
 
-// What an end's `how` says, in words: "Stop was pressed".
-const char* HowText(std::string_view how);
-
 }  // namespace logconvert

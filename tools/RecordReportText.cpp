@@ -3,12 +3,9 @@
 
 #include "RecordReport.h"
 #include "TextNumbers.h"
-#include "format/RunRecordFields.h"
 
 namespace logconvert {
 namespace {
-
-namespace rec = format::record;
 
 // A text from the record on one line of the report, whatever it holds.
 std::string OneLine(std::string_view text) {
@@ -46,7 +43,7 @@ void Ending(std::string& out, const CheckResult& result) {
   } else {
     const recording::RunEnd& end = *record.End;
     out += "  Ended:     " + BothTimes(end.LocalEnd, end.UtcEnd) + ", " + std::string(end.How) + " (" +
-           HowText(end.How) + ")" +
+           std::string(recording::HowEndedText(end.How)) + ")" +
            (end.Durable ? "; all it wrote is on the disk\n" : "; not all it wrote is known to be on the disk\n");
   }
   const std::string inFile = ", " + Decimal(result.Tally.Words) + " in the file\n";
@@ -76,28 +73,6 @@ void Measured(std::string& out, const CheckResult& result) {
 }
 
 }  // namespace
-
-const char* HowText(std::string_view how) {
-  static constexpr struct {
-    std::string_view How;
-    const char* Text;
-  } kHows[] = {
-      {rec::kHowStop, "Stop was pressed"},
-      {rec::kHowClosed, "the window was closed"},
-      {rec::kHowSignal, "the program was asked to end"},
-      {rec::kHowHaltBacklog, "halted: the writer fell behind the board"},
-      {rec::kHowHaltDisk, "halted: the disk could not keep the file durable"},
-      {rec::kHowWriteFailed, "halted: a write to the file failed"},
-      {rec::kHowDeleted, "halted: the file was deleted"},
-      {rec::kHowCutShort, "halted: the file was cut short"},
-      {rec::kHowWorkerFailed, "halted: a thread of the run stopped"},
-      {rec::kHowAbandoned, "the wait for the disk was given up"},
-  };
-  for (const auto& known : kHows) {
-    if (known.How == how) return known.Text;
-  }
-  return "as this reader does not know";
-}
 
 void RecordFactsText(std::string& out, const CheckResult& result) {
   const recording::RunRecord& record = result.Record;

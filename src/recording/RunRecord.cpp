@@ -1,6 +1,7 @@
 #include "recording/RunRecord.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -445,6 +446,29 @@ class RecordReader {
 };
 
 }  // namespace
+
+std::string_view HowEndedText(std::string_view how) {
+  static constexpr struct {
+    std::string_view How;
+    std::string_view Text;
+  } kHows[] = {
+      {rec::kHowStop, "Stop was pressed"},
+      {rec::kHowClosed, "the window was closed"},
+      {rec::kHowSignal, "the program was asked to end"},
+      {rec::kHowHaltBacklog, "halted: the writer fell behind the board"},
+      {rec::kHowHaltDisk, "halted: the disk could not keep the file durable"},
+      {rec::kHowWriteFailed, "halted: a write to the file failed"},
+      {rec::kHowDeleted, "halted: the file was deleted"},
+      {rec::kHowCutShort, "halted: the file was cut short"},
+      {rec::kHowWorkerFailed, "halted: a thread of the run stopped"},
+      {rec::kHowAbandoned, "the wait for the disk was given up"},
+  };
+  static_assert(std::size(kHows) == std::size(kEndHows));
+  for (const auto& known : kHows) {
+    if (known.How == how) return known.Text;
+  }
+  return "as this reader does not know";
+}
 
 std::string RecordPathOf(const std::string& logPath) { return logPath + std::string(rec::kSuffix); }
 

@@ -155,6 +155,11 @@ struct RecordLimits {
   std::size_t TextBytes = 16 * 1024 * 1024;
 };
 
+// What an end's `how` (one of format::record's kHow... values) says, in
+// words for the operator: "Stop was pressed", "halted: a write to the file
+// failed".
+std::string_view HowEndedText(std::string_view how);
+
 // The record beside the log file `logPath`: its own path followed by
 // format::record::kSuffix.
 std::string RecordPathOf(const std::string& logPath);

@@ -14,7 +14,7 @@
 
 #include "JsonReader.h"
 #include "LogconvertFixture.h"
-#include "RecordLines.h"
+#include "recording/RecordLines.h"
 #include "format/LogFormat.h"
 
 namespace logconvert_testing {
