@@ -61,9 +61,9 @@ void Ending(std::string& out, const CheckResult& result) {
 void Measured(std::string& out, const CheckResult& result) {
   const auto& rate = result.MeasuredRate;
   if (!rate) {
-    out += "  Measured:  too short a run to measure the board's rate (at least " +
-           Decimal(recording::kRateMinPoints) + " buffers over " + Shortest(recording::kRateMinSeconds) +
-           " s are needed)\n";
+    out += "  Measured:  none: the run is too short to measure the board's rate (that takes " +
+           Decimal(recording::kRateMinPoints) + " progress lines of new buffers over " +
+           Shortest(recording::kRateMinSeconds) + " s)\n";
     return;
   }
   out += "  Measured:  " + Fixed(rate->WordsPerSecond, 2) + " words/s, " + (rate->Ppm >= 0 ? "+" : "") +

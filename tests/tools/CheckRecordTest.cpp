@@ -54,7 +54,8 @@ std::vector<std::uint8_t> RawBytes(const std::vector<std::uint32_t>& words) {
 // `end`: its progress a line a second, the words on the disk a buffer
 // behind, the board's clock 200 ppm fast and each buffer handed over a
 // tenth of a millisecond early or late by turns.
-std::string RunRecordOf(const std::string& logFile, std::uint8_t form, unsigned scan, bool end) {
+std::string RunRecordOf(const std::string& logFile, std::uint8_t form, unsigned scan, bool end,
+                        std::size_t progress = kBuffers) {
   std::string text = StartText(logFile)
                          .Number(rec::kChannelsTyped, 8)
                          .Number(rec::kScanChannels, scan)
@@ -64,7 +65,7 @@ std::string RunRecordOf(const std::string& logFile, std::uint8_t form, unsigned 
                          .Number(rec::kFormatCode, form)
                          .Text(rec::kFormat, format::FormName(form))
                          .Number(rec::kBufferSeconds, 1);
-  for (std::size_t k = 1; k <= kBuffers; ++k) {
+  for (std::size_t k = kBuffers - progress + 1; k <= kBuffers; ++k) {
     const std::uint64_t words = kBufferWords * k;
     const double arrived = static_cast<double>(words) / (kRate * (1 + 200e-6)) + (k % 2 == 1 ? 1e-4 : -1e-4);
     text += ProgressText(static_cast<double>(k) + 0.3, words)
@@ -82,6 +83,7 @@ struct Facts {
   std::optional<double> Difference;
   std::optional<double> DurableDifference;
   const char* Placed = nullptr;
+  bool Measured = true;
 };
 
 TEST_F(logconvert, CheckComparesTheFileWithItsRunRecord) {
@@ -129,6 +131,11 @@ TEST_F(logconvert, CheckComparesTheFileWithItsRunRecord) {
         "  Measured:  7681.57 words/s, +204.2 \u00B1 9.1 ppm against 7680 (12 points over 11.0 s)",
         "Sound: yes"},
        {.Difference = 0}},
+      {"a good record, of a run too short to measure", format::lfRaw, whole,
+       RunRecordOf(NameOf(format::lfRaw), format::lfRaw, 8, true, 9), 0,
+       {"  Measured:  none: the run is too short to measure the board's rate (that takes 10 progress lines of new "
+        "buffers over 10 s)"},
+       {.Difference = 0, .Measured = false}},
       {"500 whole scans deleted", format::lfRaw, without(40000, 4000),
        RunRecordOf(NameOf(format::lfRaw), format::lfRaw, 8, true), 3,
        {"Breaks in the channel sequence: 0",
@@ -230,10 +237,13 @@ TEST_F(logconvert, CheckComparesTheFileWithItsRunRecord) {
     if (c.Json.Usable) {
       EXPECT_EQ(record["start_utc"].Text(), "2024-01-02T02:04:05.123456Z");
       EXPECT_EQ(report["scan_channels"].Number(), record["scan_channels"].Number());
+    } else {
+      EXPECT_TRUE(record["start_utc"].IsNull());
+    }
+    if (c.Json.Usable && c.Json.Measured) {
       EXPECT_NEAR(record["rate_ppm"].Number(), 204.2, 0.05);
       EXPECT_NEAR(record["rate_ppm_uncertainty"].Number(), 9.1, 0.05);
     } else {
-      EXPECT_TRUE(record["start_utc"].IsNull());
       EXPECT_TRUE(record["rate_ppm"].IsNull());
       EXPECT_TRUE(record["rate_ppm_uncertainty"].IsNull());
     }
