@@ -10,10 +10,12 @@ namespace {
 
 const std::string kNull = "null";
 
-// ",\"key\":" then the value: `members` grows one member at a time.
+// A JSON object's members, one at a time, each value `null` when not known.
 class Members {
  public:
-  void Raw(const char* key, const std::string& json) { out_ += (out_.empty() ? "\"" : ",\"") + std::string(key) + "\":" + json; }
+  void Raw(const char* key, const std::string& json) {
+    out_ += (out_.empty() ? "\"" : ",\"") + std::string(key) + "\":" + json;
+  }
   void Text(const char* key, const std::optional<std::string_view>& text) {
     Raw(key, text ? JsonString(*text) : kNull);
   }

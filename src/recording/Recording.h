@@ -204,6 +204,7 @@ class Recording {
   void ReadFromStart();
   // ReadFromStart, a failure kept as the damage; the run record read again.
   void ReadAgain();
+  // The run record beside the file, and the settings taken from it.
   void ReadRecord();
   bool OpenReplacement();
   // Sets what Notice() tells, a shrink no longer.

@@ -1,8 +1,8 @@
 #include "recording/RunRecord.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <span>

@@ -30,7 +30,9 @@ constexpr std::size_t kBuffers = 12;
 constexpr std::size_t kWords = kBufferWords * kBuffers;
 constexpr double kRate = 7680;  // a buffer a second
 
-std::string NameOf(std::uint8_t form) { return "20240102_030405 7680 Hz @ 1" + std::string(format::ExtensionText(form)); }
+std::string NameOf(std::uint8_t form) {
+  return "20240102_030405 7680 Hz @ 1" + std::string(format::ExtensionText(form));
+}
 
 // Scans of `channels` channels, clear of the counts' limits.
 std::vector<std::uint32_t> ScanWords(std::size_t words, unsigned channels) {
@@ -80,8 +82,8 @@ struct Facts {
   bool Found = true;
   bool Usable = true;
   bool Ended = true;
-  std::optional<double> Difference;
-  std::optional<double> DurableDifference;
+  std::optional<double> Difference = std::nullopt;
+  std::optional<double> DurableDifference = std::nullopt;
   const char* Placed = nullptr;
   bool Measured = true;
 };
@@ -98,7 +100,8 @@ TEST_F(logconvert, CheckComparesTheFileWithItsRunRecord) {
   const std::string zeros(300, '\0');
   const std::string noEnd = RunRecordOf(NameOf(format::lfRaw), format::lfRaw, 8, false);
   const std::string kept = "  Ended:     not cleanly: the record has no end line (a power cut, a crash or a kill)";
-  const std::string durableKept = "  Words:     at least 84480 on the disk by the last progress line (12.3 s after Go), ";
+  const std::string durableKept =
+      "  Words:     at least 84480 on the disk by the last progress line (12.3 s after Go), ";
   const struct {
     const char* What;
     std::uint8_t Form;
@@ -203,7 +206,9 @@ TEST_F(logconvert, CheckComparesTheFileWithItsRunRecord) {
     const Outcome text = Run({"--check", name});
     EXPECT_EQ(text.ExitCode, c.ExitCode) << text.Out << text.Err;
     EXPECT_EQ(text.Err, "");
-    for (const std::string& line : c.Lines) EXPECT_NE(text.Out.find("\n" + line + "\n"), std::string::npos) << line << "\n" << text.Out;
+    for (const std::string& line : c.Lines) {
+      EXPECT_NE(text.Out.find("\n" + line + "\n"), std::string::npos) << line << "\n" << text.Out;
+    }
     // Said once, with or without a record.
     EXPECT_EQ(text.Out.find("Run record: "), text.Out.rfind("Run record: ")) << text.Out;
 

@@ -52,8 +52,8 @@ TEST(KilledRun, LeavesARecordWithoutItsEndThatTheCheckTells) {
   // What a kill leaves is all that was written, the durable words and
   // more: the run did not end cleanly, and the file is not damaged by it.
   const std::string name = files[0].filename().string();
-  const testing_support::ProgramOutcome check = testing_support::RunProgram(
-      {LOGCONVERT_PATH, "--check", name}, scratch.Path().string(), kHangGuard);
+  const testing_support::ProgramOutcome check =
+      testing_support::RunProgram({LOGCONVERT_PATH, "--check", name}, scratch.Path().string(), kHangGuard);
   EXPECT_EQ(check.ExitCode, 0) << check.Out << check.Err;
   EXPECT_NE(check.Out.find("\n  Ended:     not cleanly: the record has no end line (a power cut, a crash or a kill)\n"),
             std::string::npos)

@@ -139,7 +139,7 @@ TEST_F(MarkersTest, TheRunRecordGivesTheStartToTheMicrosecondAndItsSettings) {
   const struct {
     const char* What;
     std::string Record;
-    const char* Clock;  // of sample 1100
+    const char* Clock;       // of sample 1100
     const char* FirstLabel;  // of the clock axis, at sample 1000 to a tenth of a second
     std::string Status;
   } cases[] = {
