@@ -10,6 +10,7 @@
 #include "recording/AllChannelsOrder.h"
 #include "format/LogFileName.h"
 #include "recording/RawWordReader.h"
+#include "recording/RecordingSettings.h"
 #include "recording/RecordingTally.h"
 #include "recording/TextLineReader.h"
 #include "recording/TextLineSplitter.h"
@@ -81,10 +82,14 @@ CheckResult CheckRecording(const std::string& input, platform::Env& env) {
   WatchedInput in(env, input);
   CheckResult result;
   result.File = input;
-  const format::LogFileName name = format::ParseLogFileName(platform::FileNamePart(input));
-  result.Rate = name.Rate;
-  result.Start = name.Start;
-  if (name.Range) result.Calibration = format::Calibration::ForRange(*name.Range);
+  result.Record = recording::ReadRunRecord(env, input);
+  const recording::RecordingSettings settings =
+      recording::SettingsOf(format::ParseLogFileName(platform::FileNamePart(input)), result.Record);
+  result.SettingsFromRecord = settings.FromRecord;
+  result.Rate = settings.Rate;
+  result.Start = settings.Start;
+  result.Calibration = settings.Calibration();
+  const recording::RunStart* started = result.Record.Usable ? &*result.Record.Start : nullptr;
   std::vector<std::uint8_t> piece(kPieceBytes);
   const std::size_t got = recording::ReadFull(in, piece);
   // A name that contradicts the header is refused: read as the form it is
@@ -94,7 +99,7 @@ CheckResult CheckRecording(const std::string& input, platform::Env& env) {
   if (settled.HeldForm) throw RunError(Quoted(input) + " is " + settled.ConflictText());
   result.Form = settled.Form;
   result.FormFromName = settled.FromName;
-  recording::RecordingTally tally;
+  recording::RecordingTally tally(started != nullptr ? started->ScanChannels : 0);
   // A text form read in words of one byte: none is left cut off at its end.
   recording::RawWordReader words(in, std::span(piece).first(got), std::nullopt, result.IsText() ? 1 : 4);
   const recording::LeftAtEnd left =
@@ -106,6 +111,8 @@ CheckResult CheckRecording(const std::string& input, platform::Env& env) {
   result.Tally = tally.Facts();
   // A file that changed while it was read holds no one recording to report on.
   in.CheckUnchanged();
+  result.Compared = CompareWithRecord(result.Record, result.Tally);
+  if (started != nullptr) result.MeasuredRate = recording::MeasureRate(result.Record.Progress, started->WordRate);
   return result;
 }
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "CheckResult.h"
+#include "RecordReport.h"
 #include "TextNumbers.h"
 
 namespace logconvert {
@@ -110,6 +111,7 @@ std::string CheckReportJson(const CheckResult& result) {
          std::string(result.NothingRecorded() == nullptr ? "null"
                      : result.OnlyZeros                 ? "\"only zeros\""
                                                         : "\"no samples\"");
+  out += ",\"record\":" + RecordJson(result);
   out += ",\"sound\":" + std::string(result.Sound() ? "true" : "false");
   return out + "}\n";
 }

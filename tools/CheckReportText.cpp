@@ -2,6 +2,7 @@
 #include <string>
 
 #include "CheckResult.h"
+#include "RecordReport.h"
 #include "TextNumbers.h"
 
 namespace logconvert {
@@ -62,14 +63,16 @@ std::string CheckReportText(const CheckResult& result) {
          (result.FormFromName ? " (by its name)\n" : " (by its contents; the name does not say)\n");
   out += "Size:      " + Decimal(result.Bytes) + " bytes\n";
   out += "Words:     " + Decimal(tally.Words) + "\n";
+  const char* const by = result.SettingsFromRecord ? " (by its run record)" : " (by its name)";
   out += "Scans:     " + Decimal(tally.Scans);
   if (tally.ScanChannels > 0) {
     out += " of " + Decimal(tally.ScanChannels) + (tally.ScanChannels == 1 ? " channel" : " channels") +
-           " (0 to " + Decimal(tally.ScanChannels - 1) + ")";
+           " (0 to " + Decimal(tally.ScanChannels - 1) + (result.Record.Usable ? ", by its run record)" : ")");
+    if (result.ScansDisagree()) out += ", where the words scan " + Decimal(tally.ScanChannelsSeen);
   }
   out += "\n";
   if (result.Rate) {
-    out += "Rate:      " + Shortest(*result.Rate) + " words/s (by its name)\n";
+    out += "Rate:      " + Shortest(*result.Rate) + " words/s" + by + "\n";
     const auto seconds = result.Seconds();
     out += seconds ? "Duration:  " + SecondsText(*seconds) + " s\n"
                    : std::string("Duration:  none: at that rate it is beyond any number of seconds\n");
@@ -77,17 +80,21 @@ std::string CheckReportText(const CheckResult& result) {
     out += "Rate:      not in its name; no duration\n";
   }
   if (const auto& cal = result.Calibration) {
-    out += "Range:     " + std::string(cal->RangeLabel()) + " (by its name): full scale " + Shortest(cal->FullScale()) +
+    out += "Range:     " + std::string(cal->RangeLabel()) + by + ": full scale " + Shortest(cal->FullScale()) +
            " V, one count " + Fixed(cal->VoltsPerCount() * 1e6, 3) + " \u00B5V\n";
   } else {
     out += "Range:     not in its name; figures in counts only\n";
   }
   if (result.Start) {
-    out += "Started:   " + result.Start->Text() + " local time (by its name)\n";
+    // A record's start is to the microsecond, a name's to the second.
+    const std::string start =
+        result.SettingsFromRecord ? format::ClockTime(*result.Start, 0, 6).value_or("") : result.Start->Text();
+    out += "Started:   " + start + " local time" + by + "\n";
     if (const auto end = result.EndText()) out += "Ended:     " + *end + " local time\n";
   } else {
     out += "Started:   not in its name\n";
   }
+  RecordFactsText(out, result);
 
   out += "Channel      Count     Min     Max         Mean          RMS\n";
   for (unsigned c = 0; c < format::kChannels; ++c) {
@@ -155,6 +162,7 @@ std::string CheckReportText(const CheckResult& result) {
                             : Decimal(result.ZeroTailBytes / 4) + " zero words at the end") +
            " (what a power cut can leave), from byte " + Decimal(from) + ", not read as data\n";
   }
+  RecordFindingText(out, result);
   if (const char* reason = result.NothingRecorded()) out += "Nothing recorded: " + std::string(reason) + "\n";
 
   out += result.Sound() ? "Sound: yes\n" : "Sound: no\n";

@@ -6,12 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "RecordComparison.h"
 #include "recording/AllChannelsOrder.h"
 #include "format/Calibration.h"
 #include "format/FormFromNameAndHeader.h"
 #include "format/LogFileName.h"
 #include "platform/Env.h"
+#include "recording/RateEstimate.h"
 #include "recording/RecordingTally.h"
+#include "recording/RunRecord.h"
 
 namespace logconvert {
 
@@ -32,13 +35,24 @@ struct CheckResult {
   std::uint8_t Form = format::lfRaw;
   bool FormFromName = true;  // else taken from the contents
   std::uint64_t Bytes = 0;
-  // Words per second over all channels, from the file's name.
+  // The run record beside the file, as read: Found false without one.
+  recording::RunRecord Record;
+  // Rate, Start and Calibration are the record's (it is in use), else the
+  // file's name's.
+  bool SettingsFromRecord = false;
+  // Words per second over all channels.
   std::optional<double> Rate;
-  // From the name too: when the run started (local time), and its range's
-  // calibration, without which the figures are in counts only.
+  // When the run started (local time), and its range's calibration,
+  // without which the figures are in counts only.
   std::optional<format::LocalTime> Start;
   std::optional<format::Calibration> Calibration;
+  // Its scans' length is the record's when in use, else the words'.
   recording::TallyFacts Tally;
+  // The words against the record's, when it tells them.
+  std::optional<RecordComparison> Compared;
+  // The board's rate by the record's progress lines; none when the run is
+  // too short to measure, or without a record in use.
+  std::optional<recording::MeasuredRate> MeasuredRate;
   recording::FirstPlaces<LineDamage> BadLines;
   // Text forms: lines ending in LF alone, not the logger's CR LF.
   Resaved LfLineEnds;
@@ -57,6 +71,10 @@ struct CheckResult {
   bool OnlyZeros = false;
 
   bool IsText() const { return Form != format::lfRaw; }
+  // The record's scans are not the words': the breaks show where.
+  bool ScansDisagree() const {
+    return Record.Usable && Tally.Breaks.Count > 0 && Tally.ScanChannelsSeen != Tally.ScanChannels;
+  }
   // Empty without a rate, or when the rate is so small that the duration
   // is beyond any number.
   std::optional<double> Seconds() const {
@@ -87,14 +105,16 @@ struct CheckResult {
   }
   bool Sound() const {
     return Tally.Invalid.Count == 0 && Tally.Breaks.Count == 0 && BadLines.Count == 0 && LfLineEnds.Count == 0 &&
-           QuotesMissing.Count == 0 && PartialWordBytes == 0 && ZeroTailBytes == 0 && Tally.Words > 0;
+           QuotesMissing.Count == 0 && PartialWordBytes == 0 && ZeroTailBytes == 0 && Tally.Words > 0 &&
+           !(Compared && Compared->Damage());
   }
 };
 
 // Reads the recording `input` once, on `env`, in pieces of a fixed size, and gathers
-// what --check reports. Its form comes from its name's ending, else from
-// its header line, else it is taken as Raw. Throws RunError when it cannot
-// be read, or when it is named as one form and plainly holds another.
+// what --check reports, with its run record beside it when there is one.
+// Its form comes from its name's ending, else from its header line, else
+// it is taken as Raw. Throws RunError when it cannot be read, or when it
+// is named as one form and plainly holds another.
 CheckResult CheckRecording(const std::string& input, platform::Env& env);
 
 // The report of --check for people: one fact a line, the first places of

@@ -12,10 +12,6 @@ namespace {
 
 constexpr std::string_view kSeeHelp = "; see 'logconvert --help'";
 
-// Far above any buffer the board uses; keeps a mistyped size from asking for
-// gigabytes (a Clear All block is ~23 times the buffer).
-constexpr std::size_t kMaxBufferSize = 16 * 1024 * 1024;
-
 // Lower case, with '_' and ' ' read as '-', so "Clear All" and "clear_all" match too.
 std::string FormatKey(std::string_view text) {
   std::string key;
@@ -179,8 +175,9 @@ A text log, by its name or its header line, is refused for conversion.
   -f, --format FORMAT      single (single-sample, 2), all (all-channels, 3)
                            or clear (clear-all, 4); required
   -b, --buffer-size BYTES  size of the buffers the file was recorded with,
-                           a positive multiple of 4 (default 30720); the
-                           All Channels rows and thus the output depend on it
+                           a positive multiple of 4 (default: the run
+                           record's beside INPUT, else 30720); the All
+                           Channels rows and thus the output depend on it
   -o, --output FILE        where to write; '-' for standard output. Default:
                            INPUT with " Raw.bin" replaced by the format's
                            ending (" Single.csv", " All.csv", " Clear All.txt"),
@@ -192,7 +189,10 @@ A text log, by its name or its header line, is refused for conversion.
                            words, breaks in the channel sequence, lines that
                            do not parse and lines re-saved by another
                            program (text forms), a cut-off last word, zeros
-                           at the end (what a power cut can leave)
+                           at the end (what a power cut can leave); with the
+                           run record beside FILE, the run's settings, start,
+                           end and measured rate, and the words against
+                           those the run wrote
       --json               with --check: the report as one JSON object
   -h, --help               show this help and exit
   -V, --version            show the version and exit

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +11,10 @@ namespace logconvert {
 
 // The board's usual DMA buffer size.
 inline constexpr std::size_t kDefaultBufferSize = 30720;
+// Far above any buffer the board uses; keeps a mistyped size (or a record's
+// crafted one) from asking for gigabytes: a Clear All block is ~23 times
+// the buffer.
+inline constexpr std::size_t kMaxBufferSize = 16 * 1024 * 1024;
 
 inline constexpr std::string_view kStandardStream = "-";
 
@@ -20,7 +25,8 @@ struct Options {
   // kStandardStream: standard output. Derived from Input when not given.
   std::string Output;
   std::uint8_t Format = 0;
-  std::size_t BufferSize = kDefaultBufferSize;
+  // -b; none: the run record's, else kDefaultBufferSize.
+  std::optional<std::size_t> BufferSize;
   bool Force = false;
   // Check: the report as JSON.
   bool Json = false;

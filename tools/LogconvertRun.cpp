@@ -18,6 +18,7 @@
 #include "platform/FileError.h"
 #include "format/FormOfFile.h"
 #include "recording/RawWordReader.h"
+#include "recording/RunRecord.h"
 
 namespace logconvert {
 namespace {
@@ -100,6 +101,37 @@ void RefuseTextContents(const std::string& input, std::span<const std::uint8_t> 
   }
 }
 
+// The buffers the All Channels rows were cut at: -b's, else the run
+// record's, else the board's usual. A -b that the record contradicts is
+// taken, and told; a record that cannot be used is told too.
+std::size_t BufferSizeFor(const Options& options, platform::Env& env) {
+  const recording::RunRecord record = recording::ReadRunRecord(env, options.Input);
+  const auto tell = [&](const std::string& what) {
+    platform::WriteStandardError("logconvert: " + Quoted(options.Input) + ": " + what + "\n");
+  };
+  if (!record.Usable) {
+    if (record.Found && !options.BufferSize) {
+      tell("its run record is set aside (logconvert --check says why); the buffers are taken as " +
+           std::to_string(kDefaultBufferSize) + " bytes");
+    }
+    return options.BufferSize.value_or(kDefaultBufferSize);
+  }
+  const std::size_t recorded = record.Start->BufferBytes;
+  if (options.BufferSize) {
+    if (*options.BufferSize != recorded) {
+      tell("its run record gives buffers of " + std::to_string(recorded) + " bytes; converting with the " +
+           std::to_string(*options.BufferSize) + " that -b gives");
+    }
+    return *options.BufferSize;
+  }
+  if (recorded > kMaxBufferSize) {
+    throw RunError(Quoted(options.Input) + ": its run record gives buffers of " + std::to_string(recorded) +
+                   " bytes, more than any board uses (at most " + std::to_string(kMaxBufferSize) +
+                   "): give the size with -b");
+  }
+  return recorded;
+}
+
 }  // namespace
 
 recording::LeftAtEnd Run(const Options& options, platform::Env& env) {
@@ -115,6 +147,7 @@ recording::LeftAtEnd Run(const Options& options, platform::Env& env) {
   if (limit && *limit < probe) probe = static_cast<std::size_t>(*limit);
   start.resize(recording::ReadFull(in, std::span(start).first(probe)));
   RefuseTextContents(options.Input, start);
+  const std::size_t bufferSize = BufferSizeFor(options, env);
   const bool toStdout = options.Output == kStandardStream;
   const bool showProgress = limit && *limit >= kProgressMinBytes && platform::StandardErrorIsTerminal() &&
                             !(toStdout && platform::StandardOutputIsTerminal());
@@ -144,7 +177,7 @@ recording::LeftAtEnd Run(const Options& options, platform::Env& env) {
     const std::span<const std::uint8_t> block = logging::FormatBuffer(state, options.Format, words);
     if (!block.empty()) write(block);
   };
-  std::vector<std::uint8_t> buffer(options.BufferSize);
+  std::vector<std::uint8_t> buffer(bufferSize);
   // What was read ahead first, then the rest; each buffer filled as far as
   // the input reaches.
   recording::RawWordReader words(in, start, limit);

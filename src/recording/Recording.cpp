@@ -86,8 +86,13 @@ Recording::Recording(platform::Env& env, const std::string& path, Indexing index
       env_(env),
       file_(Open(env_, filePath_)),
       groupSums_(kRawBlockWords) {
-  name_ = format::ParseLogFileName(fileName_);
+  ReadRecord();
   ReadFromStart();
+}
+
+void Recording::ReadRecord() {
+  record_ = ReadRunRecord(env_, filePath_);
+  settings_ = SettingsOf(format::ParseLogFileName(fileName_), record_);
 }
 
 Recording::~Recording() = default;
@@ -135,6 +140,8 @@ void Recording::SettleForm() {
 }
 
 void Recording::ReadAgain() {
+  // A file written anew may be another run's, with a record of its own.
+  ReadRecord();
   try {
     ReadFromStart();
   } catch (const RecordingError& error) {

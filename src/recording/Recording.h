@@ -15,6 +15,8 @@
 #include "recording/BlockIndexer.h"
 #include "recording/GroupSums.h"
 #include "recording/IndexingHooks.h"
+#include "recording/RecordingSettings.h"
+#include "recording/RunRecord.h"
 #include "recording/SampleBlock.h"
 #include "recording/ZeroedAllocator.h"
 
@@ -51,8 +53,9 @@ struct ReadMarks {
 };
 
 // One log file opened for viewing: its form (from its name, else from its
-// header line, as every reader of recordings takes it), the rate its name
-// gives, and an index of blocks of whole samples. Samples are numbered in
+// header line, as every reader of recordings takes it), its run record and
+// the settings taken from it (else from its name), and an index of blocks
+// of whole samples. Samples are numbered in
 // acquisition order over all channels; in All Channels a row's values take
 // consecutive numbers in channel order.
 //
@@ -108,14 +111,19 @@ class Recording {
   // False when the name has none of the four endings and the form was
   // taken from the file's contents.
   bool FormFromName() const { return formFromName_; }
-  // Words per second over all channels, when the name carries the rate.
-  std::optional<double> Rate() const { return name_.Rate; }
-  // What else the name tells: when the run started, and its range, whose
-  // calibration gives the samples in volts (none: counts only).
-  const std::optional<format::LocalTime>& Start() const { return name_.Start; }
-  std::optional<format::Calibration> Calibration() const {
-    return name_.Range ? format::Calibration::ForRange(*name_.Range) : std::nullopt;
-  }
+  // The run record beside the file, read as it was opened (and again when
+  // it is read from its start anew): Found false without one.
+  const RunRecord& Record() const { return record_; }
+  // Words per second over all channels, the record's or the name's (none
+  // without either).
+  std::optional<double> Rate() const { return settings_.Rate; }
+  // When the run started, to the microsecond by the record, to the second
+  // by the name; and its range, whose calibration gives the samples in
+  // volts (none: counts only).
+  const std::optional<format::LocalTime>& Start() const { return settings_.Start; }
+  std::optional<format::Calibration> Calibration() const { return settings_.Calibration(); }
+  // Whether those are the record's rather than the name's.
+  bool SettingsFromRecord() const { return settings_.FromRecord; }
 
   // The samples shown: a Raw file's whole words, indexed or not; a text
   // file's samples, while the worker indexes it an estimate from the part
@@ -194,8 +202,10 @@ class Recording {
   // Takes the file as it is now and indexes it from its start. Throws
   // RecordingError when it is not a recording in the form it claims.
   void ReadFromStart();
-  // ReadFromStart, a failure kept as the damage.
+  // ReadFromStart, a failure kept as the damage; the run record read again.
   void ReadAgain();
+  // The run record beside the file, and the settings taken from it.
+  void ReadRecord();
   bool OpenReplacement();
   // Sets what Notice() tells, a shrink no longer.
   void Tell(std::string notice);
@@ -224,7 +234,8 @@ class Recording {
   const IndexingHooks hooks_;
   std::uint8_t form_ = format::lfRaw;
   bool formFromName_ = true;
-  format::LogFileName name_;
+  RunRecord record_;
+  RecordingSettings settings_;
   platform::Env& env_;
   std::unique_ptr<platform::RandomAccessFile> file_;
   // The size read, the times the file had then (asked after the size), and

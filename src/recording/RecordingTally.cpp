@@ -103,7 +103,9 @@ void RecordingTally::Realign(unsigned channel) {
   ++scans_;
 }
 
-int RecordingTally::ScanLastSoFar() const {
+int RecordingTally::ScanLastSoFar() const { return toldLast_ >= 0 ? toldLast_ : WrapsLast(); }
+
+int RecordingTally::WrapsLast() const {
   int last = -1;
   std::uint64_t mostWraps = 0;
   for (unsigned c = 0; c < format::kChannels; ++c) {
@@ -111,6 +113,15 @@ int RecordingTally::ScanLastSoFar() const {
       mostWraps = wraps_[c].Count;
       last = static_cast<int>(c);
     }
+  }
+  return last;
+}
+
+int RecordingTally::SeenLast() const {
+  int last = WrapsLast();
+  if (last >= 0) return last;
+  for (unsigned c = 0; c < format::kChannels; ++c) {
+    if (running_[c].Count > 0) last = static_cast<int>(c);
   }
   return last;
 }
@@ -163,14 +174,9 @@ TallyFacts RecordingTally::Facts() const {
   facts.Scans = scans_;
   facts.Invalid = invalid_;
 
-  // The scan's last channel: the one most often followed by channel 0; the
-  // highest channel seen when the scan never started over.
-  int last = ScanLastSoFar();
-  if (last < 0) {
-    for (unsigned c = 0; c < format::kChannels; ++c) {
-      if (running_[c].Count > 0) last = static_cast<int>(c);
-    }
-  }
+  const int seen = SeenLast();
+  facts.ScanChannelsSeen = static_cast<unsigned>(seen + 1);
+  const int last = toldLast_ >= 0 ? toldLast_ : seen;
   facts.ScanChannels = static_cast<unsigned>(last + 1);
 
   // Every break's first places are among the first places of its own kind,

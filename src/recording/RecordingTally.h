@@ -67,8 +67,11 @@ struct ChannelFigures : SpanFigures {
 struct TallyFacts {
   std::uint64_t Words = 0;
   std::uint64_t Scans = 0;
-  // Channels in the scan, 0 to ScanChannels - 1; 0 without valid words.
+  // Channels in the scan, 0 to ScanChannels - 1: as the tally was told,
+  // else as the words tell (0 without valid words).
   unsigned ScanChannels = 0;
+  // As the words tell, whether the tally was told or not.
+  unsigned ScanChannelsSeen = 0;
   std::array<ChannelFigures, format::kChannels> Channels{};
   FirstPlaces<WordPlace> Invalid;
   FirstPlaces<ChannelBreak> Breaks;
@@ -88,8 +91,17 @@ struct TallyFacts {
 // beyond the scan, found at its own place. A scan starts at the first
 // valid word and at every valid word whose channel is not above the one
 // before it.
+//
+// When the scan's length is known (the run record tells it), it is taken
+// as told and not from the words, whose scans are then judged by it: a
+// start over after any other channel than its last is a break, and so is
+// a word of the channel after its last.
 class RecordingTally {
  public:
+  // `scanChannels`: the channels of every scan, 1 to 8; 0 when not known.
+  explicit RecordingTally(unsigned scanChannels = 0)
+      : toldLast_(scanChannels >= 1 && scanChannels <= format::kChannels ? static_cast<int>(scanChannels) - 1 : -1) {}
+
   // Raw words, little-endian, 4 bytes each (whole words only); `byteOffset`:
   // where the first of them stands in the file. The hot loop of a check.
   void AddRaw(std::span<const std::uint8_t> bytes, std::uint64_t byteOffset);
@@ -108,8 +120,9 @@ class RecordingTally {
   // The channel of the last valid word added; -1 before the first.
   int LastChannel() const { return previous_ < 0 ? -1 : previous_; }
   std::uint64_t Words() const { return words_; }
-  // The scan's last channel as far as the words so far tell (the one most
-  // often followed by channel 0); -1 before channel 0 has followed any.
+  // The scan's last channel as told, else as far as the words so far tell
+  // (the one most often followed by channel 0; -1 before channel 0 has
+  // followed any).
   int ScanLastSoFar() const;
 
  private:
@@ -144,7 +157,13 @@ class RecordingTally {
   void Rare(unsigned channel, std::uint64_t count, const WordPlace& place, const WordPlace& earliest);
   void OutOfStep(unsigned channel, const WordPlace& place, const WordPlace& earliest);
   void FoldSquares();
+  // The channel most often followed by channel 0; -1 before any is.
+  int WrapsLast() const;
+  // The scan's last channel as the words tell it: that one, else the
+  // highest seen; -1 without valid words.
+  int SeenLast() const;
 
+  int toldLast_ = -1;  // the scan's last channel as told; -1 when not
   std::uint64_t words_ = 0;
   std::uint64_t scans_ = 0;
   std::uint64_t sinceFold_ = 0;

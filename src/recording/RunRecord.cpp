@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <span>
@@ -172,7 +173,7 @@ class RecordReader {
     const RecordStamp at = fields.Stamp();
     if (event == rec::kLog) {
       RunLogLine log{at, fields.Text(rec::kText)};
-      if (Keep(fields, event)) record_.Log.push_back(std::move(log));
+      if (Keep(fields, event) && KeepText(log.Text)) record_.Log.push_back(std::move(log));
     } else if (event == rec::kClock) {
       const UtcTime system = fields.Utc(rec::kSystemUtc);
       const RunClockChange change{at, system, fields.Number(rec::kOffsetSeconds)};
@@ -183,7 +184,9 @@ class RecordReader {
       const bool warning = event == rec::kWarning;
       RunNotice notice{at, fields.Text(rec::kText), {}};
       notice.Cause = warning ? fields.OneOf(rec::kCause, kWarningCauses) : fields.OneOf(rec::kCause, kHaltCauses);
-      if (Keep(fields, event)) (warning ? record_.Warnings : record_.Halts).push_back(std::move(notice));
+      if (Keep(fields, event) && KeepText(notice.Text)) {
+        (warning ? record_.Warnings : record_.Halts).push_back(std::move(notice));
+      }
     } else if (event == rec::kEnd) {
       End(fields, at);
     } else {
@@ -264,13 +267,48 @@ class RecordReader {
     p.WordsAtLastBuffer = fields.Count(rec::kWordsAtLastBuffer);
     p.MaxBacklog = fields.Count(rec::kMaxBacklog);
     if (!Keep(fields, rec::kProgress)) return true;
-    if (static_cast<double>(record_.Progress.size() + 1) > kProgressMargin + kProgressPerSecond * at.Mono) {
+    // Counted as read, not as kept: thinning keeps fewer.
+    if (static_cast<double>(record_.ProgressRead + 1) > kProgressMargin + kProgressPerSecond * at.Mono) {
       progressMono_ = at.Mono;
       return Halt(Stop::TooManyProgress, start);
     }
     if (!record_.Progress.empty()) CountsBack(record_.Progress.back(), p);
-    record_.Progress.push_back(p);
+    KeepProgress(p);
     return true;
+  }
+
+  // Lines read 0, stride, 2 stride, ... are kept in their places, and the
+  // last line read after them whatever its number, so the first and the
+  // last are always there. Past the limit every other of those places is
+  // let go and the stride doubles.
+  void KeepProgress(const RunProgress& p) {
+    std::vector<RunProgress>& kept = record_.Progress;
+    const std::uint64_t number = record_.ProgressRead++;
+    if (lastOffStride_) kept.pop_back();
+    lastOffStride_ = number % stride_ != 0;
+    kept.push_back(p);
+    if (kept.size() <= std::max<std::size_t>(limits_.ProgressLines, 2)) return;
+    const RunProgress last = kept.back();
+    if (lastOffStride_) kept.pop_back();
+    std::size_t to = 0;
+    for (std::size_t from = 0; from < kept.size(); from += 2) kept[to++] = kept[from];
+    kept.resize(to);
+    stride_ *= 2;
+    // The last line read stays last, now off the stride unless it falls on
+    // the doubled one.
+    lastOffStride_ = number % stride_ != 0;
+    if (lastOffStride_) kept.push_back(last);
+  }
+
+  // Whether the texts kept stay within their limit with `text`; past it
+  // the line is counted and told at the end.
+  bool KeepText(const std::string& text) {
+    if (text.size() <= limits_.TextBytes - std::min(textBytes_, limits_.TextBytes)) {
+      textBytes_ += text.size();
+      return true;
+    }
+    ++textsLeftOut_;
+    return false;
   }
 
   // Counts from the start never go back; a line that says so is kept, and
@@ -344,7 +382,7 @@ class RecordReader {
       case Stop::TooManyProgress:
         problems_.Tell(Kind::TooLarge, "large",
                        "The run record holds more progress lines than its run could have written (" +
-                           std::to_string(record_.Progress.size() + 1) + " by " + ShortestText(progressMono_) +
+                           std::to_string(record_.ProgressRead + 1) + " by " + ShortestText(progressMono_) +
                            " s after Go): " + left + " were not read");
         break;
       case Stop::SecondStart:
@@ -359,6 +397,12 @@ class RecordReader {
   }
 
   void Finish() {
+    if (textsLeftOut_ > 0) {
+      problems_.Tell(Kind::TextsLeftOut, "texts",
+                     "The run record holds more run-log text than a run says (over " + Bytes(limits_.TextBytes) +
+                         "): the texts of " + std::to_string(textsLeftOut_) +
+                         (textsLeftOut_ == 1 ? " line were" : " lines were") + " not kept");
+    }
     if (end_ != 0 && afterEnd_ > 0) {
       problems_.Tell(Kind::AfterEnd, "after end",
                      "The run record goes on after its end (line " + std::to_string(end_) + "): " +
@@ -393,9 +437,38 @@ class RecordReader {
   std::uint64_t stopLine_ = 0;
   const char* cutWhy_ = nullptr;
   double progressMono_ = 0;
+  // Progress lines are kept every stride_ lines read; the last one kept
+  // is off that stride, kept only as the last read.
+  std::uint64_t stride_ = 1;
+  bool lastOffStride_ = false;
+  std::size_t textBytes_ = 0;
+  std::uint64_t textsLeftOut_ = 0;
 };
 
 }  // namespace
+
+std::string_view HowEndedText(std::string_view how) {
+  static constexpr struct {
+    std::string_view How;
+    std::string_view Text;
+  } kHows[] = {
+      {rec::kHowStop, "Stop was pressed"},
+      {rec::kHowClosed, "the window was closed"},
+      {rec::kHowSignal, "the program was asked to end"},
+      {rec::kHowHaltBacklog, "halted: the writer fell behind the board"},
+      {rec::kHowHaltDisk, "halted: the disk could not keep the file durable"},
+      {rec::kHowWriteFailed, "halted: a write to the file failed"},
+      {rec::kHowDeleted, "halted: the file was deleted"},
+      {rec::kHowCutShort, "halted: the file was cut short"},
+      {rec::kHowWorkerFailed, "halted: a thread of the run stopped"},
+      {rec::kHowAbandoned, "the wait for the disk was given up"},
+  };
+  static_assert(std::size(kHows) == std::size(kEndHows));
+  for (const auto& known : kHows) {
+    if (known.How == how) return known.Text;
+  }
+  return "as this reader does not know";
+}
 
 std::string RecordPathOf(const std::string& logPath) { return logPath + std::string(rec::kSuffix); }
 

@@ -100,6 +100,7 @@ struct RecordProblem {
     CountsBack,     // counts that went backwards between progress lines
     AfterEnd,       // lines after the end, not used
     SecondStart,    // a second start line, another run's; it and the rest not read
+    TextsLeftOut,   // more run-log text than RecordLimits keeps; the lines past it read, not kept
   };
   Kind What = Kind::Cut;
   std::string Text;
@@ -107,8 +108,9 @@ struct RecordProblem {
 
 // The run record read back, every field checked: what a reader takes from
 // it instead of the log file's name. Whatever the record holds, reading it
-// never fails, and what it keeps takes about as much memory as the bytes
-// it read, which RecordLimits bounds.
+// never fails, and what it keeps is bounded by RecordLimits, however long
+// the run: its progress lines are thinned past a count, and the texts of
+// its log, warning and halt lines kept up to a sum of bytes.
 struct RunRecord {
   // The record file is there. A missing record is no problem: files from
   // before records, renamed or made by another program have none.
@@ -119,7 +121,13 @@ struct RunRecord {
   std::optional<RunStart> Start;
   std::vector<RunLogLine> Log;
   std::vector<RunClockChange> ClockChanges;
+  // In order, the first and the last always among them; past
+  // RecordLimits::ProgressLines, every other one is let go and from then on
+  // only every second line as many as before is kept (the stride doubles),
+  // so that they stay evenly spread over the run.
   std::vector<RunProgress> Progress;
+  // The progress lines read (that read well), kept or not.
+  std::uint64_t ProgressRead = 0;
   std::vector<RunNotice> Warnings;
   std::vector<RunNotice> Halts;
   // None for a run that did not end cleanly (a power cut, a crash, a kill).
@@ -136,9 +144,21 @@ struct RecordLimits {
   // The longest line read: the logger's are a few hundred bytes.
   std::size_t LineBytes = 64 * 1024;
   // The bytes read of a record: a run writes some 720 kB an hour, so this
-  // is some 90 hours of progress lines.
-  std::uint64_t RecordBytes = 64 * 1024 * 1024;
+  // is some 60 days of progress lines.
+  std::uint64_t RecordBytes = std::uint64_t{1} << 30;
+  // The progress lines kept: some 14 MB of them, 55 hours at one a second
+  // before they are thinned.
+  std::size_t ProgressLines = 200'000;
+  // The bytes of text kept of log, warning and halt lines: a run says a
+  // few hundred lines; a record that holds more is told, and the rest of
+  // its texts left out.
+  std::size_t TextBytes = 16 * 1024 * 1024;
 };
+
+// What an end's `how` (one of format::record's kHow... values) says, in
+// words for the operator: "Stop was pressed", "halted: a write to the file
+// failed".
+std::string_view HowEndedText(std::string_view how);
 
 // The record beside the log file `logPath`: its own path followed by
 // format::record::kSuffix.

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "CheckResult.h"
 #include "control/RunCommands.h"
 #include "format/LogFormat.h"
+#include "format/RunRecordFields.h"
+#include "recording/RunRecord.h"
 #include "sim/SimControl.h"
 #include "support/FakeWindow.h"
 #include "support/FaultEnv.h"
@@ -133,6 +136,19 @@ TEST_F(RunRecordRunTest, EveryFormsRunLeavesARecordThatTellsItAll) {
     }
     const std::string last = record.Last("progress");
     EXPECT_EQ(Field(last, "words_durable"), Field(end, "words_written"));
+
+    // Read back as every reader reads it, and the file checked against it.
+    const recording::RunRecord read = recording::ReadRunRecord(platform::DefaultEnv(), logs[0].string());
+    EXPECT_TRUE(read.Usable);
+    EXPECT_TRUE(read.Problems.empty()) << read.Problems.front().Text;
+    ASSERT_TRUE(read.End);
+    EXPECT_EQ(read.End->How, format::record::kHowStop);
+    const logconvert::CheckResult checked = logconvert::CheckRecording(logs[0].string(), platform::DefaultEnv());
+    EXPECT_TRUE(checked.Sound()) << logconvert::CheckReportText(checked);
+    ASSERT_TRUE(checked.Compared);
+    EXPECT_EQ(checked.Compared->By, logconvert::RecordComparison::Against::Written);
+    EXPECT_EQ(checked.Compared->FileWords, read.End->WordsWritten);
+    EXPECT_EQ(checked.Tally.ScanChannels, 8u);
   }
 }
 

@@ -1,9 +1,10 @@
 // Any bytes as the run record beside a log file: the reader must not crash,
 // hang or hold more than its limits, and what it read and what it left
 // must add up to the record's size. The limits are small (lines of 1 KiB,
-// 24 KiB read), so that inputs of a few kB reach the long line, the record
-// larger than its limit and the one of more progress lines than its run
-// could write.
+// 24 KiB read, 16 progress lines kept, 4 KiB of texts), so that inputs of a
+// few kB reach the long line, the record larger than its limit, the one of
+// more progress lines than its run could write, the thinning of progress
+// lines and the texts left out.
 
 #include <cstddef>
 #include <cstdint>
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream record(recording::RecordPathOf(log), std::ios::binary | std::ios::trunc);
     record.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  const recording::RecordLimits limits{1024, 24 * 1024};
+  const recording::RecordLimits limits{1024, 24 * 1024, 16, 4096};
   const recording::RunRecord record = recording::ReadRunRecord(platform::DefaultEnv(), log, limits);
 
   if (!record.Found) Fail("the record was not found", record, size);
@@ -73,6 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (record.Usable != record.Start.has_value()) Fail("a usable record without its start", record, size);
   if (!record.Usable && (!record.Progress.empty() || !record.Log.empty() || record.End)) {
     Fail("a record set aside that still gives lines", record, size);
+  }
+  if (record.Progress.size() > limits.ProgressLines || record.Progress.size() > record.ProgressRead) {
+    Fail("more progress lines kept than the limit or than read", record, size);
   }
   for (const recording::RecordProblem& problem : record.Problems) {
     if (problem.Text.empty() || problem.Text.back() != '.') Fail("a problem told without its sentence", record, size);

@@ -122,6 +122,43 @@ TEST(RecordingTally, ScansOfAnyLengthHoldNoBreak) {
   }
 }
 
+// A scan length told (the run record's) judges the words by it: scans of
+// other lengths are breaks, every one of them, and the words still tell
+// what they are.
+TEST(RecordingTally, AScanLengthToldJudgesTheWords) {
+  const struct {
+    const char* What;
+    unsigned Data;  // channels of the words' scans
+    unsigned Told;
+    std::uint64_t Breaks;
+    std::vector<Found> First;
+  } cases[] = {
+      {"as told", 4, 4, 0, {}},
+      {"a single channel, as told", 1, 1, 0, {}},
+      // Channel 4 after the last, 3, and each start over after 7.
+      {"scans of 8 told as 4", 8, 4, 2 * 10 - 1, {{4, 4, 3, 0}, {8, 0, 7, 0}, {12, 4, 3, 0}}},
+      // Each start over after 3, not the last.
+      {"scans of 4 told as 8", 4, 8, 9, {{4, 0, 3, 4}, {8, 0, 3, 4}, {12, 0, 3, 4}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::vector<std::uint32_t> words = Scans(10, c.Data);
+    const std::vector<std::uint8_t> bytes = Bytes(words);
+    recording::RecordingTally raw(c.Told);
+    raw.AddRaw(bytes, 0);
+    recording::RecordingTally text(c.Told);
+    for (std::size_t i = 0; i < words.size(); ++i) text.Add(format::SampleOfWord(words[i]), i + 2);
+    for (const recording::TallyFacts& facts : {raw.Facts(), text.Facts()}) {
+      EXPECT_EQ(facts.ScanChannels, c.Told);
+      EXPECT_EQ(facts.ScanChannelsSeen, c.Data);
+      EXPECT_EQ(facts.Breaks.Count, c.Breaks);
+      std::vector<Found> first = Breaks(facts);
+      first.resize(std::min(first.size(), c.First.size()));
+      EXPECT_EQ(first, c.First);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace recording_test
 

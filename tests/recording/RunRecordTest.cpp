@@ -12,6 +12,7 @@
 
 #include "RecordLines.h"
 #include "platform/Env.h"
+#include "recording/RateEstimate.h"
 #include "recording/RunRecord.h"
 #include "support/ScratchDirectory.h"
 
@@ -308,6 +309,92 @@ TEST(RunRecord, MoreThanARunWritesIsNotRead) {
                                                       At(kStart.size()) + " on were not read."});
     EXPECT_EQ(record.BytesRead + record.BytesLeft, kGood.size());
   }
+}
+
+// A run longer than the progress lines kept: every other one is let go
+// each time the limit is passed, so that those kept stay spread evenly from
+// the first to the last, and the rate measured over them is the run's.
+TEST(RunRecord, ProgressPastItsLimitIsThinnedEvenly) {
+  testing_support::ScratchDirectory scratch;
+  const struct {
+    std::size_t Lines;
+    std::vector<double> Seconds;  // of the lines kept, at most 8
+  } cases[] = {
+      {8, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {9, {1, 3, 5, 7, 9}},
+      {10, {1, 3, 5, 7, 9, 10}},
+      {11, {1, 3, 5, 7, 9, 11}},
+      {17, {1, 5, 9, 13, 17}},
+      {18, {1, 5, 9, 13, 17, 18}},
+      {100, {1, 17, 33, 49, 65, 81, 97, 100}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Lines) + " progress lines");
+    std::string text = kStart;
+    for (std::size_t s = 1; s <= c.Lines; ++s) text += ProgressText(static_cast<double>(s), 30000 * s);
+    RecordLimits limits;
+    limits.ProgressLines = 8;
+    const RunRecord record =
+        ReadText(text + EndText(static_cast<double>(c.Lines) + 0.5, 30000 * c.Lines).Line(), limits);
+    EXPECT_TRUE(record.Problems.empty()) << testing::PrintToString(Texts(record));
+    EXPECT_EQ(record.ProgressRead, c.Lines);
+    std::vector<double> seconds;
+    for (const auto& p : record.Progress) seconds.push_back(p.At.Mono);
+    EXPECT_EQ(seconds, c.Seconds);
+  }
+  // A week of a board 200 ppm fast, a line a minute with a jitter of a few
+  // milliseconds, measures the same thinned to 64 lines as whole.
+  std::string week = kStart;
+  for (int s = 60; s <= 7 * 24 * 3600; s += 60) {
+    const double jitter = static_cast<double>((s / 60 * 7919) % 1000) * 5e-6;
+    week += ProgressText(s, 100020ull * static_cast<unsigned>(s)).Number(rec::kLastBufferMono, s - 0.1 + jitter).Line();
+  }
+  const RunRecord whole = ReadText(week);
+  RecordLimits few;
+  few.ProgressLines = 64;
+  const RunRecord thinned = ReadText(week, few);
+  EXPECT_EQ(whole.Progress.size(), 7u * 24 * 60);
+  ASSERT_LE(thinned.Progress.size(), 64u);
+  EXPECT_EQ(thinned.Progress.front().At.Mono, whole.Progress.front().At.Mono);
+  EXPECT_EQ(thinned.Progress.back().At.Mono, whole.Progress.back().At.Mono);
+  const auto all = recording::MeasureRate(whole.Progress, 100000);
+  const auto some = recording::MeasureRate(thinned.Progress, 100000);
+  ASSERT_TRUE(all && some);
+  EXPECT_NEAR(all->Ppm, 200, 3 * all->PpmUncertainty);
+  EXPECT_NEAR(some->Ppm, 200, 3 * some->PpmUncertainty);
+}
+
+// However many lines a record holds that is larger than its run could
+// write, the reading stops at that line, as many lines as read counted,
+// whether kept or not.
+TEST(RunRecord, MoreProgressThanARunWritesIsToldAlsoWhenThinned) {
+  testing_support::ScratchDirectory scratch;
+  std::string text = kStart;
+  for (int i = 0; i < 103; ++i) text += ProgressText(1, 1000);
+  RecordLimits limits;
+  limits.ProgressLines = 10;
+  const RunRecord record = ReadText(text, limits);
+  EXPECT_EQ(record.ProgressRead, 102u);
+  EXPECT_LE(record.Progress.size(), 10u);
+  ASSERT_EQ(record.Problems.size(), 1u);
+  EXPECT_TRUE(record.Problems[0].Text.starts_with("The run record holds more progress lines than its run could "
+                                                  "have written (103 by 1 s after Go): "))
+      << record.Problems[0].Text;
+}
+
+TEST(RunRecord, RunLogTextPastItsLimitIsToldAndNotKept) {
+  testing_support::ScratchDirectory scratch;
+  std::string text = kStart;
+  for (int i = 0; i < 5; ++i) text += LogText(0.1 * i, std::string(100, 'a' + static_cast<char>(i))).Line();
+  text += NoticeText(rec::kHalt, 1, std::string(100, 'h'), rec::kHowHaltBacklog).Line();
+  RecordLimits limits;
+  limits.TextBytes = 250;
+  const RunRecord record = ReadText(text + kEnd, limits);
+  EXPECT_EQ(record.Log.size(), 2u);
+  EXPECT_TRUE(record.Halts.empty());
+  EXPECT_TRUE(record.End);
+  EXPECT_EQ(Texts(record), std::vector<std::string>{"The run record holds more run-log text than a run says (over 250 "
+                                                    "bytes): the texts of 4 lines were not kept."});
 }
 
 TEST(RunRecord, ARecordOfManyPiecesIsReadWhole) {

@@ -6,7 +6,8 @@
 //
 // With --stalled-disk the run's file is on a test disk whose syncs all
 // hang, the end's wait on it is told after 20 ms, and each run-log line is
-// also written out as it comes.
+// also written out as it comes. With --raw the run is Raw, whose file a
+// kill cannot leave ending inside a word (the system writes whole pages).
 #include <QApplication>
 #include <QGroupBox>
 #include <QLayout>
@@ -65,6 +66,7 @@ class TEchoingForm final : public TMainForm {
 int main(int argc, char** argv) {
   using namespace std::chrono_literals;
   const bool stalledDisk = argc > 1 && std::strcmp(argv[1], "--stalled-disk") == 0;
+  const int runFormat = argc > 1 && std::strcmp(argv[1], "--raw") == 0 ? format::lfRaw : format::lfClearAll;
   QApplication app(argc, argv);
   ConfigureApplication();
   testing_support::FaultEnv disk;
@@ -83,14 +85,14 @@ int main(int argc, char** argv) {
     watch.stop();
     Print("running\n");
   });
-  QTimer::singleShot(0, &form, [&form, &watch] {
-    QRadioButton* clearAll = FormatButton(form, format::lfClearAll);
-    if (clearAll == nullptr) {
-      Print("no Clear All button\n");
+  QTimer::singleShot(0, &form, [&form, &watch, runFormat] {
+    QRadioButton* formatButton = FormatButton(form, runFormat);
+    if (formatButton == nullptr) {
+      Print("no button for format " + std::to_string(runFormat) + "\n");
       QCoreApplication::exit(3);
       return;
     }
-    clearAll->click();
+    formatButton->click();
     form.GoButton->click();
     if (form.Commands().State() != control::RunState::Running) {
       Print("the run did not start\n");

@@ -8,6 +8,7 @@
 #include "MarkerCase.h"
 #include "format/Calibration.h"
 #include "platform/Env.h"
+#include "recording/RecordLines.h"
 #include "recording/RecordingFiles.h"
 #include "support/PollUntil.h"
 #include "support/ScratchDirectory.h"
@@ -115,6 +116,57 @@ TEST_F(MarkersTest, TheClockKeySwitchesTheTimeAxis) {
   EXPECT_FALSE(hasLabel("time"));
   Plot().Key(PlotKey::ToggleClock, {}, std::nullopt);
   EXPECT_TRUE(hasLabel("time"));
+}
+
+// With the run record beside the file, the start is its own, to the
+// microsecond, for the readout and the clock axis alike, and the status
+// tells the record's settings and how the run ended; a record set aside is
+// told, and the name's start taken.
+TEST_F(MarkersTest, TheRunRecordGivesTheStartToTheMicrosecondAndItsSettings) {
+  namespace rec = format::record;
+  const std::string name = LogName(format::lfRaw);
+  const std::string start = recording_test::StartText(name)
+                                .Number(rec::kWordRate, 1000)
+                                .Text(rec::kRateTyped, "1000")
+                                .Text(rec::kLocalStart, "2024-01-02T03:04:05.987654+01:00");
+  const auto clockLabels = [this] {
+    std::vector<std::string> labels;
+    for (const Label& label : Plot().Layout().Labels) {
+      if (label.Text.starts_with("03:04:")) labels.push_back(label.Text);
+    }
+    return labels;
+  };
+  const struct {
+    const char* What;
+    std::string Record;
+    const char* Clock;       // of sample 1100
+    const char* FirstLabel;  // of the clock axis, at sample 1000 to a tenth of a second
+    std::string Status;
+  } cases[] = {
+      {"an end", start + recording_test::EndText(5, 4000).Line(), "2024-01-02 03:04:07.088", "03:04:07.0",
+       "Board 1 (sim), \u00B15V, 4 channels differential, started 2024-01-02T03:04:05.987654+01:00, ended: Stop was "
+       "pressed"},
+      {"no end", start, "2024-01-02 03:04:07.088", "03:04:07.0",
+       "Board 1 (sim), \u00B15V, 4 channels differential, started 2024-01-02T03:04:05.987654+01:00, no end in its run "
+       "record (still recording, or it did not end cleanly)"},
+      {"another file's", recording_test::StartText("other Raw.bin").Line(), "2024-01-02 03:04:06.100", "03:04:06.0",
+       "The run record beside it is set aside: settings from its name."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    WriteFile(name + ".run.jsonl", c.Record);
+    Open(name);
+    const std::string readout = Plot().ReadoutAt(AtSample(1100, 4));
+    EXPECT_TRUE(readout.starts_with(std::string("Channel 4 lane   Sample 1100   t = 1.1 s   ") + c.Clock + "   "))
+        << readout;
+    EXPECT_NE(session.StatusText().find("   " + c.Status), std::string::npos) << session.StatusText();
+    Plot().Key(PlotKey::ToggleClock, {}, std::nullopt);
+    ASSERT_TRUE(Plot().ClockAxis());
+    const std::vector<std::string> labels = clockLabels();
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.front(), c.FirstLabel);
+    Plot().Key(PlotKey::ToggleClock, {}, std::nullopt);
+  }
 }
 
 // Ctrl and a click place A, Shift and a click B, dragging on moves it

@@ -7,11 +7,35 @@
 #include "platform/Env.h"
 #include "recording/Recording.h"
 #include "recording/RecordingError.h"
+#include "recording/RunRecord.h"
 
 namespace viewer {
 
 using recording::FileChange;
 using recording::RecordingError;
+
+namespace {
+
+// What the run record says of the run, for the status bar: "Board 0,
+// ±5V, 8 channels single-ended, started 2024-01-02T03:04:05.123456+01:00,
+// ended: Stop was pressed"; empty without a record.
+std::string RecordSummary(const recording::RunRecord& record) {
+  if (!record.Found) return {};
+  if (!record.Usable) return "The run record beside it is set aside: settings from its name.";
+  const recording::RunStart& s = *record.Start;
+  std::string text = s.BoardName + ", " + s.Range + ", " + std::to_string(s.ScanChannels) +
+                     (s.ScanChannels == 1 ? " channel " : " channels ") +
+                     (s.Differential ? "differential" : "single-ended") + ", started " + s.LocalStart.Text();
+  if (!record.End) {
+    text += ", no end in its run record (still recording, or it did not end cleanly)";
+  } else {
+    text += ", ended: " + std::string(recording::HowEndedText(record.End->How));
+    if (!record.End->Durable) text += ", not all of it known to be on the disk";
+  }
+  return text;
+}
+
+}  // namespace
 
 ViewerSession::ViewerSession(platform::Env& env, recording::IndexingHooks hooks)
     : env_(env), hooks_(std::move(hooks)) {
@@ -106,6 +130,7 @@ void ViewerSession::UpdateStatus() {
     state += "   rate unknown (not in the file's name)";
   }
   if (!recording_->Calibration()) state += "   The name gives no range: values in counts.";
+  if (const std::string summary = RecordSummary(recording_->Record()); !summary.empty()) state += "   " + summary;
   if (!recording_->FormFromName()) {
     state += "   (taken from its contents: the name ends in none of " + format::QuotedEndings() + ")";
   }
