@@ -266,7 +266,10 @@ int SyncCost(double seconds, const std::string& only) {
 // Reads the Raw file back in pieces: the board's words must run on without
 // a gap, repeat or reordering; the markers carry their own positions.
 bool RawIsContinuous(std::uint64_t& words) {
-  std::ifstream in(fs::directory_iterator(".")->path(), std::ios::binary);
+  // The log file, not the run record beside it.
+  const std::vector<fs::path> logs = testing_support::ScratchDirectory::Files();
+  if (logs.size() != 1) return false;
+  std::ifstream in(logs[0], std::ios::binary);
   std::vector<std::uint32_t> chunk(1 << 20);
   words = 0;
   while (in) {
