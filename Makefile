@@ -1,5 +1,5 @@
 # Thin wrapper over CMake. Each entry point first installs what is missing.
-.PHONY: all deps build run test bench-build bench sustained sync-cost soak fuzz windows clean
+.PHONY: all deps build run test bench-build bench sustained sync-cost soak record-bench fuzz windows clean
 
 BUILD_DIR := build
 BENCH_DIR := build-bench
@@ -47,6 +47,14 @@ sync-cost: bench-build
 # Ten minutes of Clear All, then ten of Raw with the stream checked (up to ~30 GB on disk, removed after).
 soak: bench-build
 	@cd $(BENCH_DIR) && ./bench/sustained_bench soak 600 clear 300000 && ./bench/sustained_bench soak 600 raw 5000000
+
+# The run record: its cost on the writer in instructions (callgrind), the
+# board's rate measured from it over a minute on its own clock and 200 ppm
+# fast, and its size per hour from a minute at 10,000,000 and at 100 words/s
+# (writes 2.4 GB, removed after).
+record-bench: bench-build
+	@scripts/measure-record-cost
+	@cd $(BENCH_DIR) && ./bench/record_bench rate && ./bench/record_bench size
 
 # The formatter fuzzer for half an hour and the run record's reader for a
 # quarter of that (make test runs them for a minute and 15 s).

@@ -11,9 +11,6 @@
 // Files are written in a scratch folder under the current directory, which
 // is removed at the end.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <chrono>
@@ -37,6 +34,7 @@
 #include "platform/Buffer.h"
 #include "platform/Env.h"
 #include "sim/SimControl.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 
@@ -209,10 +207,7 @@ void PrintSummary(const bench::Results& results) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path previous = fs::current_path();
-  const fs::path scratch = previous / ("writer-bench." + std::to_string(::getpid()));
-  fs::create_directory(scratch);
-  fs::current_path(scratch);
+  const testing_support::ScratchDirectory scratch(fs::current_path());
   for (const FormatRow& row : kRows) {
     const std::string name = row.Name;
     benchmark::RegisterBenchmark((name + "/writer").c_str(), BM_Writer, row)->UseRealTime();
@@ -220,8 +215,5 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((name + "/format").c_str(), BM_Format, row)->UseRealTime();
     benchmark::RegisterBenchmark((name + "/plain_write").c_str(), BM_PlainWrite, row)->UseRealTime();
   }
-  const int result = bench::RunWithSummary(argc, argv, PrintSummary);
-  fs::current_path(previous);
-  fs::remove_all(scratch);
-  return result;
+  return bench::RunWithSummary(argc, argv, PrintSummary);
 }

@@ -20,8 +20,6 @@
 // Files are written in a scratch folder under the current directory and
 // removed after each run.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -32,25 +30,26 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
 #include "PacedPlainWriter.h"
-#include "UnsyncedEnv.h"
+#include "CommandsRun.h"
 #include "StallProbe.h"
-#include "control/RunCommands.h"
+#include "UnsyncedEnv.h"
 #include "logging/FormatBuffer.h"
 #include "format/LogFormat.h"
-#include "support/FakeWindow.h"
-#include "logging/Notifications.h"
 #include "platform/Env.h"
-#include "platform/TextConversions.h"
 #include "sim/SimControl.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using bench::CommandsRunResult;
+using bench::FormatNamed;
+using bench::RemoveFiles;
+using bench::RunThroughCommands;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::intptr_t kBacklogLimit = 16;
@@ -66,21 +65,6 @@ constexpr Format kFormats[] = {{format::lfRaw, "Raw"},
                                {format::lfAllChannels, "All Channels"},
                                {format::lfClearAll, "Clear All"}};
 
-struct RunResult {
-  bool Held = false;  // never reached the backlog limit
-  std::intptr_t MaxDepth = 0;
-  double Seconds = 0;
-  std::uint64_t Words = 0;
-  std::vector<std::string> Log;
-};
-
-// Removes the run's files and lets the disk settle, so that no run pays
-// for the writeback of the one before.
-void RemoveFiles() {
-  for (const auto& entry : fs::directory_iterator(".")) fs::remove(entry.path());
-  ::sync();
-}
-
 std::uint64_t PeakRssKiB() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -88,38 +72,6 @@ std::uint64_t PeakRssKiB() {
     if (line.starts_with("VmHWM:")) return std::stoull(line.substr(6));
   }
   return 0;
-}
-
-// One run at `rate` for `seconds`, ended early when the backlog reaches
-// `limit` (the window's halt rule uses 256).
-RunResult Run(std::uint8_t format, double rate, double seconds, std::intptr_t limit, platform::Env& env,
-              const std::function<void()>& prepareBoard = [] {}) {
-  sim::Reset();
-  sim::SetRecording(false);
-  sim::SetPaced(true);
-  prepareBoard();
-  testing_support::FakeWindow window;
-  window.Format = format;
-  window.Rate = platform::DoubleToText(rate, platform::UserDecimalSeparator());
-  RunResult result;
-  {
-    control::RunCommands commands(window, env);
-    commands.GoButtonClick();
-    const auto start = Clock::now();
-    const auto end = start + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end && window.MaxDepth < limit) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      window.ProcessMessages();
-    }
-    result.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    commands.StopButtonClick();
-    window.ProcessMessages();
-  }
-  result.Held = window.MaxDepth < limit;
-  result.MaxDepth = window.MaxDepth;
-  result.Words = sim::WordsDelivered();
-  result.Log = window.Log;
-  return result;
 }
 
 // Words per second FormatBuffer converts on the realistic buffer.
@@ -229,7 +181,7 @@ int MaxRate(double seconds) {
     const double bound = ThroughputBound(formatRate, f.Code, seconds);
     Attempts logger;
     const double held = HighestHeldBy(logger, bound, [&](double rate) {
-      return Run(f.Code, rate, seconds, kBacklogLimit, platform::DefaultEnv()).Held;
+      return RunThroughCommands(f.Code, rate, seconds, kBacklogLimit, platform::DefaultEnv()).Held;
     });
     Attempts plain;
     const double plainHeld = HighestHeldBy(plain, bound, [&](double rate) {
@@ -243,13 +195,6 @@ int MaxRate(double seconds) {
     std::fflush(stdout);
   }
   return allPass ? 0 : 1;
-}
-
-std::uint8_t FormatCode(const std::string& name) {
-  if (name == "raw") return format::lfRaw;
-  if (name == "single") return format::lfSingleSample;
-  if (name == "all") return format::lfAllChannels;
-  return format::lfClearAll;
 }
 
 // Seconds to write `bytes` bytes of Raw buffers and sync them once at the
@@ -277,15 +222,15 @@ int SyncCost(double seconds, const std::string& only) {
   std::printf("%-14s %12s %12s %8s\n", "format", "synced w/s", "unsynced w/s", "ratio");
   bool allPass = true;
   for (const Format& f : kFormats) {
-    if (!only.empty() && FormatCode(only) != f.Code) continue;
+    if (!only.empty() && FormatNamed(only) != f.Code) continue;
     const double bound = ThroughputBound(f.Code == format::lfRaw ? 0.0 : FormatRate(f.Code), f.Code, seconds);
     Attempts synced;
     const double held = HighestHeldBy(synced, bound, [&](double rate) {
-      return Run(f.Code, rate, seconds, kBacklogLimit, platform::DefaultEnv()).Held;
+      return RunThroughCommands(f.Code, rate, seconds, kBacklogLimit, platform::DefaultEnv()).Held;
     });
     Attempts unsynced;
     const double heldUnsynced = HighestHeldBy(unsynced, bound, [&](double rate) {
-      return Run(f.Code, rate, seconds, kBacklogLimit, noSyncs).Held;
+      return RunThroughCommands(f.Code, rate, seconds, kBacklogLimit, noSyncs).Held;
     });
     const bool pass = held >= 0.95 * heldUnsynced;
     allPass = allPass && pass;
@@ -298,11 +243,12 @@ int SyncCost(double seconds, const std::string& only) {
   std::printf("\nRaw at %.0f words/s (%.0f MB/s) for %.0f s, halted at a backlog of %ld buffers\n", kRawRate,
               kRawRate * 4 / 1e6, seconds, static_cast<long>(kHalt));
   std::printf("%-10s %12s %10s %12s\n", "policy", "peak backlog", "words/s", "held");
-  RunResult withPolicy = Run(format::lfRaw, kRawRate, seconds, kHalt, platform::DefaultEnv());
+  CommandsRunResult withPolicy = RunThroughCommands(format::lfRaw, kRawRate, seconds, kHalt, platform::DefaultEnv());
   RemoveFiles();
-  const RunResult withoutPolicy = Run(format::lfRaw, kRawRate, seconds, kHalt, noSyncs);
+  const CommandsRunResult withoutPolicy = RunThroughCommands(format::lfRaw, kRawRate, seconds, kHalt, noSyncs);
   RemoveFiles();
-  const std::pair<const char*, const RunResult*> rows[] = {{"synced", &withPolicy}, {"unsynced", &withoutPolicy}};
+  const std::pair<const char*, const CommandsRunResult*> rows[] = {{"synced", &withPolicy},
+                                                               {"unsynced", &withoutPolicy}};
   for (const auto& [name, r] : rows) {
     std::printf("%-10s %12ld %10.4g %12s\n", name, static_cast<long>(r->MaxDepth),
                 static_cast<double>(r->Words) / r->Seconds, r->Held ? "yes" : "NO");
@@ -320,7 +266,10 @@ int SyncCost(double seconds, const std::string& only) {
 // Reads the Raw file back in pieces: the board's words must run on without
 // a gap, repeat or reordering; the markers carry their own positions.
 bool RawIsContinuous(std::uint64_t& words) {
-  std::ifstream in(fs::directory_iterator(".")->path(), std::ios::binary);
+  // The log file, not the run record beside it.
+  const std::vector<fs::path> logs = testing_support::ScratchDirectory::Files();
+  if (logs.size() != 1) return false;
+  std::ifstream in(logs[0], std::ios::binary);
   std::vector<std::uint32_t> chunk(1 << 20);
   words = 0;
   while (in) {
@@ -346,7 +295,7 @@ int Soak(double seconds, std::uint8_t format, double rate) {
     return 1;
   }
   bench::StallProbe probe;
-  const RunResult r = Run(format, rate, seconds, kHalt, platform::DefaultEnv(), [&] {
+  const CommandsRunResult r = RunThroughCommands(format, rate, seconds, kHalt, platform::DefaultEnv(), [&] {
     if (format != format::lfRaw) return;
     // Markers at fixed stream positions, enough for the whole run.
     const auto markers = static_cast<std::uint64_t>(rate * seconds * 1.1) / kMarkerSpacing + 1;
@@ -389,7 +338,6 @@ int Soak(double seconds, std::uint8_t format, double rate) {
   return ok ? 0 : 1;
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -400,20 +348,12 @@ int main(int argc, char** argv) {
                  "[raw|single|all|clear] [RATE]\n");
     return 2;
   }
-  const fs::path previous = fs::current_path();
-  const fs::path scratch = previous / ("sustained-bench." + std::to_string(::getpid()));
-  fs::create_directory(scratch);
-  fs::current_path(scratch);
-  int result = 0;
-  if (args[0] == "max-rate") {
-    result = MaxRate(args.size() > 1 ? std::stod(args[1]) : 10.0);
-  } else if (args[0] == "sync-cost") {
-    result = SyncCost(args.size() > 1 ? std::stod(args[1]) : 10.0, args.size() > 2 ? args[2] : "");
-  } else {
-    result = Soak(args.size() > 1 ? std::stod(args[1]) : 600.0, FormatCode(args.size() > 2 ? args[2] : "clear"),
-                  args.size() > 3 ? std::stod(args[3]) : 300000.0);
+  const testing_support::ScratchDirectory scratch(fs::current_path());
+  if (args[0] == "max-rate") return MaxRate(args.size() > 1 ? std::stod(args[1]) : 10.0);
+  if (args[0] == "sync-cost") {
+    return SyncCost(args.size() > 1 ? std::stod(args[1]) : 10.0, args.size() > 2 ? args[2] : "");
   }
-  fs::current_path(previous);
-  fs::remove_all(scratch);
-  return result;
+  return Soak(args.size() > 1 ? std::stod(args[1]) : 600.0,
+              FormatNamed(args.size() > 2 ? args[2] : "clear").value_or(format::lfClearAll),
+              args.size() > 3 ? std::stod(args[3]) : 300000.0);
 }
