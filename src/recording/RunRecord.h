@@ -143,8 +143,8 @@ struct RunRecord {
 struct RecordLimits {
   // The longest line read: the logger's are a few hundred bytes.
   std::size_t LineBytes = 64 * 1024;
-  // The bytes read of a record: a run writes some 720 kB an hour, so this
-  // is some 60 days of progress lines.
+  // The bytes read of a record: a run writes at most about 0.9 MB an hour,
+  // so this is some 50 days of progress lines.
   std::uint64_t RecordBytes = std::uint64_t{1} << 30;
   // The progress lines kept: some 14 MB of them, 55 hours at one a second
   // before they are thinned.
