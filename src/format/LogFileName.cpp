@@ -6,27 +6,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "format/DecimalDigits.h"
 #include "format/LogFormat.h"
 
 namespace format {
 namespace {
 
-// `count` decimal digits at `at` as a number, or -1.
-int Digits(std::string_view text, std::size_t at, std::size_t count) {
-  if (at + count > text.size()) return -1;
-  int value = 0;
-  for (std::size_t i = at; i < at + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return -1;
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
-}
-
 // "yyyymmdd_hhmmss " at the start of the name.
 std::optional<LocalTime> StartOf(std::string_view name) {
   if (name.size() < 16 || name[8] != '_' || name[15] != ' ') return std::nullopt;
-  const LocalTime t{Digits(name, 0, 4), Digits(name, 4, 2), Digits(name, 6, 2),
-                    Digits(name, 9, 2), Digits(name, 11, 2), Digits(name, 13, 2)};
+  const LocalTime t{format::DecimalDigits(name, 0, 4), format::DecimalDigits(name, 4, 2), format::DecimalDigits(name, 6, 2),
+                    format::DecimalDigits(name, 9, 2), format::DecimalDigits(name, 11, 2), format::DecimalDigits(name, 13, 2)};
   const std::chrono::year_month_day date{std::chrono::year(t.Year), std::chrono::month(static_cast<unsigned>(t.Month)),
                                          std::chrono::day(static_cast<unsigned>(t.Day))};
   if (t.Year < 0 || t.Month < 0 || t.Day < 0 || !date.ok()) return std::nullopt;

@@ -3,21 +3,12 @@
 #include <chrono>
 #include <utility>
 
+#include "format/DecimalDigits.h"
+
 namespace recording {
 namespace {
 
 constexpr std::int64_t kMicrosecondsPerDay = 86'400'000'000;
-
-// `count` decimal digits at `at` of `text`, or -1.
-int Digits(std::string_view text, std::size_t at, std::size_t count) {
-  if (at + count > text.size()) return -1;
-  int value = 0;
-  for (std::size_t i = at; i < at + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return -1;
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
-}
 
 // "2024-01-02T03:04:05.123456", the first 26 characters of both forms, as
 // microseconds since 1970 counted in its own clock.
@@ -27,13 +18,13 @@ std::optional<std::int64_t> ClockReading(std::string_view text) {
   for (const auto& [at, c] : kMarks) {
     if (text[at] != c) return std::nullopt;
   }
-  const int year = Digits(text, 0, 4);
-  const int month = Digits(text, 5, 2);
-  const int day = Digits(text, 8, 2);
-  const int hour = Digits(text, 11, 2);
-  const int minute = Digits(text, 14, 2);
-  const int second = Digits(text, 17, 2);
-  const int micro = Digits(text, 20, 6);
+  const int year = format::DecimalDigits(text, 0, 4);
+  const int month = format::DecimalDigits(text, 5, 2);
+  const int day = format::DecimalDigits(text, 8, 2);
+  const int hour = format::DecimalDigits(text, 11, 2);
+  const int minute = format::DecimalDigits(text, 14, 2);
+  const int second = format::DecimalDigits(text, 17, 2);
+  const int micro = format::DecimalDigits(text, 20, 6);
   if (year < 0 || month < 0 || day < 0 || micro < 0) return std::nullopt;
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return std::nullopt;
   using namespace std::chrono;
@@ -105,8 +96,8 @@ std::optional<UtcTime> ParseUtcTime(std::string_view text) {
 std::optional<ZonedTime> ParseZonedTime(std::string_view text) {
   if (text.size() != 32 || (text[26] != '+' && text[26] != '-') || text[29] != ':') return std::nullopt;
   const auto reading = ClockReading(text);
-  const int hours = Digits(text, 27, 2);
-  const int minutes = Digits(text, 30, 2);
+  const int hours = format::DecimalDigits(text, 27, 2);
+  const int minutes = format::DecimalDigits(text, 30, 2);
   if (!reading || hours < 0 || hours > 23 || minutes < 0 || minutes > 59) return std::nullopt;
   const std::int32_t offset = hours * 60 + minutes;
   return ZonedTime{*reading, text[26] == '-' ? -offset : offset};
