@@ -240,6 +240,18 @@ class OutputFile {
   // The name as given.
   virtual const std::string& Path() const noexcept = 0;
   virtual void Write(std::span<const std::uint8_t> bytes) = 0;
+  // Whether WriteAt can be used: a disk file, written to its temporary file;
+  // not a device or FIFO written in place (a form whose header is patched
+  // at the end refuses those).
+  virtual bool Seekable() const noexcept = 0;
+  // Writes `bytes` at `offset` from the file's start, over what is there
+  // (a header patched once the sizes are known); Write still appends after
+  // the end. Seekable files only (std::logic_error otherwise).
+  virtual void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
+  // The file the bytes go to until Commit, for a library that writes a
+  // file by its name (it must be done with it before Commit); empty in
+  // place.
+  virtual std::string WorkingPath() const = 0;
   // A disk file: flushes the data to disk and moves the file to its name.
   // In place: closes it. The temporary file is still removed on destruction
   // after a failure.

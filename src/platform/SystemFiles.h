@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -47,6 +48,11 @@ class ResultFile : public OutputFile {
   const std::string& Path() const noexcept final { return path_; }
 
   void Write(std::span<const std::uint8_t> bytes) final { Check(WriteBytes(bytes)); }
+  bool Seekable() const noexcept final { return !inPlace_; }
+  void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) final {
+    if (inPlace_) throw std::logic_error("a positioned write to a file written in place");
+    Check(WriteBytesAt(offset, bytes));
+  }
 
   void Commit() final {
     // In place, no flush: a device or FIFO has no file data of its own to
@@ -85,6 +91,8 @@ class ResultFile : public OutputFile {
 
   // Each returns 0 or the system's code for what failed.
   virtual std::uint32_t WriteBytes(std::span<const std::uint8_t> bytes) noexcept = 0;
+  // At `offset`, leaving where WriteBytes appends as it was.
+  virtual std::uint32_t WriteBytesAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) noexcept = 0;
   virtual std::uint32_t FlushFile() noexcept = 0;
   virtual std::uint32_t CloseFile() noexcept = 0;
   // Gives the closed temporary file the name, over a disk file of that name

@@ -76,6 +76,17 @@ class FaultEnv::FaultOutput final : public platform::OutputFile {
     real_->Write(bytes);
     written_ += bytes.size();
   }
+  bool Seekable() const noexcept override { return real_->Seekable(); }
+  void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+    {
+      platform::MutexLock lock(owner_.mutex_);
+      if (owner_.WriteRefused(offset, bytes.size())) {
+        throw platform::FailureError(platform::FileFailure::Write, owner_.failWriteCode_, Path());
+      }
+    }
+    real_->WriteAt(offset, bytes);
+  }
+  std::string WorkingPath() const override { return real_->WorkingPath(); }
   void Commit() override { real_->Commit(); }
 
  private:

@@ -327,6 +327,20 @@ class SystemOutput final : public ResultFile {
   std::uint32_t WriteBytes(std::span<const std::uint8_t> bytes) noexcept override {
     return WriteAll(fd_.Get(), bytes).Error;
   }
+  std::uint32_t WriteBytesAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) noexcept override {
+    // pwrite leaves the file's offset, where the next append goes, alone.
+    while (!bytes.empty()) {
+      const ssize_t n = ::pwrite(fd_.Get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return Code(errno);
+      }
+      bytes = bytes.subspan(static_cast<std::size_t>(n));
+      offset += static_cast<std::uint64_t>(n);
+    }
+    return 0;
+  }
+  std::string WorkingPath() const override { return tempPath_; }
   std::uint32_t FlushFile() noexcept override { return ::fsync(fd_.Get()) == 0 ? 0 : Code(errno); }
   std::uint32_t CloseFile() noexcept override {
     const int err = fd_.Close();

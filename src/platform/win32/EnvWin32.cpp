@@ -296,6 +296,18 @@ class SystemOutput final : public ResultFile {
   std::uint32_t WriteBytes(std::span<const std::uint8_t> bytes) noexcept override {
     return WriteAll(handle_.Get(), bytes).Error;
   }
+  std::uint32_t WriteBytesAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) noexcept override {
+    // The handle's one file pointer is where appends go: moved there for
+    // this write and back to the end after it.
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (!::SetFilePointerEx(handle_.Get(), at, nullptr, FILE_BEGIN)) return ::GetLastError();
+    const std::uint32_t error = WriteAll(handle_.Get(), bytes).Error;
+    const LARGE_INTEGER none{};
+    if (!::SetFilePointerEx(handle_.Get(), none, nullptr, FILE_END) && error == 0) return ::GetLastError();
+    return error;
+  }
+  std::string WorkingPath() const override { return tempPath_.empty() ? std::string() : win32::Narrow(tempPath_); }
   std::uint32_t FlushFile() noexcept override { return ::FlushFileBuffers(handle_.Get()) ? 0 : ::GetLastError(); }
   std::uint32_t CloseFile() noexcept override { return handle_.Close(); }
   Placement MoveIntoPlace(bool replace) noexcept override;
