@@ -49,6 +49,19 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> DecimalFraction(double va
   return std::pair{numerator / common, denominator / common};
 }
 
+// The most of 1, 2, 5, 10, 20, 50... up to `most`: round durations for
+// whoever reads the header, at up to 2.5 times the records' count.
+std::uint64_t RoundSteps(std::uint64_t most) {
+  std::uint64_t steps = 1;
+  for (std::uint64_t decade = 1; decade <= most; decade *= 10) {
+    for (const std::uint64_t digit : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{5}}) {
+      if (digit * decade <= most) steps = digit * decade;
+    }
+    if (decade > most / 10) break;
+  }
+  return steps;
+}
+
 struct Candidate {
   std::uint64_t Mantissa = 0;
   int Decimals = 0;
@@ -88,7 +101,7 @@ EdfRecordDuration EdfRecordDuration::For(double wordRate, unsigned channels, std
                        static_cast<std::size_t>(steps * stepBytes + annotationBytes)};
     };
     if (annotationBytes + stepBytes <= kRecommendedRecordBytes) {
-      within = candidate(std::min(most, (kRecommendedRecordBytes - annotationBytes) / stepBytes));
+      within = candidate(RoundSteps(std::min(most, (kRecommendedRecordBytes - annotationBytes) / stepBytes)));
     } else if (!smallest || candidate(1).Bytes < smallest->Bytes) {
       smallest = candidate(1);
     }

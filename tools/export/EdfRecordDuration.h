@@ -20,7 +20,8 @@ class EdfRecordDuration {
   // The duration for `channels` channels sharing `wordRate` words a second
   // (the rate as its shortest decimal text, as it was typed or named), with
   // `annotationBytes` of annotations in each record: the fewest decimals,
-  // then the most samples within the recommended record size; where no
+  // then the most samples within the recommended record size, a round
+  // multiple (1, 2, 5, 10...) of the shortest such duration; where no
   // record is that small, the smallest. Throws logconvert::UsageError,
   // saying why, for a rate no such duration fits.
   static EdfRecordDuration For(double wordRate, unsigned channels, std::size_t annotationBytes);
