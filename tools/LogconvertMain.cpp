@@ -45,9 +45,10 @@ int Check(const Options& options, platform::Env& env) {
 
 // The words before a cut-off word or a zero tail are converted and
 // written; the status says the recording is not whole, as --check's would.
-int Converted(const Options& options, const recording::LeftAtEnd& left) {
+int Finished(const Options& options, const Converted& converted) {
+  const recording::LeftAtEnd& left = converted.Left;
   const std::uint64_t bytes = left.PartialBytes + left.ZeroTailBytes;
-  if (bytes == 0) return 0;
+  if (bytes == 0) return converted.Lossy ? kExitDamaged : 0;
   std::string what = bytes == 1 ? "the last byte, " : "the last " + std::to_string(bytes) + " bytes, ";
   if (left.ZeroTailBytes > 0) {
     const std::uint64_t words = left.ZeroTailBytes / 4;
@@ -72,9 +73,11 @@ int Main(std::span<const std::string_view> args, platform::Env& env) {
       case Options::Action::Check: return Check(options, env);
       case Options::Action::Convert: break;
     }
-    return Converted(options, Run(options, env));
+    return Finished(options, Run(options, env));
   } catch (const UsageError& e) {
     return Report(e.what(), kExitUsage);
+  } catch (const NothingToExport& e) {
+    return Report(e.what(), kExitDamaged);
   } catch (const platform::FileError& e) {
     // Reading, writing or putting a file in place, in the platform's words;
     // a taken name is the one the tool has advice for.

@@ -18,10 +18,20 @@ namespace logconvert {
 // main() (main.cpp) gets the arguments to it from the platform.
 int Main(std::span<const std::string_view> args, platform::Env& env);
 
+// What a conversion or an export left out: at the input's end, and
+// whether an export lost cells it could not mark (told already).
+struct Converted {
+  recording::LeftAtEnd Left;
+  bool Lossy = false;
+};
+
 // Converts options.Input as `options` asks, reading and writing on `env`,
-// and returns what it left out at the input's end. Throws RunError,
-// platform::FileError (reading the input, writing the output) and
-// UsageError.
-recording::LeftAtEnd Run(const Options& options, platform::Env& env);
+// and returns what it left out. Throws RunError, platform::FileError
+// (reading the input, writing the output), UsageError and NothingToExport.
+Converted Run(const Options& options, platform::Env& env);
+
+// Fails before any work if the output `path` cannot or must not be
+// written: it is the input, a folder, or a name taken without `force`.
+void CheckOutputPath(const std::string& path, const platform::FileFacts& input, bool force);
 
 }  // namespace logconvert

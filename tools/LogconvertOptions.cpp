@@ -34,7 +34,17 @@ std::uint8_t ParseFormat(std::string_view text) {
   if (key == "single" || key == "single-sample" || key == "2") return format::lfSingleSample;
   if (key == "all" || key == "all-channels" || key == "3") return format::lfAllChannels;
   if (key == "clear" || key == "clear-all" || key == "4") return format::lfClearAll;
-  throw UsageError("unknown format \"" + std::string(text) + "\" (use single, all or clear)");
+  throw UsageError("unknown format \"" + std::string(text) + "\" (use single, all, clear, hdf5, edf or wav)");
+}
+
+// "hdf5" (or "h5"), "edf", "wav", any case.
+std::optional<ExportForm> ParseExport(std::string_view text) {
+  const std::string key = FormatKey(text);
+  for (const ExportForm form : {ExportForm::Hdf5, ExportForm::Edf, ExportForm::Wav}) {
+    if (key == ExportName(form)) return form;
+  }
+  if (key == "h5") return ExportForm::Hdf5;
+  return std::nullopt;
 }
 
 // Decimal bytes, a positive multiple of 4 up to kMaxBufferSize. Throws UsageError.
@@ -59,10 +69,10 @@ std::size_t ParseBufferSize(std::string_view text) {
 
 // "<name> Raw.bin" becomes "<name>" + the format's extension text; any other
 // name gets the extension text appended.
-std::string DerivedOutputName(std::string_view input, std::uint8_t format) {
+std::string DerivedOutputName(std::string_view input, std::string_view ending) {
   const std::string_view raw = format::ExtensionText(format::lfRaw);
   if (input.ends_with(raw)) input.remove_suffix(raw.size());
-  return std::string(input) + std::string(format::ExtensionText(format));
+  return std::string(input) + std::string(ending);
 }
 
 }  // namespace
@@ -123,7 +133,9 @@ Options ParseOptions(std::span<const std::string_view> args) {
       noValue();
       options.Json = true;
     } else if (name == "-f" || name == "--format") {
-      options.Format = ParseFormat(value());
+      const std::string_view form = value();
+      options.Export = ParseExport(form);
+      if (!options.Export) options.Format = ParseFormat(form);
       haveFormat = true;
     } else if (name == "-b" || name == "--buffer-size") {
       options.BufferSize = ParseBufferSize(value());
@@ -131,6 +143,10 @@ Options ParseOptions(std::span<const std::string_view> args) {
     } else if (name == "-o" || name == "--output") {
       options.Output = std::string(value());
       if (options.Output.empty()) throw UsageError("option " + nameText + " needs a file name");
+      haveConversionOption = true;
+    } else if (name == "--compress") {
+      noValue();
+      options.Compress = true;
       haveConversionOption = true;
     } else if (name == "--force") {
       noValue();
@@ -150,40 +166,48 @@ Options ParseOptions(std::span<const std::string_view> args) {
   }
   if (options.What == Options::Action::Check) {
     if (haveFormat || haveConversionOption) {
-      throw UsageError("--check writes no file: it takes none of -f, -b, -o and --force");
+      throw UsageError("--check writes no file: it takes none of -f, -b, -o, --force and --compress");
     }
   } else if (options.Json) {
     throw UsageError("--json goes with --check");
   } else if (!haveFormat) {
-    throw UsageError("missing --format (single, all or clear)");
+    throw UsageError("missing --format (single, all, clear, hdf5, edf or wav)");
+  } else if (options.Compress && options.Export != ExportForm::Hdf5) {
+    throw UsageError("--compress goes with -f hdf5");
   }
   options.Input = std::string(operands.front());
   if (options.What == Options::Action::Convert && options.Output.empty()) {
-    options.Output = DerivedOutputName(options.Input, options.Format);
+    options.Output = DerivedOutputName(
+        options.Input, options.Export ? ExportEnding(*options.Export) : format::ExtensionText(options.Format));
   }
   return options;
 }
 
 std::string_view UsageText() {
-  return R"(Usage: logconvert -f FORMAT [-b BYTES] [-o FILE] [--force] INPUT
+  return R"(Usage: logconvert -f FORMAT [-b BYTES] [-o FILE] [--force] [--compress] INPUT
        logconvert --check [--json] FILE
 Converts a Raw log file (the board's buffers of little-endian 32-bit words,
 one after another) into a text log, byte for byte as the logger would have
-written it while recording; or checks a log file of any of the four forms.
+written it while recording, or exports it for analysis tools (HDF5, EDF+,
+WAV, in scans of every channel, calibrated and timed, every loss marked or
+counted); or checks a log file of any of the four forms.
 A text log, by its name or its header line, is refused for conversion.
 
   -f, --format FORMAT      single (single-sample, 2), all (all-channels, 3)
-                           or clear (clear-all, 4); required
+                           or clear (clear-all, 4); or an export: hdf5,
+                           edf or wav (to a disk file only, whose header is
+                           written once the scans are counted); required
   -b, --buffer-size BYTES  size of the buffers the file was recorded with,
                            a positive multiple of 4 (default: the run
                            record's beside INPUT, else 30720); the All
                            Channels rows and thus the output depend on it
   -o, --output FILE        where to write; '-' for standard output. Default:
                            INPUT with " Raw.bin" replaced by the format's
-                           ending (" Single.csv", " All.csv", " Clear All.txt"),
-                           or that ending appended
+                           ending (" Single.csv", " All.csv", " Clear All.txt",
+                           ".h5", ".edf", ".wav"), or that ending appended
       --force              replace an existing output file (a symbolic
                            link's target; the link stays)
+      --compress           with -f hdf5: shuffle and deflate the counts
       --check              report on FILE instead: words, scans, duration,
                            per channel count, min, max, mean and RMS, invalid
                            words, breaks in the channel sequence, lines that
@@ -204,7 +228,8 @@ that is not a regular file (a device, a FIFO) is written in place, without
 Exit status: 0 done (--check: the file is sound), 1 a file could not be
 read or written, or INPUT changed while it was read, 2 wrong arguments (a text log to convert among them),
 3 --check found damage or nothing recorded, or a word cut off or zero
-words at the end were left out.
+words at the end were left out, or an export found nothing to export or
+cells it could not mark as missing (WAV).
 )";
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "export/Exporters.h"
+
 namespace logconvert {
 
 // The board's usual DMA buffer size.
@@ -25,6 +27,9 @@ struct Options {
   // kStandardStream: standard output. Derived from Input when not given.
   std::string Output;
   std::uint8_t Format = 0;
+  // -f hdf5, edf or wav: an export through the grid instead of a text form.
+  std::optional<ExportForm> Export;
+  bool Compress = false;
   // -b; none: the run record's, else kDefaultBufferSize.
   std::optional<std::size_t> BufferSize;
   bool Force = false;

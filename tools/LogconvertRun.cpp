@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "ToolError.h"
+#include "ExportRun.h"
+#include "Progress.h"
 #include "WatchedInput.h"
 #include "format/LogFormat.h"
 #include "logging/FormatBuffer.h"
@@ -23,48 +25,8 @@
 namespace logconvert {
 namespace {
 
-// Below this a conversion is over before a progress bar would be read.
-constexpr std::uint64_t kProgressMinBytes = 64ull << 20;
-constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+}  // namespace
 
-// A one-line progress bar on standard error, redrawn in place when the
-// percentage changes, at most every kProgressInterval.
-class Progress {
- public:
-  Progress(std::uint64_t total, bool enabled) : total_(total), enabled_(enabled && total > 0) {}
-  ~Progress() {
-    if (drawn_) std::fputc('\n', stderr);
-  }
-  Progress(const Progress&) = delete;
-  Progress& operator=(const Progress&) = delete;
-
-  void Update(std::uint64_t done) {
-    if (!enabled_) return;
-    const std::uint64_t percent = (done < total_ ? done : total_) * 100 / total_;
-    if (drawn_ && percent == lastPercent_) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (drawn_ && percent < 100 && now - lastDraw_ < kProgressInterval) return;
-    lastPercent_ = percent;
-    lastDraw_ = now;
-    drawn_ = true;
-
-    constexpr std::size_t kWidth = 40;
-    const auto filled = static_cast<std::size_t>(percent * kWidth / 100);
-    const std::string line = "\r[" + std::string(filled, '#') + std::string(kWidth - filled, ' ') +
-                             "] " + std::to_string(percent) + "% " + std::to_string(done >> 20) +
-                             " / " + std::to_string(total_ >> 20) + " MiB";
-    std::fputs(line.c_str(), stderr);
-  }
-
- private:
-  std::uint64_t total_;
-  bool enabled_;
-  bool drawn_ = false;
-  std::uint64_t lastPercent_ = 0;
-  std::chrono::steady_clock::time_point lastDraw_;
-};
-
-// Fails before any work if the output cannot or must not be written.
 void CheckOutputPath(const std::string& path, const platform::FileFacts& input, bool force) {
   const platform::FileFacts output = platform::FactsOf(path);
   if (output.IsSameFile(input)) throw RunError("output " + Quoted(path) + " is the input file");
@@ -76,6 +38,8 @@ void CheckOutputPath(const std::string& path, const platform::FileFacts& input, 
     throw platform::FailureError(platform::FileFailure::NameTaken, 0, path);
   }
 }
+
+namespace {
 
 // Enough of the input's start to hold any header line with its line end.
 constexpr std::size_t kHeaderProbeBytes = 128;
@@ -134,7 +98,7 @@ std::size_t BufferSizeFor(const Options& options, platform::Env& env) {
 
 }  // namespace
 
-recording::LeftAtEnd Run(const Options& options, platform::Env& env) {
+Converted Run(const Options& options, platform::Env& env) {
   RefuseTextName(options.Input);
   WatchedInput in(env, options.Input);
   const platform::FileFacts input = in.Facts();
@@ -147,10 +111,11 @@ recording::LeftAtEnd Run(const Options& options, platform::Env& env) {
   if (limit && *limit < probe) probe = static_cast<std::size_t>(*limit);
   start.resize(recording::ReadFull(in, std::span(start).first(probe)));
   RefuseTextContents(options.Input, start);
+  const bool largeInput = limit && *limit >= kProgressMinBytes && platform::StandardErrorIsTerminal();
+  if (options.Export) return RunExport(options, env, in, start, limit, largeInput);
   const std::size_t bufferSize = BufferSizeFor(options, env);
   const bool toStdout = options.Output == kStandardStream;
-  const bool showProgress = limit && *limit >= kProgressMinBytes && platform::StandardErrorIsTerminal() &&
-                            !(toStdout && platform::StandardOutputIsTerminal());
+  const bool showProgress = largeInput && !(toStdout && platform::StandardOutputIsTerminal());
 
   std::unique_ptr<platform::OutputFile> out;
   if (toStdout) {
@@ -190,7 +155,7 @@ recording::LeftAtEnd Run(const Options& options, platform::Env& env) {
   // conversion of any one recording.
   in.CheckUnchanged();
   if (out) out->Commit();
-  return cut;
+  return Converted{cut};
 }
 
 }  // namespace logconvert

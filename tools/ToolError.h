@@ -17,6 +17,12 @@ class RunError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The recording holds no scan to export: exit status 3.
+class NothingToExport : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // `name` in double quotes, for messages.
 inline std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 

@@ -36,6 +36,7 @@ void RecordingTally::AddRaw(std::span<const std::uint8_t> bytes, std::uint64_t b
 void RecordingTally::AddRawRun(const std::uint8_t* bytes, std::uint64_t words, std::uint64_t byteOffset,
                                RunningSums& sums) {
   int previous = previous_;
+  int runFrom = runFrom_;
   int usual = previous < 0 ? -1 : usual_[static_cast<unsigned>(previous)];
   const std::uint64_t firstWord = words_;
   for (std::uint64_t i = 0; i < words; ++i) {
@@ -47,21 +48,26 @@ void RecordingTally::AddRawRun(const std::uint8_t* bytes, std::uint64_t words, s
     const unsigned channel = SampleWord::Channel(word);
     AddCounts(sums[channel], SampleWord::Counts(word));
     if (static_cast<int>(channel) != usual) {
-      // The scan starting over, once its first places are kept: every
-      // scan comes this way, so without a call.
-      if (channel == 0 && previous >= 0 && wraps_[static_cast<unsigned>(previous)].Count >= kKeptPlaces) {
-        ++wraps_[static_cast<unsigned>(previous)].Count;
+      // The scan starting over after one that ran from channel 0 up, once
+      // the first places of such are kept: every scan comes this way, so
+      // without a call.
+      if (channel == 0 && runFrom == 0 && previous >= 0 && cleanWraps_[static_cast<unsigned>(previous)] >= kKeptPlaces) {
+        ++wraps_[static_cast<unsigned>(previous)];
+        ++fastWraps_[static_cast<unsigned>(previous)];
         ++scans_;
       } else {
         previous_ = previous;
+        runFrom_ = runFrom;
         const WordPlace place{firstWord + i, byteOffset + 4 * i};
         Rare(channel, sums[channel].Count, place, place);
+        runFrom = runFrom_;
       }
     }
     previous = static_cast<int>(channel);
     usual = usual_[channel];
   }
   previous_ = previous;
+  runFrom_ = runFrom;
   words_ += words;
   // Samples at a limit are rare: the run is read again for them only once a
   // channel has reached one, which keeps the loop above as it is.
@@ -100,6 +106,7 @@ void RecordingTally::Add(const format::Sample& sample, std::uint64_t line, std::
 void RecordingTally::Realign(unsigned channel) {
   if (previous_ < 0 || static_cast<int>(channel) == previous_) return;
   previous_ = static_cast<int>(channel);
+  runFrom_ = 0;
   ++scans_;
 }
 
@@ -109,8 +116,8 @@ int RecordingTally::WrapsLast() const {
   int last = -1;
   std::uint64_t mostWraps = 0;
   for (unsigned c = 0; c < format::kChannels; ++c) {
-    if (wraps_[c].Count > 0 && wraps_[c].Count >= mostWraps) {
-      mostWraps = wraps_[c].Count;
+    if (wraps_[c] > 0 && wraps_[c] >= mostWraps) {
+      mostWraps = wraps_[c];
       last = static_cast<int>(c);
     }
   }
@@ -130,29 +137,31 @@ void RecordingTally::Rare(unsigned channel, std::uint64_t count, const WordPlace
   // Past its first words, the channel comes after the one before it the
   // usual way.
   if (count >= kKeptPlaces && channel > 0) usual_[channel - 1] = static_cast<int>(channel);
-  if (static_cast<int>(channel) == previous_ + 1) {
-    // In step, and one of the first words of its channel.
-    steps_[channel].Note(ChannelBreak{place, earliest, channel, channel - 1, 0});
-    return;
+  if (channel == 0 && previous_ >= 0) {
+    ++wraps_[static_cast<unsigned>(previous_)];
+    if (runFrom_ == 0) ++cleanWraps_[static_cast<unsigned>(previous_)];
   }
-  OutOfStep(channel, place, earliest);
-}
-
-void RecordingTally::OutOfStep(unsigned channel, const WordPlace& place, const WordPlace& earliest) {
-  ++outOfStep_[channel];
-  if (previous_ < 0) {  // the first valid word sets where the scan stands
-    scans_ = 1;
-    return;
+  for (unsigned last = 0; last < format::kChannels; ++last) {
+    const int scanLast = static_cast<int>(last);
+    // The channel of the valid word before this one within the scan: the
+    // words since the last rare one came each one channel up, so the run
+    // passed the scan's last channel if it started at or below it.
+    const int before = runFrom_ >= 0 && runFrom_ <= scanLast ? std::min(previous_, scanLast) : inScanBefore_[last];
+    inScanBefore_[last] = before;
+    const unsigned after = before < 0 ? last : static_cast<unsigned>(before);
+    const unsigned expected = before < 0 ? 0 : (after + 1) % (last + 1);
+    if (static_cast<int>(channel) > scanLast) {  // a stray word: the scan as it was
+      breaksFor_[last].Note(ChannelBreak{place, earliest, channel, after, expected});
+      ++rareStraysFor_[last];
+      continue;
+    }
+    inScanBefore_[last] = static_cast<int>(channel);
+    if (before < 0 || static_cast<int>(channel) <= before) ++scansFor_[last];
+    // The first word of all starts the first scan wherever it stands.
+    const bool inStep = before < 0 || static_cast<int>(channel) == before + 1 || (channel == 0 && before == scanLast);
+    if (!inStep) breaksFor_[last].Note(ChannelBreak{place, earliest, channel, after, expected});
   }
-  const auto after = static_cast<unsigned>(previous_);
-  if (channel <= after) ++scans_;
-  // Expected is settled in Facts(), once the scan's length is known.
-  const ChannelBreak found{place, earliest, channel, after, 0};
-  if (channel == 0) {
-    wraps_[after].Note(found);
-  } else {
-    breaks_.Note(found);
-  }
+  runFrom_ = static_cast<int>(channel);
 }
 
 void RecordingTally::FoldSquares() {
@@ -171,7 +180,6 @@ TallyFacts RecordingTally::Facts() const {
 
   TallyFacts facts;
   facts.Words = words_;
-  facts.Scans = scans_;
   facts.Invalid = invalid_;
 
   const int seen = SeenLast();
@@ -179,31 +187,6 @@ TallyFacts RecordingTally::Facts() const {
   const int last = toldLast_ >= 0 ? toldLast_ : seen;
   facts.ScanChannels = static_cast<unsigned>(last + 1);
 
-  // Every break's first places are among the first places of its own kind,
-  // so the first of them all are among those kept.
-  std::vector<ChannelBreak> first(breaks_.begin(), breaks_.end());
-  std::uint64_t count = breaks_.Count;
-  for (unsigned c = 0; c < format::kChannels; ++c) {
-    if (static_cast<int>(c) == last) continue;
-    count += wraps_[c].Count;
-    first.insert(first.end(), wraps_[c].begin(), wraps_[c].end());
-  }
-  // Every word of the channel after the scan's last is a stray one; those
-  // that came in step after the last channel are breaks not yet counted.
-  if (last >= 0 && static_cast<unsigned>(last) + 1 < format::kChannels) {
-    const auto stray = static_cast<unsigned>(last) + 1;
-    count += running_[stray].Count - outOfStep_[stray];
-    first.insert(first.end(), steps_[stray].begin(), steps_[stray].end());
-  }
-  std::sort(first.begin(), first.end(),
-            [](const ChannelBreak& a, const ChannelBreak& b) { return a.Place.Word < b.Place.Word; });
-  // The channel after the one before, counted round within the scan: after
-  // a stray channel beyond the scan, too, one the scan holds.
-  for (ChannelBreak& found : first) {
-    found.Expected = (found.After + 1) % facts.ScanChannels;
-    facts.Breaks.Note(found);
-  }
-  facts.Breaks.Count = count;
 
   for (unsigned c = 0; c < format::kChannels; ++c) {
     const Running& sums = folded.running_[c];
@@ -219,7 +202,26 @@ TallyFacts RecordingTally::Facts() const {
         std::ldexp(static_cast<double>(folded.squaresHigh_[c]), 64) + static_cast<double>(folded.squaresLow_[c]);
     figures.Rms = std::sqrt(squares / n);
   }
+  // Without a valid word, no scan and no break.
+  if (last >= 0) AddScansAndBreaks(static_cast<unsigned>(last), facts);
   return facts;
+}
+
+void RecordingTally::AddScansAndBreaks(unsigned scanLast, TallyFacts& facts) const {
+  facts.Scans = scans_ + scansFor_[scanLast];
+  // The rare words' breaks hold the first places of all: a scan's start
+  // over or a stray channel goes without a call only once its first places
+  // are kept. Without a call came the words of channels beyond the scan
+  // (all strays, counted by their channels), and the start overs after a
+  // scan that ran from channel 0 up to below the scan's last.
+  const FirstPlaces<ChannelBreak>& rare = breaksFor_[scanLast];
+  facts.Breaks = rare;
+  std::uint64_t count = rare.Count - rareStraysFor_[scanLast];
+  for (unsigned c = 0; c < format::kChannels; ++c) {
+    if (c > scanLast) count += running_[c].Count;
+    if (c < scanLast) count += fastWraps_[c];
+  }
+  facts.Breaks.Count = count;
 }
 
 }  // namespace recording

@@ -78,24 +78,25 @@ struct TallyFacts {
 };
 
 // Adds up a recording's words in one pass: per channel the count, extremes,
-// mean, RMS and the samples at the limits of the counts; the invalid words; and the breaks in the channel sequence.
+// mean, RMS and the samples at the limits of the counts; the invalid words;
+// the scans; and the breaks in the channel sequence.
 //
-// The board scans channels 0, 1, ... N-1 and starts over, so every valid
-// word should carry the channel after that of the valid word before it
-// (invalid words hold no channel and are passed over). N is not in the
+// The board scans channels 0, 1, ... N-1 and starts over. N is not in the
 // file: the scan's last channel is taken as the one most often followed by
-// channel 0, which a stray word cannot move. So whether "channel 0 after
-// channel p" is a break is only known at the end, and those cases are kept
-// per p until Facts(); so is whether "channel c after channel c - 1" is
-// one, which it is when c - 1 is the scan's last: a stray word of a channel
-// beyond the scan, found at its own place. A scan starts at the first
-// valid word and at every valid word whose channel is not above the one
-// before it.
+// channel 0, which a stray word cannot move. Scans and breaks follow the
+// grid's rule (ScanGrid.h): a word of a channel beyond the scan is a stray
+// one, a break at its own place that leaves the scan as it was, and every
+// other valid word is judged against the valid word before it within the
+// scan: a break unless it carries the channel after that one's, counted
+// round within the scan; a scan starts at the first such word and at every
+// one whose channel is not above the one before it. As N is only known at
+// the end, the words that go the rare way (those out of step, and the
+// first few of every kind) are judged for every N, and the rest, in step
+// or a scan that ran from channel 0 up starting over, are counted to be
+// judged at the end.
 //
 // When the scan's length is known (the run record tells it), it is taken
-// as told and not from the words, whose scans are then judged by it: a
-// start over after any other channel than its last is a break, and so is
-// a word of the channel after its last.
+// as told and not from the words, whose scans are then judged by it.
 class RecordingTally {
  public:
   // `scanChannels`: the channels of every scan, 1 to 8; 0 when not known.
@@ -153,9 +154,11 @@ class RecordingTally {
   // The run's valid words at a limit of the counts, into atLimits_.
   void NoteAtLimits(const std::uint8_t* bytes, std::uint64_t words, std::uint64_t firstWord, std::uint64_t byteOffset);
   // A valid word whose channel is not the one after the previous word's,
-  // or one of the first kKept words of its channel (`count` so far).
+  // or one of the first kKept words of its channel (`count` so far),
+  // judged for every scan length.
   void Rare(unsigned channel, std::uint64_t count, const WordPlace& place, const WordPlace& earliest);
-  void OutOfStep(unsigned channel, const WordPlace& place, const WordPlace& earliest);
+  // For the scan's last channel `scanLast`.
+  void AddScansAndBreaks(unsigned scanLast, TallyFacts& facts) const;
   void FoldSquares();
   // The channel most often followed by channel 0; -1 before any is.
   int WrapsLast() const;
@@ -172,8 +175,8 @@ class RecordingTally {
   int previous_ = -2;
   // By channel c: the channel that follows c the usual way, without a
   // call: c + 1, once the first kKept words of channel c + 1 are behind
-  // (until then -1, which no channel is, so they go the rare way and those
-  // that come in step are kept in steps_).
+  // (until then -1, which no channel is, so they go the rare way).
+
   std::array<int, format::kChannels> usual_ = {-1, -1, -1, -1, -1, -1, -1, -1};
   RunningSums running_{};
   // The squares' sums as 128 bits, high and low halves.
@@ -181,17 +184,22 @@ class RecordingTally {
   std::array<std::uint64_t, format::kChannels> squaresLow_{};
   FirstPlaces<WordPlace> invalid_;
   std::array<FirstPlaces<WordPlace>, format::kChannels> atLimits_{};
-  // Breaks that are breaks whatever the scan's length.
-  FirstPlaces<ChannelBreak> breaks_;
-  // Channel 0 after channel p, by p: a break unless p is the scan's last.
-  std::array<FirstPlaces<ChannelBreak>, format::kChannels> wraps_{};
-  // Channel c after channel c - 1 among the first kKept words of c, by c: a
-  // break if c - 1 is the scan's last. Then every word of c is a break, so
-  // its first places as a break are among these and those noted elsewhere.
-  std::array<FirstPlaces<ChannelBreak>, format::kChannels> steps_{};
-  // Words of channel c that did not come after channel c - 1, by c: the
-  // rest of c's words did.
-  std::array<std::uint64_t, format::kChannels> outOfStep_{};
+  // Where the words since the last rare one started: they came each one
+  // channel up from this one (0 after a scan started over without a call);
+  // -1 before the first.
+  int runFrom_ = -1;
+  // Channel 0 after channel p, by p; those after a scan from channel 0 up
+  // that went the rare way; and those that went without a call.
+  std::array<std::uint64_t, format::kChannels> wraps_{};
+  std::array<std::uint64_t, format::kChannels> cleanWraps_{};
+  std::array<std::uint64_t, format::kChannels> fastWraps_{};
+  // By the scan's last channel L: the channel of the last valid word within
+  // the scan as of the last rare word (-1 before the first), the scans the
+  // rare words started, their breaks and of those the stray words.
+  std::array<int, format::kChannels> inScanBefore_ = {-1, -1, -1, -1, -1, -1, -1, -1};
+  std::array<std::uint64_t, format::kChannels> scansFor_{};
+  std::array<FirstPlaces<ChannelBreak>, format::kChannels> breaksFor_{};
+  std::array<std::uint64_t, format::kChannels> rareStraysFor_{};
 };
 
 }  // namespace recording

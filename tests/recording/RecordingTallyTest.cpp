@@ -61,10 +61,10 @@ std::vector<std::uint32_t> Scans(unsigned scans, unsigned channels) {
 }
 
 // A word of a channel beyond the scan is a break where it stands, whether
-// it comes in step after the scan's last channel or out of step; the word
-// after it is one too, as it does not follow the stray word's channel. The
-// channel expected after a stray one is named within the scan, counted
-// round from the stray channel: the scan holds no channel beyond its last.
+// it comes in step after the scan's last channel or out of step, and leaves
+// the scan as it was: the word after it is judged against the valid word
+// before it, and begins no scan of its own. The channel expected is named
+// within the scan, after the channel before the stray one.
 TEST(RecordingTally, AStrayWordBeyondTheScanIsABreakAtItsOwnPlace) {
   std::vector<std::uint32_t> atScanEnd = Scans(100, 3);
   atScanEnd.insert(atScanEnd.begin() + 150, Valid(3, 7));  // 0 1 2 3 0: in step after the last channel
@@ -78,10 +78,10 @@ TEST(RecordingTally, AStrayWordBeyondTheScanIsABreakAtItsOwnPlace) {
   std::vector<std::uint32_t> many = Scans(100, 3);
   std::vector<Found> manyBreaks;
   for (std::size_t k = 12; k-- > 0;) many.insert(many.begin() + static_cast<long>(12 + 15 * k), Valid(3, 7));
-  for (std::uint64_t k = 0; k < 5; ++k) {
-    manyBreaks.push_back(Found{12 + 16 * k, 3, 2, 0});
-    manyBreaks.push_back(Found{13 + 16 * k, 0, 3, 1});
-  }
+  for (std::uint64_t k = 0; k < 10; ++k) manyBreaks.push_back(Found{12 + 16 * k, 3, 2, 0});
+  // 0 1 2 3 | 0 5 6 7 1 0 | 0 1 2 ...: channels 5 to 7 beyond the scan.
+  std::vector<std::uint32_t> strayRunInScan = Scans(100, 3);
+  strayRunInScan.insert(strayRunInScan.begin() + 151, {Valid(5, 7), Valid(6, 7), Valid(7, 7)});
 
   const struct {
     const char* What;
@@ -89,16 +89,18 @@ TEST(RecordingTally, AStrayWordBeyondTheScanIsABreakAtItsOwnPlace) {
     std::uint64_t Count;
     std::vector<Found> First;
   } cases[] = {
-      {"in step after the scan's last channel", atScanEnd, 2, {{150, 3, 2, 0}, {151, 0, 3, 1}}},
-      {"out of step within a scan", inScan, 2, {{151, 5, 0, 1}, {152, 1, 5, 0}}},
-      {"the highest channel", highest, 2, {{151, 7, 0, 1}, {152, 1, 7, 2}}},
-      {"a run of them", runOfStrays, 2, {{60, 3, 2, 0}, {62, 0, 4, 2}}},
-      {"twelve, the first ten places kept", many, 24, manyBreaks},
+      {"in step after the scan's last channel", atScanEnd, 1, {{150, 3, 2, 0}}},
+      {"out of step within a scan", inScan, 1, {{151, 5, 0, 1}}},
+      {"the highest channel", highest, 1, {{151, 7, 0, 1}}},
+      {"a run of them", runOfStrays, 2, {{60, 3, 2, 0}, {61, 4, 2, 0}}},
+      {"a run of them within a scan", strayRunInScan, 3, {{151, 5, 0, 1}, {152, 6, 0, 1}, {153, 7, 0, 1}}},
+      {"twelve, the first ten places kept", many, 12, manyBreaks},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     const recording::TallyFacts text = TextFacts(c.Words);
     EXPECT_EQ(text.ScanChannels, 3u);
+    EXPECT_EQ(text.Scans, 100u);
     EXPECT_EQ(text.Breaks.Count, c.Count);
     EXPECT_EQ(Breaks(text), c.First);
     for (const std::size_t piece : {1u, 2u, 7u, 150u, 1000u}) {
@@ -135,8 +137,8 @@ TEST(RecordingTally, AScanLengthToldJudgesTheWords) {
   } cases[] = {
       {"as told", 4, 4, 0, {}},
       {"a single channel, as told", 1, 1, 0, {}},
-      // Channel 4 after the last, 3, and each start over after 7.
-      {"scans of 8 told as 4", 8, 4, 2 * 10 - 1, {{4, 4, 3, 0}, {8, 0, 7, 0}, {12, 4, 3, 0}}},
+      // Channels 4 to 7 beyond the scan, each judged after 3.
+      {"scans of 8 told as 4", 8, 4, 4 * 10, {{4, 4, 3, 0}, {5, 5, 3, 0}, {6, 6, 3, 0}}},
       // Each start over after 3, not the last.
       {"scans of 4 told as 8", 4, 8, 9, {{4, 0, 3, 4}, {8, 0, 3, 4}, {12, 0, 3, 4}}},
   };
@@ -151,6 +153,7 @@ TEST(RecordingTally, AScanLengthToldJudgesTheWords) {
     for (const recording::TallyFacts& facts : {raw.Facts(), text.Facts()}) {
       EXPECT_EQ(facts.ScanChannels, c.Told);
       EXPECT_EQ(facts.ScanChannelsSeen, c.Data);
+      EXPECT_EQ(facts.Scans, 10u);
       EXPECT_EQ(facts.Breaks.Count, c.Breaks);
       std::vector<Found> first = Breaks(facts);
       first.resize(std::min(first.size(), c.First.size()));

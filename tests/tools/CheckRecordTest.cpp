@@ -168,7 +168,7 @@ TEST_F(logconvert, CheckComparesTheFileWithItsRunRecord) {
       {"scans of 8 where the record says 4", format::lfRaw, whole,
        RunRecordOf(NameOf(format::lfRaw), format::lfRaw, 4, true), 3,
        {"Scans:     11520 of 4 channels (0 to 3, by its run record), where the words scan 8",
-        "Breaks in the channel sequence: 23039", "  word 4 (byte 16): channel 4 after channel 3, 0 expected"},
+        "Breaks in the channel sequence: 46080", "  word 4 (byte 16): channel 4 after channel 3, 0 expected"},
        {.Difference = 0}},
       {"a record of another file, set aside", format::lfRaw, whole,
        RunRecordOf("other Raw.bin", format::lfRaw, 8, true), 0,

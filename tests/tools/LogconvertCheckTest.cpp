@@ -418,7 +418,7 @@ TEST_F(logconvert, CheckFindsTheSameInEveryFormOfOneRecording) {
       {"a word lost, 3 channels", with(scans(1000, 3, 0), 1500, {}, 1), 1024, 1, -1},
       {"a word lost, 8 channels", with(scans(100, 8, 0), 300, {}, 1), 100, 1, -1},
       {"a word repeated", with(scans(100, 8, 0), 244, {Valid(3, 7)}), 100, 1, -1},
-      {"a stray word beyond the scan", with(scans(100, 3, 0), 150, {Valid(3, 7)}), 100, 2, -1},
+      {"a stray word beyond the scan", with(scans(100, 3, 0), 150, {Valid(3, 7)}), 100, 1, -1},
       {"invalid words and breaks", KnownDamage().Words, 100, 2, -1},
   };
   const auto breaks = [](const JsonValue& report) {

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "recording/ScanGrid.h"
+
+namespace recording {
+
+// Places a Raw recording's words on the grid (ScanGrid.h) as they are read,
+// and hands `sink` the scans of a range of it in blocks of whole scans,
+// each loss as it comes and the totals at the end. The block is one buffer
+// of `blockScans` scans, reused: nothing is allocated per scan or word.
+// One owner; the sink outlives this.
+class ScanGridder {
+ public:
+  static constexpr std::size_t kBlockScans = 4096;
+
+  // `channels`: W, 1 to 8. The range: `count` scans from `first` (all
+  // scans from there without a count).
+  ScanGridder(unsigned channels, GridSink& sink, std::uint64_t first = 0,
+              std::optional<std::uint64_t> count = std::nullopt, std::size_t blockScans = kBlockScans);
+
+  // The next Raw words, little-endian, 4 bytes each (whole words only).
+  void AddRaw(std::span<const std::uint8_t> bytes);
+  // Hands over the range's last block and its totals (GridSink::End), and
+  // returns them.
+  GridTotals Finish();
+
+ private:
+  bool InRange(std::uint64_t scan) const { return scan >= first_ && scan < end_; }
+  // The scan after the current one begins.
+  void NextScan();
+  // The filled rows of the block to the sink; the block then starts at
+  // `nextFirst`, every cell missing.
+  void Flush(std::uint64_t nextFirst);
+  // The scan a loss found now lies in.
+  std::uint64_t LossScan() const { return started_ ? scan_ : 0; }
+
+  unsigned channels_;
+  GridSink& sink_;
+  std::uint64_t first_;
+  std::uint64_t end_;  // past the range's last scan
+  std::size_t blockScans_;
+  std::vector<std::int16_t> counts_;
+  std::vector<std::uint8_t> missing_;
+  std::uint64_t blockFirst_;  // the scan of the block's first row
+  std::uint64_t word_ = 0;    // the next word's number
+  bool started_ = false;      // scan 0 has begun
+  std::uint64_t scan_ = 0;    // the current scan, once started
+  int previous_ = -1;         // the channel of the last word placed
+  // The cell of the current scan's channel 0 in the block, while the scan
+  // is in the range; null outside it.
+  std::int16_t* countsRow_ = nullptr;
+  std::uint8_t* missingRow_ = nullptr;
+  std::uint64_t filled_ = 0;  // cells of the range filled
+  GridTotals totals_;
+};
+
+}  // namespace recording
