@@ -14,15 +14,15 @@ namespace {
 using edf_testing::EdfFile;
 using edf_testing::MemoryOutput;
 using edf_testing::TestGrid;
+using edf_testing::ToldNotes;
 using logconvert::EdfRecordDuration;
 
-std::vector<std::uint8_t> Exported(const TestGrid& grid, std::vector<std::string>* notes = nullptr,
-                                   std::uint64_t blockScans = 1000) {
+std::vector<std::uint8_t> Exported(const TestGrid& grid, ToldNotes* notes = nullptr) {
   MemoryOutput output;
-  const auto sink = logconvert::MakeEdfExport(output, grid.Settings(), [&](std::string note) {
-    if (notes) notes->push_back(std::move(note));
-  });
-  grid.Feed(*sink, blockScans);
+  ToldNotes ignored;
+  const auto sink = logconvert::MakeEdfExport(output, grid.Settings(), {.Notes = notes ? notes : &ignored});
+  grid.Feed(*sink);
+  EXPECT_TRUE((notes ? notes : &ignored)->Losses.empty());  // all are in the file
   return output.Bytes;
 }
 
@@ -160,8 +160,9 @@ TEST(EdfExportTest, UnknownStartAndFarYearsAreTold) {
     settings.UtcOffsetSeconds.reset();
     settings.SourceFile.clear();
     MemoryOutput output;
-    std::vector<std::string> notes;
-    const auto sink = logconvert::MakeEdfExport(output, settings, [&](std::string note) { notes.push_back(note); });
+    ToldNotes told;
+    const auto sink = logconvert::MakeEdfExport(output, settings, {.Notes = &told});
+    const auto& notes = told.Notes;
     grid.Feed(*sink);
     const EdfFile file(output.Bytes);
     EXPECT_EQ(file.Field(88, 80), c.Recording);
@@ -190,10 +191,10 @@ TEST(EdfExportTest, RefusesWhatItCannotWriteBeforeWritingAnything) {
 TEST(EdfExportTest, LargeRecordsAreTold) {
   TestGrid grid;
   grid.WordRate = 100001;
-  std::vector<std::string> notes;
+  ToldNotes notes;
   Exported(grid, &notes);
-  ASSERT_EQ(notes.size(), 1u);
-  EXPECT_EQ(notes[0],
+  ASSERT_EQ(notes.Notes.size(), 1u);
+  EXPECT_EQ(notes.Notes[0],
             "EDF+ data records of 3 s take 600814 bytes, more than the recommended 61440: no shorter duration "
             "holds a whole number of samples at 33333.666666666664 Hz a channel");
 }

@@ -16,6 +16,7 @@
 
 #include "format/Calibration.h"
 #include "format/LogFileName.h"
+#include "export/Exporters.h"
 #include "platform/Env.h"
 #include "recording/ScanGrid.h"
 
@@ -110,6 +111,14 @@ class MemoryOutput final : public platform::OutputFile {
  private:
   bool seekable_;
   std::string path_ = "memory.edf";
+};
+
+// What an export told, kept.
+struct ToldNotes final : logconvert::ExportNotes {
+  void Note(const std::string& text) override { Notes.push_back(text); }
+  void Loss(const std::string& text) override { Losses.push_back(text); }
+  std::vector<std::string> Notes;
+  std::vector<std::string> Losses;
 };
 
 struct Tal {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -35,7 +37,8 @@ std::size_t AnnotationBytes(const recording::GridSettings& settings) {
 
 class EdfExport final : public recording::GridSink {
  public:
-  EdfExport(platform::OutputFile& output, const recording::GridSettings& settings, const ExportNote& note)
+  EdfExport(platform::OutputFile& output, const recording::GridSettings& settings,
+            const std::function<void(std::string)>& note)
       : output_(output),
         channels_(settings.Channels),
         annotationBytes_(AnnotationBytes(settings)),
@@ -164,14 +167,17 @@ class EdfExport final : public recording::GridSink {
 }  // namespace
 
 std::unique_ptr<recording::GridSink> MakeEdfExport(platform::OutputFile& output,
-                                                   const recording::GridSettings& settings, ExportNote note) {
+                                                   const recording::GridSettings& settings,
+                                                   const ExportOptions& options) {
   if (!output.Seekable()) {
     throw UsageError("EDF+ writes its number of data records into its header at the end: it needs a file, "
                      "not standard output or a FIFO");
   }
   if (settings.Channels < 1 || settings.Channels > 8) throw std::logic_error("EDF+ export: 1 to 8 channels");
-  if (!note) note = [](const std::string&) {};
-  return std::make_unique<EdfExport>(output, settings, note);
+  ExportNotes* notes = options.Notes;
+  return std::make_unique<EdfExport>(output, settings, [notes](const std::string& text) {
+    if (notes) notes->Note(text);
+  });
 }
 
 }  // namespace logconvert

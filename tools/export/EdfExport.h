@@ -1,17 +1,12 @@
 #pragma once
 
-#include <functional>
 #include <memory>
-#include <string>
 
+#include "export/Exporters.h"
 #include "platform/Env.h"
 #include "recording/ScanGrid.h"
 
 namespace logconvert {
-
-// What an export tells the operator besides its file (one line each, for
-// standard error).
-using ExportNote = std::function<void(std::string)>;
 
 // The EDF+C export of the grid into `output` (seekable; it outlives the
 // sink): one 16-bit signal of counts per channel, Ch0 to Ch<W-1>, and the
@@ -26,8 +21,12 @@ using ExportNote = std::function<void(std::string)>;
 //   coalesced into runs within the record's fixed room (EdfLosses).
 //
 // Throws UsageError (exit status 2), before writing anything, for an
-// output that is not seekable or a rate no data record duration holds.
+// output that is not seekable or a rate no data record duration holds
+// ("EDF+ cannot hold <rate> Hz a channel: ..."). Its notes (records past
+// the recommended size, no start known) go to `options.Notes`; every loss
+// is in the file, so none is told as one.
 std::unique_ptr<recording::GridSink> MakeEdfExport(platform::OutputFile& output,
-                                                   const recording::GridSettings& settings, ExportNote note);
+                                                   const recording::GridSettings& settings,
+                                                   const ExportOptions& options);
 
 }  // namespace logconvert

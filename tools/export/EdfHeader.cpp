@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "export/ExportText.h"
 #include "format/Calibration.h"
 
 namespace logconvert {
@@ -37,20 +38,6 @@ std::string Subfield(std::string_view text) {
     subfield += byte > ' ' && byte < 0x7F ? c : '_';
   }
   return subfield;
-}
-
-// The range's label in US-ASCII: "+-5V" for "±5V".
-std::string AsciiRange(std::string_view label) {
-  std::string text;
-  for (std::size_t i = 0; i < label.size(); ++i) {
-    if (label.substr(i, 2) == "\u00B1") {
-      text += "+-";
-      ++i;
-    } else {
-      text += label[i];
-    }
-  }
-  return Subfield(text);
 }
 
 // "UTC+01:00", "UTC-03:30", with the seconds where the offset has them.
@@ -141,7 +128,7 @@ std::vector<std::uint8_t> EdfHeader(const recording::GridSettings& settings, con
   const double fullScale = calibration ? calibration->FullScale() : settings.FullScaleVolts;
   const auto unit = calibration ? calibration->ReadoutUnit() : format::Calibration::Unit{"V", 1.0, 0};
   const std::string transducer =
-      AsciiRange(settings.Range) + (settings.Differential ? " differential" : " single-ended");
+      Subfield(AsciiRange(settings.Range)) + (settings.Differential ? " differential" : " single-ended");
   const auto each = [&](std::string_view channelText, std::string_view annotationText, std::size_t width) {
     for (unsigned c = 0; c < settings.Channels; ++c) Field(header, channelText, width);
     Field(header, annotationText, width);
