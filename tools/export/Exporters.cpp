@@ -1,6 +1,7 @@
 #include "export/Exporters.h"
 
 #include "ToolError.h"
+#include "export/EdfExport.h"
 #include "export/Hdf5Available.h"
 #include "export/WavExport.h"
 
@@ -20,7 +21,7 @@ std::unique_ptr<recording::GridSink> MakeExport(ExportForm form, platform::Outpu
     case ExportForm::Hdf5:
       RefuseHdf5WhereUnavailable();
       NotBuiltYet(form);
-    case ExportForm::Edf: NotBuiltYet(form);
+    case ExportForm::Edf: return MakeEdfExport(out, settings, options);
     case ExportForm::Wav: return std::make_unique<WavExport>(out, settings, options);
   }
   NotBuiltYet(form);
