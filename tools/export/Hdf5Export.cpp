@@ -109,7 +109,9 @@ class Hdf5GridFile final : public recording::GridSink {
     for (const std::uint8_t cell : missing) missingCells_ += cell;
   }
 
-  void Invalid(const recording::InvalidWord& word) override { invalid_.Append(BytesOf(InvalidRow{word.Word, word.Payload})); }
+  void Invalid(const recording::InvalidWord& word) override {
+    invalid_.Append(BytesOf(InvalidRow{word.Word, word.Payload}));
+  }
 
   void Stray(const recording::StrayWord& word) override {
     stray_.Append(BytesOf(StrayRow{word.Word, word.Channel, word.Counts}));
@@ -172,18 +174,31 @@ class Hdf5GridFile final : public recording::GridSink {
   hsize_t ChunkScans() const { return std::max<hsize_t>(1, kChunkBytes / (settings_.Channels * sizeof(std::int16_t))); }
 
   Hdf5Rows::Layout CellLayout(hid_t fileType, hid_t memoryType, std::size_t cellBytes, bool compressed) const {
-    return {fileType, memoryType, cellBytes * settings_.Channels, settings_.Channels, ChunkScans(), compressed, false};
+    return {.FileType = fileType,
+            .MemoryType = memoryType,
+            .RowBytes = cellBytes * settings_.Channels,
+            .Columns = settings_.Channels,
+            .ChunkRows = ChunkScans(),
+            .Shuffle = compressed,
+            .Deflate = compressed};
   }
 
-  // Nearly all zeros: deflated, and its chunks of zeros left out.
+  // Nearly all zeros: always deflated (one byte a cell has nothing to
+  // shuffle), and its chunks of zeros left out.
   Hdf5Rows::Layout MissingLayout() const {
-    Hdf5Rows::Layout layout = CellLayout(H5T_STD_U8LE, H5T_NATIVE_UINT8, 1, true);
+    Hdf5Rows::Layout layout = CellLayout(H5T_STD_U8LE, H5T_NATIVE_UINT8, 1, false);
+    layout.Deflate = true;
     layout.SkipZeroChunks = true;
     return layout;
   }
 
   static Hdf5Rows::Layout ListLayout(const CompoundTypes& types, std::size_t rowBytes, bool compressed) {
-    return {types.File.Get(), types.Memory.Get(), rowBytes, 0, kListChunkRows, compressed, false};
+    return {.FileType = types.File.Get(),
+            .MemoryType = types.Memory.Get(),
+            .RowBytes = rowBytes,
+            .ChunkRows = kListChunkRows,
+            .Shuffle = compressed,
+            .Deflate = compressed};
   }
 
   double VoltsPerCount() const { return settings_.FullScaleVolts / 32768.0; }

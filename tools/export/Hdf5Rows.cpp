@@ -25,10 +25,8 @@ Hdf5Rows::Hdf5Rows(hid_t file, const char* name, const Layout& layout, const std
   Checked(H5Pset_chunk(properties.Get(), rank, chunk), path);
   // No times in the file: the same recording exports to the same bytes.
   Checked(H5Pset_obj_track_times(properties.Get(), false), path);
-  if (layout.Compressed) {
-    Checked(H5Pset_shuffle(properties.Get()), path);
-    Checked(H5Pset_deflate(properties.Get(), 1), path);
-  }
+  if (layout.Shuffle) Checked(H5Pset_shuffle(properties.Get()), path);
+  if (layout.Deflate) Checked(H5Pset_deflate(properties.Get(), 1), path);
   dataset_ = Hdf5Object(Checked(H5Dcreate2(file, name, layout.FileType, space.Get(), H5P_DEFAULT,
                                            properties.Get(), H5P_DEFAULT),
                                 path),

@@ -25,7 +25,8 @@ class Hdf5Rows {
     std::size_t RowBytes = 0;  // one row in memory
     hsize_t Columns = 0;       // 0: a list, one element per row
     hsize_t ChunkRows = 0;
-    bool Compressed = false;  // shuffle, then deflate at level 1
+    bool Shuffle = false;  // the cells' bytes grouped by significance first
+    bool Deflate = false;  // at level 1: most of the gain, at the least cost
     // A chunk of zeros only is left unwritten: unwritten chunks read as the
     // fill value, 0, and take no room.
     bool SkipZeroChunks = false;

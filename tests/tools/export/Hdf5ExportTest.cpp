@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <chrono>
+#include <fstream>
 #include <ostream>
 #include <memory>
 #include <string>
@@ -261,5 +263,98 @@ TEST_P(Hdf5Export, H5pyReadsEveryCellLossAndSetting) {
 
 INSTANTIATE_TEST_SUITE_P(Grids, Hdf5Export, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<Hdf5Case>& info) { return info.param.Name; });
+
+}  // namespace
+
+namespace {
+
+// The small grid with every kind of loss and a record.
+SyntheticGrid SmallGrid() { return Cases()[1].Grid; }
+
+std::string H5dump(const std::vector<std::string>& options, const std::string& name) {
+  std::vector<std::string> args = {"/usr/bin/h5dump"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back(name);
+  const auto dump =
+      testing_support::RunProgram(args, std::filesystem::current_path().string(), testing_support::kHangDeadline);
+  if (dump.ExitCode != 0) throw std::runtime_error("h5dump failed: " + dump.Err);
+  return dump.Out;
+}
+
+// The datasets, their types, shapes and storage as h5dump tells them.
+TEST(Hdf5ExportLayout, H5dumpShowsEachDatasetsTypeShapeAndStorage) {
+  ScratchDirectory scratch;
+  Export(SmallGrid(), false, "out.h5");
+  const std::string dump = H5dump({"-H", "-p"}, "out.h5");
+  const char* const kParts[] = {
+      R"(   DATASET "counts" {
+      DATATYPE  H5T_STD_I16LE
+      DATASPACE  SIMPLE { ( 1000, 3 ) / ( H5S_UNLIMITED, 3 ) }
+      STORAGE_LAYOUT {
+         CHUNKED ( 174762, 3 )
+         SIZE 1048572
+      }
+      FILTERS {
+         NONE
+      })",
+      R"(   DATASET "missing" {
+      DATATYPE  H5T_STD_U8LE
+      DATASPACE  SIMPLE { ( 1000, 3 ) / ( H5S_UNLIMITED, 3 ) }
+      STORAGE_LAYOUT {
+         CHUNKED ( 174762, 3 )
+)",
+      R"(      FILTERS {
+         COMPRESSION DEFLATE { LEVEL 1 }
+      })",
+      R"(   DATASET "invalid_words" {
+      DATATYPE  H5T_COMPOUND {
+         H5T_STD_U64LE "word";
+         H5T_STD_U32LE "payload";
+      }
+      DATASPACE  SIMPLE { ( 2 ) / ( H5S_UNLIMITED ) })",
+      R"(   DATASET "stray_words" {
+      DATATYPE  H5T_COMPOUND {
+         H5T_STD_U64LE "word";
+         H5T_STD_U8LE "channel";
+         H5T_STD_I16LE "counts";
+      }
+      DATASPACE  SIMPLE { ( 1 ) / ( H5S_UNLIMITED ) })",
+      R"(   DATASET "events" {
+      DATATYPE  H5T_COMPOUND {
+         H5T_STD_I64LE "scan";
+         H5T_STRING {
+            STRSIZE H5T_VARIABLE;
+            STRPAD H5T_STR_NULLTERM;
+            CSET H5T_CSET_UTF8;
+            CTYPE H5T_C_S1;
+         } "text";
+      }
+      DATASPACE  SIMPLE { ( 0 ) / ( 0 ) })",
+      R"(   ATTRIBUTE "range" {
+      DATATYPE  H5T_STRING {
+         STRSIZE H5T_VARIABLE;
+         STRPAD H5T_STR_NULLTERM;
+         CSET H5T_CSET_UTF8;)",
+  };
+  for (const char* part : kParts) EXPECT_NE(dump.find(part), std::string::npos) << part << "\nnot in\n" << dump;
+}
+
+// Nothing of when or where it was written: the same grid exports to the
+// same bytes, which name neither the folder nor the temporary file.
+TEST(Hdf5ExportLayout, TheSameGridExportsToTheSameBytes) {
+  ScratchDirectory scratch;
+  Export(SmallGrid(), true, "a.h5");
+  // Apart in time by more than the second that a stored time would show.
+  const auto written = std::filesystem::last_write_time("a.h5");
+  testing_support::PollUntil([&] {
+    std::ofstream("clock") << "tick";
+    return std::filesystem::last_write_time("clock") - written > std::chrono::seconds(1);
+  });
+  Export(SmallGrid(), true, "b.h5");
+  const std::string bytes = ScratchDirectory::Contents("a.h5");
+  EXPECT_EQ(bytes, ScratchDirectory::Contents("b.h5"));
+  EXPECT_EQ(bytes.find(scratch.Path().filename().string()), std::string::npos);
+  EXPECT_EQ(bytes.find(".a.h5"), std::string::npos);
+}
 
 }  // namespace
