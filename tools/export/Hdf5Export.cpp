@@ -81,6 +81,7 @@ class Hdf5GridFile final : public recording::GridSink {
   Hdf5GridFile(platform::OutputFile& out, const GridSettings& settings, bool compress)
       : settings_(settings),
         path_(out.Path()),
+        prepared_((PrepareHdf5(), true)),
         invalidTypes_(InvalidRowTypes(path_)),
         strayTypes_(StrayRowTypes(path_)),
         file_(Create(out.WorkingPath())),
@@ -159,7 +160,6 @@ class Hdf5GridFile final : public recording::GridSink {
  private:
   Hdf5Object Create(const std::string& workingPath) {
     if (workingPath.empty()) throw std::logic_error("the HDF5 export writes a disk file by its name");
-    QuietHdf5Errors();
     const Hdf5Object creation(Checked(H5Pcreate(H5P_FILE_CREATE), path_), H5Pclose);
     Checked(H5Pset_obj_track_times(creation.Get(), false), path_);
     // The library's earliest format (its default): files that older h5py,
@@ -205,6 +205,7 @@ class Hdf5GridFile final : public recording::GridSink {
 
   const GridSettings settings_;
   const std::string path_;
+  bool prepared_;  // before the first member that calls the library
   CompoundTypes invalidTypes_;
   CompoundTypes strayTypes_;
   Hdf5Object file_;

@@ -35,7 +35,15 @@ herr_t ReadEntry(unsigned /*position*/, const H5E_error2_t* entry, void* data) {
 
 }  // namespace
 
-void QuietHdf5Errors() { H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr); }
+void PrepareHdf5() {
+  // A file whose close failed (a full disk) stays listed in this version of
+  // the library with its state freed, and the library's own clean-up at
+  // the program's exit would close it again and crash: the system takes
+  // back what the library holds instead. Only before the library's first
+  // call; a second time it reports a failure, which changes nothing.
+  H5dont_atexit();
+  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+}
 
 void ThrowHdf5Failure(const std::string& path) {
   StackReading reading;

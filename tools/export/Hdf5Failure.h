@@ -6,9 +6,10 @@
 
 namespace exports {
 
-// Keeps the library from printing its error stack on standard error: a
-// failure is told once, by the exception the export throws.
-void QuietHdf5Errors();
+// Before the export's first call into the library: keeps it from printing
+// its error stack on standard error (a failure is told once, by the
+// exception the export throws) and from cleaning up at the program's exit.
+void PrepareHdf5();
 
 // The library's last failure, writing the result file named `path` (as the
 // user gave it): platform::FileError (FileFailure::Write) with the system's
