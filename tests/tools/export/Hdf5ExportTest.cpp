@@ -78,7 +78,6 @@ struct Hdf5Case {
   const char* Name = "";
   SyntheticGrid Grid;
   bool Compress = false;
-  std::vector<recording::GridEvent> Events;
   // What the file's start attributes say; start_utc absent when empty.
   const char* StartLocal = "";
   const char* StartUtc = "";
@@ -88,7 +87,9 @@ std::vector<Hdf5Case> Cases() {
   std::vector<Hdf5Case> cases;
   {
     // A name's settings only: no record, so no events and no UTC start.
-    Hdf5Case c{.Name = "OneChannelSoundFromAName", .StartLocal = "2024-03-05T14:07:09"};
+    Hdf5Case c;
+    c.Name = "OneChannelSoundFromAName";
+    c.StartLocal = "2024-03-05T14:07:09";
     c.Grid.Settings = Settings(1, "±10V", 10.0, false);
     c.Grid.Scans = 10;
     c.Grid.BlockScans = 3;
@@ -98,9 +99,10 @@ std::vector<Hdf5Case> Cases() {
     // Cells missing before the first word, at a break and after the last;
     // a record without events; the word lists' scans in other blocks than
     // their own.
-    Hdf5Case c{.Name = "ThreeChannelsWithLossesAndARecord",
-               .StartLocal = "2024-03-05T14:07:09.123456+01:00",
-               .StartUtc = "2024-03-05T13:07:09.123456Z"};
+    Hdf5Case c;
+    c.Name = "ThreeChannelsWithLossesAndARecord";
+    c.StartLocal = "2024-03-05T14:07:09.123456+01:00";
+    c.StartUtc = "2024-03-05T13:07:09.123456Z";
     c.Grid.Settings = Settings(3, "±5V", 5.0, true);
     c.Grid.Scans = 1000;
     c.Grid.BlockScans = 7;
@@ -113,10 +115,11 @@ std::vector<Hdf5Case> Cases() {
     // Past one chunk of /counts (65,536 scans of 8 channels), blocks across
     // the chunk's edge; the first chunk of /missing all zeros, the second
     // not; events in UTF-8, one before the range's first scan.
-    Hdf5Case c{.Name = compress ? "EightChannelsPastAChunkCompressed" : "EightChannelsPastAChunk",
-               .Compress = compress,
-               .StartLocal = "2024-03-05T14:07:09.123456+01:00",
-               .StartUtc = "2024-03-05T13:07:09.123456Z"};
+    Hdf5Case c;
+    c.Name = compress ? "EightChannelsPastAChunkCompressed" : "EightChannelsPastAChunk";
+    c.Compress = compress;
+    c.StartLocal = "2024-03-05T14:07:09.123456+01:00";
+    c.StartUtc = "2024-03-05T13:07:09.123456Z";
     c.Grid.Settings = Settings(8, "±50mV", 0.05, true);
     c.Grid.Settings.Events = {{100, "halt: disk full — 5 s"}, {170'000, "warning: queue ±80% full"}};
     c.Grid.FirstScan = 100'000;
@@ -188,7 +191,9 @@ TEST_P(Hdf5Export, H5pyReadsEveryCellLossAndSetting) {
   EXPECT_EQ(datasets["counts"]["compression"].IsNull(), !c.Compress);
   EXPECT_EQ(datasets["missing"]["compression"].Text(), "gzip");
   EXPECT_EQ(datasets["missing"]["compression_opts"].Number(), 1);
-  if (c.Compress) EXPECT_EQ(datasets["counts"]["compression_opts"].Number(), 1);
+  if (c.Compress) {
+    EXPECT_EQ(datasets["counts"]["compression_opts"].Number(), 1);
+  }
 
   const JsonValue& counts = datasets["counts"]["attrs"];
   EXPECT_EQ(counts["scale_factor"]["value"].Number(), settings.FullScaleVolts / 32768);
@@ -252,7 +257,9 @@ TEST_P(Hdf5Export, H5pyReadsEveryCellLossAndSetting) {
   EXPECT_EQ(root["volts_per_count"]["value"].Number(), settings.FullScaleVolts / 32768);
   EXPECT_EQ(root["differential"]["value"].Number(), settings.Differential ? 1 : 0);
   EXPECT_EQ(root["start_local"]["value"].Text(), c.StartLocal);
-  if (record) EXPECT_EQ(root["start_utc"]["value"].Text(), c.StartUtc);
+  if (record) {
+    EXPECT_EQ(root["start_utc"]["value"].Text(), c.StartUtc);
+  }
   EXPECT_EQ(root["source_file"]["value"].Text(), settings.SourceFile);
   EXPECT_EQ(root["logger_version"]["value"].Text(), settings.LoggerVersion);
   EXPECT_EQ(root["scans"]["value"].Number(), static_cast<double>(grid.Scans));
@@ -262,7 +269,7 @@ TEST_P(Hdf5Export, H5pyReadsEveryCellLossAndSetting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, Hdf5Export, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<Hdf5Case>& info) { return info.param.Name; });
+                         [](const testing::TestParamInfo<Hdf5Case>& test) { return test.param.Name; });
 
 }  // namespace
 

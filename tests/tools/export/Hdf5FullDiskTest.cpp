@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "support/PollUntil.h"
@@ -27,6 +28,8 @@ const FullDiskCase kCases[] = {
     {"AtTheEnd", "1100k", "70000"},
 };
 
+void PrintTo(const FullDiskCase& c, std::ostream* out) { *out << c.Name; }
+
 class Hdf5FullDisk : public testing::TestWithParam<FullDiskCase> {};
 
 TEST_P(Hdf5FullDisk, TellsTheDiskFullAndLeavesNoFile) {
@@ -45,6 +48,6 @@ TEST_P(Hdf5FullDisk, TellsTheDiskFullAndLeavesNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, Hdf5FullDisk, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<FullDiskCase>& info) { return info.param.Name; });
+                         [](const testing::TestParamInfo<FullDiskCase>& test) { return test.param.Name; });
 
 }  // namespace
