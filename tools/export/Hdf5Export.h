@@ -25,7 +25,10 @@ namespace exports {
 // The library writes by name: it writes `out.WorkingPath()` (a seekable
 // output) and has closed it when End returns, before the caller's Commit.
 // Failures throw platform::FileError naming out.Path(); a sink dropped
-// before End leaves the temporary file to `out` to remove.
+// before End leaves the temporary file to `out` to remove. Blocks of scans
+// come in order, one after another from the first block's scan, which is
+// the file's scan 0; End's totals must be what was handed over
+// (std::logic_error otherwise: the grid would have lost something).
 //
 // The Windows build has no HDF5 library: there the factory throws
 // logconvert::UsageError ("HDF5 export is not available in the Windows

@@ -20,7 +20,7 @@ class Hdf5Object {
       : id_(std::exchange(other.id_, H5I_INVALID_HID)), closer_(other.closer_) {}
   Hdf5Object& operator=(Hdf5Object&& other) noexcept {
     if (this != &other) {
-      Release();
+      Close();
       id_ = std::exchange(other.id_, H5I_INVALID_HID);
       closer_ = other.closer_;
     }
@@ -28,7 +28,7 @@ class Hdf5Object {
   }
   Hdf5Object(const Hdf5Object&) = delete;
   Hdf5Object& operator=(const Hdf5Object&) = delete;
-  ~Hdf5Object() { Release(); }
+  ~Hdf5Object() { Close(); }
 
   hid_t Get() const noexcept { return id_; }
 
@@ -40,8 +40,6 @@ class Hdf5Object {
   }
 
  private:
-  void Release() noexcept { Close(); }
-
   hid_t id_ = H5I_INVALID_HID;
   Closer closer_ = nullptr;
 };
