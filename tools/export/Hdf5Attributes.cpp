@@ -2,7 +2,7 @@
 
 #include "export/Hdf5Failure.h"
 
-namespace exports {
+namespace logconvert {
 
 Hdf5Object Utf8TextType(const std::string& path) {
   Hdf5Object type(Checked(H5Tcopy(H5T_C_S1), path), H5Tclose);
@@ -43,4 +43,4 @@ void Hdf5Attributes::Write(const char* name, hid_t fileType, hid_t memoryType, c
   Checked(H5Awrite(attribute.Get(), memoryType, value), path_);
 }
 
-}  // namespace exports
+}  // namespace logconvert

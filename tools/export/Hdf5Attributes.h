@@ -8,7 +8,7 @@
 
 #include "export/Hdf5Object.h"
 
-namespace exports {
+namespace logconvert {
 
 // Scalar attributes on an HDF5 object (the file's root group, a dataset),
 // in the types h5py and MATLAB's h5readatt hand back as plain numbers and
@@ -34,4 +34,4 @@ class Hdf5Attributes {
 // The variable-length UTF-8 string type, for attributes and compound members.
 Hdf5Object Utf8TextType(const std::string& path);
 
-}  // namespace exports
+}  // namespace logconvert

@@ -6,7 +6,7 @@
 #include "export/Hdf5Failure.h"
 #include "export/Hdf5Object.h"
 
-namespace exports {
+namespace logconvert {
 namespace {
 
 struct EventRow {
@@ -46,4 +46,4 @@ void WriteHdf5Events(hid_t file, std::span<const recording::GridEvent> events, s
   if (!dataset.Close()) ThrowHdf5Failure(path);
 }
 
-}  // namespace exports
+}  // namespace logconvert

@@ -8,7 +8,7 @@
 
 #include "recording/ScanGrid.h"
 
-namespace exports {
+namespace logconvert {
 
 // /events: (scan int64, text UTF-8 string), one row per event, its scan
 // counted from `firstScan`, the file's first; written whole, as the events
@@ -16,4 +16,4 @@ namespace exports {
 void WriteHdf5Events(hid_t file, std::span<const recording::GridEvent> events, std::uint64_t firstScan,
                      const std::string& path);
 
-}  // namespace exports
+}  // namespace logconvert

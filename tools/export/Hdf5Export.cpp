@@ -14,7 +14,7 @@
 #include "export/Hdf5Rows.h"
 #include "export/StartTimeText.h"
 
-namespace exports {
+namespace logconvert {
 namespace {
 
 using recording::GridSettings;
@@ -224,4 +224,4 @@ std::unique_ptr<recording::GridSink> MakeHdf5Export(platform::OutputFile& out, c
   return std::make_unique<Hdf5GridFile>(out, settings, compress);
 }
 
-}  // namespace exports
+}  // namespace logconvert

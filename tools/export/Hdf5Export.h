@@ -5,7 +5,7 @@
 #include "platform/Env.h"
 #include "recording/ScanGrid.h"
 
-namespace exports {
+namespace logconvert {
 
 // The grid as an HDF5 file, through the HDF5 library (Linux):
 //   /counts         int16 (scans, channels), in chunks of about 1 MiB of
@@ -36,4 +36,4 @@ namespace exports {
 std::unique_ptr<recording::GridSink> MakeHdf5Export(platform::OutputFile& out, const recording::GridSettings& settings,
                                                     bool compress);
 
-}  // namespace exports
+}  // namespace logconvert

@@ -8,7 +8,7 @@
 
 #include "platform/FileError.h"
 
-namespace exports {
+namespace logconvert {
 namespace {
 
 // What the error stack says: the innermost description, and the system's
@@ -58,4 +58,4 @@ void ThrowHdf5Failure(const std::string& path) {
   throw platform::FileError(0, "error writing \"" + path + "\": " + why, platform::FileFailure::Write, path);
 }
 
-}  // namespace exports
+}  // namespace logconvert

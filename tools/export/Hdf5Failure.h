@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace exports {
+namespace logconvert {
 
 // Before the export's first call into the library: keeps it from printing
 // its error stack on standard error (a failure is told once, by the
@@ -24,4 +24,4 @@ inline hid_t Checked(hid_t result, const std::string& path) {
   return result;
 }
 
-}  // namespace exports
+}  // namespace logconvert

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace exports {
+namespace logconvert {
 
 // One HDF5 identifier (file, dataset, space, type, property list,
 // attribute) and the call that closes it. Moves, never copies; the
@@ -44,4 +44,4 @@ class Hdf5Object {
   Closer closer_ = nullptr;
 };
 
-}  // namespace exports
+}  // namespace logconvert

@@ -5,7 +5,7 @@
 
 #include "export/Hdf5Failure.h"
 
-namespace exports {
+namespace logconvert {
 namespace {
 
 bool AllZero(std::span<const std::uint8_t> bytes) {
@@ -73,4 +73,4 @@ void Hdf5Rows::Extend(std::uint64_t rows) {
   extent_ = rows;
 }
 
-}  // namespace exports
+}  // namespace logconvert

@@ -10,7 +10,7 @@
 
 #include "export/Hdf5Object.h"
 
-namespace exports {
+namespace logconvert {
 
 // A dataset whose first axis (scans, or the entries of a list) grows
 // without a bound set in advance, written a chunk at a time: rows are
@@ -57,4 +57,4 @@ class Hdf5Rows {
   std::uint64_t extent_ = 0;   // the dataset's rows as the file has them
 };
 
-}  // namespace exports
+}  // namespace logconvert

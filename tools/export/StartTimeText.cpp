@@ -2,7 +2,7 @@
 
 #include "format/WallTime.h"
 
-namespace exports {
+namespace logconvert {
 namespace {
 
 format::WallTime Instant(const format::LocalTime& start, std::int32_t utcOffsetSeconds) {
@@ -23,4 +23,4 @@ std::string UtcStartText(const format::LocalTime& start, std::int32_t utcOffsetS
   return Instant(start, utcOffsetSeconds).Iso8601Utc();
 }
 
-}  // namespace exports
+}  // namespace logconvert

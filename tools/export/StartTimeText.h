@@ -6,7 +6,7 @@
 
 #include "format/LogFileName.h"
 
-namespace exports {
+namespace logconvert {
 
 // A recording's start in ISO 8601, as the exports write it.
 // Local: "2024-01-02T03:04:05.123456+01:00" with the offset from UTC when
@@ -16,4 +16,4 @@ std::string LocalStartText(const format::LocalTime& start, std::optional<std::in
 // UTC: "2024-01-02T02:04:05.123456Z", from the local start and its offset.
 std::string UtcStartText(const format::LocalTime& start, std::int32_t utcOffsetSeconds);
 
-}  // namespace exports
+}  // namespace logconvert

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     const std::unique_ptr<platform::OutputFile> out = platform::DefaultEnv().CreateOutput("out.h5", false);
-    const std::unique_ptr<recording::GridSink> sink = exports::MakeHdf5Export(*out, grid.Settings, false);
+    const std::unique_ptr<recording::GridSink> sink = logconvert::MakeHdf5Export(*out, grid.Settings, false);
     grid.FeedTo(*sink);
     out->Commit();
     std::cout << "written\n";

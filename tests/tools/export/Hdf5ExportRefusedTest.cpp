@@ -18,10 +18,10 @@ TEST(Hdf5ExportRefused, TheWindowsBuildRefusesTheFormSayingWhy) {
   recording::GridSettings settings;
   settings.Channels = 1;
   try {
-    exports::MakeHdf5Export(*out, settings, false);
+    logconvert::MakeHdf5Export(*out, settings, false);
     FAIL() << "the HDF5 export was made";
   } catch (const logconvert::UsageError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("HDF5 export is not available in the Windows build", 0), 0u) << e.what();
+    EXPECT_EQ(std::string(e.what()).rfind("-f hdf5 is not available in the Windows build", 0), 0u) << e.what();
   }
 }
 

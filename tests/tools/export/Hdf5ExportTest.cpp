@@ -31,7 +31,7 @@ constexpr const char* kPython = "/usr/bin/python3";
 
 void Export(const SyntheticGrid& grid, bool compress, const std::string& name) {
   const std::unique_ptr<platform::OutputFile> out = platform::DefaultEnv().CreateOutput(name, false);
-  const std::unique_ptr<recording::GridSink> sink = exports::MakeHdf5Export(*out, grid.Settings, compress);
+  const std::unique_ptr<recording::GridSink> sink = logconvert::MakeHdf5Export(*out, grid.Settings, compress);
   grid.FeedTo(*sink);
   out->Commit();
 }
