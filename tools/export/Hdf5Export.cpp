@@ -12,7 +12,7 @@
 #include "export/Hdf5Failure.h"
 #include "export/Hdf5Object.h"
 #include "export/Hdf5Rows.h"
-#include "export/StartTimeText.h"
+#include "format/WallTime.h"
 
 namespace logconvert {
 namespace {
@@ -141,9 +141,9 @@ class Hdf5GridFile final : public recording::GridSink {
     root.Double("volts_per_count", VoltsPerCount());
     root.Unsigned8("differential", settings_.Differential ? 1 : 0);
     if (settings_.LocalStart) {
-      root.Text("start_local", LocalStartText(*settings_.LocalStart, settings_.UtcOffsetSeconds));
+      root.Text("start_local", format::Iso8601Start(*settings_.LocalStart, settings_.UtcOffsetSeconds));
       if (settings_.UtcOffsetSeconds) {
-        root.Text("start_utc", UtcStartText(*settings_.LocalStart, *settings_.UtcOffsetSeconds));
+        root.Text("start_utc", format::Iso8601StartUtc(*settings_.LocalStart, *settings_.UtcOffsetSeconds));
       }
     }
     root.Text("source_file", settings_.SourceFile);
