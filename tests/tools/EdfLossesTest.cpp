@@ -77,7 +77,7 @@ TEST(EdfLossesTest, MissingCellsAndPaddingHoldTheDigitalMinimumAndSamplesTheirCo
   ASSERT_EQ(file.Data.size(), grid.Channels);
   for (unsigned c = 0; c < grid.Channels; ++c) {
     ASSERT_EQ(file.Data[c].size(), 10000u);
-    for (std::uint64_t scan = 0; scan < 10000; ++scan) {
+    for (std::size_t scan = 0; scan < 10000; ++scan) {
       const bool sample = scan < grid.Scans && !grid.Missing(scan, c);
       ASSERT_EQ(file.Data[c][scan], sample ? grid.Counts(scan, c) : -32768) << "scan " << scan << " channel " << c;
     }

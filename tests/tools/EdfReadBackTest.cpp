@@ -116,7 +116,7 @@ TEST(EdfReadBackTest, MneReadsCountsRatesStartAndEveryLoss) {
     ASSERT_EQ(bytes.size(), grid.Channels * length * 2);
     for (unsigned c = 0; c < grid.Channels; ++c) {
       for (std::uint64_t scan = 0; scan < length; ++scan) {
-        const std::size_t at = (c * length + scan) * 2;
+        const auto at = static_cast<std::size_t>((c * length + scan) * 2);
         const auto read = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[at]) |
                                                     (static_cast<std::uint8_t>(bytes[at + 1]) << 8));
         const bool sample = scan < grid.Scans && !grid.Missing(scan, c);

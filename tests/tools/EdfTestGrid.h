@@ -69,11 +69,11 @@ struct TestGrid {
       const std::uint64_t end = std::min(Scans, first + blockScans);
       while (invalid < Invalid.size() && Invalid[invalid].Scan < end) sink.Invalid(Invalid[invalid++]);
       while (stray < Stray.size() && Stray[stray].Scan < end) sink.Stray(Stray[stray++]);
-      counts.assign((end - first) * Channels, 0);
-      missing.assign((end - first) * Channels, 0);
+      counts.assign(static_cast<std::size_t>((end - first) * Channels), 0);
+      missing.assign(static_cast<std::size_t>((end - first) * Channels), 0);
       for (std::uint64_t scan = first; scan < end; ++scan) {
         for (unsigned c = 0; c < Channels; ++c) {
-          const std::size_t cell = (scan - first) * Channels + c;
+          const auto cell = static_cast<std::size_t>((scan - first) * Channels + c);
           if (Missing(scan, c)) {
             missing[cell] = 1;
           } else {

@@ -44,7 +44,7 @@ class EdfExport final : public recording::GridSink {
         annotationBytes_(AnnotationBytes(settings)),
         duration_(EdfRecordDuration::For(settings.WordRate, settings.Channels, annotationBytes_)),
         samples_(duration_.Samples()),
-        record_(samples_ * channels_ * 2 + annotationBytes_),
+        record_(static_cast<std::size_t>(samples_ * channels_ * 2 + annotationBytes_)),
         losses_(channels_),
         events_(settings.Events) {
     std::stable_sort(events_.begin(), events_.end(),
@@ -110,8 +110,9 @@ class EdfExport final : public recording::GridSink {
     const std::uint64_t padding = samples_ - inRecord_;
     for (unsigned c = 0; c < channels_; ++c) {
       for (std::uint64_t i = inRecord_; i < samples_; ++i) {
-        record_[(c * samples_ + i) * 2] = kDigitalMinimumLow;
-        record_[(c * samples_ + i) * 2 + 1] = kDigitalMinimumHigh;
+        const auto at = static_cast<std::size_t>((c * samples_ + i) * 2);
+        record_[at] = kDigitalMinimumLow;
+        record_[at + 1] = kDigitalMinimumHigh;
       }
     }
     const std::span<std::uint8_t> signal(record_.data() + samples_ * channels_ * 2, annotationBytes_);
