@@ -10,44 +10,126 @@ namespace recording {
 
 namespace SampleWord = format::SampleWord;
 
+namespace {
+
+// The invalid flag and the channel: a word of a whole scan's channel c has
+// exactly c << 20 under this mask.
+constexpr std::uint32_t kFlagAndChannel = 0x80700000u;
+
+template <unsigned W>
+bool IsWholeScan(const std::uint8_t* at) {
+  // Most words that begin no whole scan are not channel 0: one look.
+  if ((format::WordAt(at) & kFlagAndChannel) != 0) return false;
+  std::uint32_t differ = 0;
+  for (unsigned c = 1; c < W; ++c) differ |= (format::WordAt(at + 4 * c) & kFlagAndChannel) ^ (c << 20);
+  return differ == 0;
+}
+
+template <unsigned W>
+void PlaceWholeScan(const std::uint8_t* at, std::int16_t* counts, std::uint8_t* missing) {
+  for (unsigned c = 0; c < W; ++c) {
+    counts[c] = SampleWord::Counts(format::WordAt(at + 4 * c));
+    missing[c] = 0;
+  }
+}
+
+}  // namespace
+
 ScanGridder::ScanGridder(unsigned channels, GridSink& sink, std::uint64_t first, std::optional<std::uint64_t> count,
-                         std::size_t blockScans)
+                         std::size_t blockScans, bool wholeScans)
     : channels_(channels),
       sink_(sink),
       first_(first),
       end_(count && *count <= std::numeric_limits<std::uint64_t>::max() - first ? first + *count
                                                                                  : std::numeric_limits<std::uint64_t>::max()),
       blockScans_(blockScans),
+      wholeScans_(wholeScans ? WholeScansFor(channels) : nullptr),
       counts_(blockScans * channels, 0),
       missing_(blockScans * channels, 1),
       blockFirst_(first) {}
 
+ScanGridder::WholeScansRun ScanGridder::WholeScansFor(unsigned channels) {
+  switch (channels) {
+    case 1: return &ScanGridder::WholeScans<1>;
+    case 2: return &ScanGridder::WholeScans<2>;
+    case 3: return &ScanGridder::WholeScans<3>;
+    case 4: return &ScanGridder::WholeScans<4>;
+    case 5: return &ScanGridder::WholeScans<5>;
+    case 6: return &ScanGridder::WholeScans<6>;
+    case 7: return &ScanGridder::WholeScans<7>;
+    case 8: return &ScanGridder::WholeScans<8>;
+    default: return nullptr;
+  }
+}
+
 void ScanGridder::AddRaw(std::span<const std::uint8_t> bytes) {
-  const std::size_t words = bytes.size() / 4;
-  for (std::size_t i = 0; i < words; ++i, ++word_) {
-    const std::uint32_t word = format::WordAt(bytes.data() + 4 * i);
-    if (SampleWord::IsInvalid(word)) {
-      if (InRange(LossScan())) {
-        ++totals_.InvalidWords;
-        sink_.Invalid(InvalidWord{word_, SampleWord::InvalidPayload(word), LossScan()});
-      }
+  const std::uint8_t* at = bytes.data();
+  const std::uint8_t* const end = at + bytes.size() / 4 * 4;
+  const std::size_t scanBytes = 4 * std::size_t{channels_};
+  while (at != end) {
+    if (wholeScans_ != nullptr) {
+      const std::size_t whole = (this->*wholeScans_)(at, static_cast<std::size_t>(end - at) / scanBytes);
+      at += whole * scanBytes;
+      word_ += whole * channels_;
+      if (at == end) break;
+    }
+    AddWord(format::WordAt(at));
+    at += 4;
+    ++word_;
+  }
+}
+
+template <unsigned W>
+std::size_t ScanGridder::WholeScans(const std::uint8_t* at, std::size_t scans) {
+  constexpr std::size_t kScanBytes = 4 * W;
+  std::size_t done = 0;
+  while (done < scans && IsWholeScan<W>(at + done * kScanBytes)) {
+    NextScan();
+    previous_ = W - 1;
+    if (countsRow_ == nullptr) {  // outside the range: no cell
+      ++done;
       continue;
     }
-    const unsigned channel = SampleWord::Channel(word);
-    if (channel >= channels_) {
-      if (InRange(LossScan())) {
-        ++totals_.StrayWords;
-        sink_.Stray(StrayWord{word_, static_cast<std::uint8_t>(channel), SampleWord::Counts(word), LossScan()});
-      }
-      continue;
+    // The scans after it fill the rows after its own, as far as the block
+    // and the range reach.
+    const std::uint64_t room = std::min<std::uint64_t>(blockScans_ - (scan_ - blockFirst_), end_ - scan_);
+    const auto limit = static_cast<std::size_t>(std::min<std::uint64_t>(scans - done, room));
+    std::size_t run = 0;
+    do {
+      PlaceWholeScan<W>(at + (done + run) * kScanBytes, countsRow_ + run * W, missingRow_ + run * W);
+      ++run;
+    } while (run < limit && IsWholeScan<W>(at + (done + run) * kScanBytes));
+    scan_ += run - 1;
+    countsRow_ += (run - 1) * W;
+    missingRow_ += (run - 1) * W;
+    filled_ += run * W;
+    done += run;
+  }
+  return done;
+}
+
+void ScanGridder::AddWord(std::uint32_t word) {
+  if (SampleWord::IsInvalid(word)) {
+    if (InRange(LossScan())) {
+      ++totals_.InvalidWords;
+      sink_.Invalid(InvalidWord{word_, SampleWord::InvalidPayload(word), LossScan()});
     }
-    if (static_cast<int>(channel) <= previous_ || !started_) NextScan();
-    previous_ = static_cast<int>(channel);
-    if (countsRow_ != nullptr) {
-      countsRow_[channel] = SampleWord::Counts(word);
-      missingRow_[channel] = 0;
-      ++filled_;
+    return;
+  }
+  const unsigned channel = SampleWord::Channel(word);
+  if (channel >= channels_) {
+    if (InRange(LossScan())) {
+      ++totals_.StrayWords;
+      sink_.Stray(StrayWord{word_, static_cast<std::uint8_t>(channel), SampleWord::Counts(word), LossScan()});
     }
+    return;
+  }
+  if (static_cast<int>(channel) <= previous_ || !started_) NextScan();
+  previous_ = static_cast<int>(channel);
+  if (countsRow_ != nullptr) {
+    countsRow_[channel] = SampleWord::Counts(word);
+    missingRow_[channel] = 0;
+    ++filled_;
   }
 }
 
@@ -64,6 +146,8 @@ void ScanGridder::NextScan() {
   const std::size_t at = static_cast<std::size_t>(scan_ - blockFirst_) * channels_;
   countsRow_ = counts_.data() + at;
   missingRow_ = missing_.data() + at;
+  std::fill_n(countsRow_, channels_, std::int16_t{0});
+  std::fill_n(missingRow_, channels_, std::uint8_t{1});
 }
 
 void ScanGridder::Flush(std::uint64_t nextFirst) {
@@ -72,8 +156,6 @@ void ScanGridder::Flush(std::uint64_t nextFirst) {
     const auto rows = static_cast<std::size_t>(std::min<std::uint64_t>(last - blockFirst_ + 1, blockScans_));
     const std::size_t cells = rows * channels_;
     sink_.Scans(blockFirst_, rows, std::span(counts_).first(cells), std::span(missing_).first(cells));
-    std::fill_n(counts_.begin(), cells, std::int16_t{0});
-    std::fill_n(missing_.begin(), cells, std::uint8_t{1});
   }
   blockFirst_ = nextFirst;
 }
