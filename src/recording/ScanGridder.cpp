@@ -85,7 +85,7 @@ std::size_t ScanGridder::WholeScans(const std::uint8_t* at, std::size_t scans) {
   std::size_t done = 0;
   while (done < scans && IsWholeScan<W>(at + done * kScanBytes)) {
     NextScan();
-    previous_ = W - 1;
+    previous_ = static_cast<int>(W) - 1;
     if (countsRow_ == nullptr) {  // outside the range: no cell
       ++done;
       continue;
