@@ -1,6 +1,7 @@
 #include "recording/ScanGridder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "format/Sample.h"
@@ -16,21 +17,55 @@ namespace {
 // exactly c << 20 under this mask.
 constexpr std::uint32_t kFlagAndChannel = 0x80700000u;
 
+// Four words at a time, where a scan is whole quads (4 and 8 channels):
+// gcc's and clang's vectors, which become SSE2 where the target has it and
+// plain code elsewhere. Never passed by value: where the target has no SSE,
+// that would change the calling convention.
+using Quad = std::uint32_t __attribute__((vector_size(16)));
+using Halves = std::int16_t __attribute__((vector_size(16)));
+
 template <unsigned W>
 bool IsWholeScan(const std::uint8_t* at) {
-  // Most words that begin no whole scan are not channel 0: one look.
-  if ((format::WordAt(at) & kFlagAndChannel) != 0) return false;
-  std::uint32_t differ = 0;
-  for (unsigned c = 1; c < W; ++c) differ |= (format::WordAt(at + 4 * c) & kFlagAndChannel) ^ (c << 20);
-  return differ == 0;
+  if constexpr (W % 4 == 0) {
+    const Quad mask = {kFlagAndChannel, kFlagAndChannel, kFlagAndChannel, kFlagAndChannel};
+    Quad differ = {0, 0, 0, 0};
+    for (unsigned q = 0; q < W / 4; ++q) {
+      Quad words;
+      std::memcpy(&words, at + 16 * q, sizeof words);
+      const std::uint32_t c = 4 * q;
+      differ |= (words & mask) ^ Quad{c << 20, (c + 1) << 20, (c + 2) << 20, (c + 3) << 20};
+    }
+    std::uint64_t folded[2];
+    std::memcpy(folded, &differ, sizeof folded);
+    return (folded[0] | folded[1]) == 0;
+  } else {
+    // Most words that begin no whole scan are not channel 0: one look.
+    if ((format::WordAt(at) & kFlagAndChannel) != 0) return false;
+    std::uint32_t differ = 0;
+    for (unsigned c = 1; c < W; ++c) differ |= (format::WordAt(at + 4 * c) & kFlagAndChannel) ^ (c << 20);
+    return differ == 0;
+  }
 }
 
 template <unsigned W>
 void PlaceWholeScan(const std::uint8_t* at, std::int16_t* counts, std::uint8_t* missing) {
-  for (unsigned c = 0; c < W; ++c) {
-    counts[c] = SampleWord::Counts(format::WordAt(at + 4 * c));
-    missing[c] = 0;
+  if constexpr (W == 8) {
+    // The counts are the even halves of the little-endian words.
+    Halves low;
+    Halves high;
+    std::memcpy(&low, at, sizeof low);
+    std::memcpy(&high, at + 16, sizeof high);
+    const Halves even = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14);
+    std::memcpy(counts, &even, sizeof even);
+  } else if constexpr (W == 4) {
+    Halves words;
+    std::memcpy(&words, at, sizeof words);
+    const Halves even = __builtin_shufflevector(words, words, 0, 2, 4, 6, 0, 2, 4, 6);
+    std::memcpy(counts, &even, 4 * sizeof(std::int16_t));
+  } else {
+    for (unsigned c = 0; c < W; ++c) counts[c] = SampleWord::Counts(format::WordAt(at + 4 * c));
   }
+  std::memset(missing, 0, W);
 }
 
 }  // namespace
