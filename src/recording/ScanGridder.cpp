@@ -119,7 +119,7 @@ std::size_t ScanGridder::WholeScans(const std::uint8_t* at, std::size_t scans) {
   constexpr std::size_t kScanBytes = 4 * W;
   std::size_t done = 0;
   while (done < scans && IsWholeScan<W>(at + done * kScanBytes)) {
-    NextScan();
+    BeginScan();  // its row is filled whole
     previous_ = static_cast<int>(W) - 1;
     if (countsRow_ == nullptr) {  // outside the range: no cell
       ++done;
@@ -129,14 +129,22 @@ std::size_t ScanGridder::WholeScans(const std::uint8_t* at, std::size_t scans) {
     // and the range reach.
     const std::uint64_t room = std::min<std::uint64_t>(blockScans_ - (scan_ - blockFirst_), end_ - scan_);
     const auto limit = static_cast<std::size_t>(std::min<std::uint64_t>(scans - done, room));
+    const std::uint8_t* words = at + done * kScanBytes;
+    std::int16_t* counts = countsRow_;
+    std::uint8_t* missing = missingRow_;
     std::size_t run = 0;
-    do {
-      PlaceWholeScan<W>(at + (done + run) * kScanBytes, countsRow_ + run * W, missingRow_ + run * W);
+    for (;;) {
+      PlaceWholeScan<W>(words, counts, missing);
       ++run;
-    } while (run < limit && IsWholeScan<W>(at + (done + run) * kScanBytes));
+      if (run == limit) break;
+      words += kScanBytes;
+      if (!IsWholeScan<W>(words)) break;
+      counts += W;
+      missing += W;
+    }
     scan_ += run - 1;
-    countsRow_ += (run - 1) * W;
-    missingRow_ += (run - 1) * W;
+    countsRow_ = counts;
+    missingRow_ = missing;
     filled_ += run * W;
     done += run;
   }
@@ -169,6 +177,13 @@ void ScanGridder::AddWord(std::uint32_t word) {
 }
 
 void ScanGridder::NextScan() {
+  BeginScan();
+  if (countsRow_ == nullptr) return;
+  std::fill_n(countsRow_, channels_, std::int16_t{0});
+  std::fill_n(missingRow_, channels_, std::uint8_t{1});
+}
+
+void ScanGridder::BeginScan() {
   if (started_) {
     ++scan_;
   } else {
@@ -181,8 +196,6 @@ void ScanGridder::NextScan() {
   const std::size_t at = static_cast<std::size_t>(scan_ - blockFirst_) * channels_;
   countsRow_ = counts_.data() + at;
   missingRow_ = missing_.data() + at;
-  std::fill_n(countsRow_, channels_, std::int16_t{0});
-  std::fill_n(missingRow_, channels_, std::uint8_t{1});
 }
 
 void ScanGridder::Flush(std::uint64_t nextFirst) {

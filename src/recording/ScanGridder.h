@@ -49,8 +49,10 @@ class ScanGridder {
   template <unsigned W>
   std::size_t WholeScans(const std::uint8_t* at, std::size_t scans);
   static WholeScansRun WholeScansFor(unsigned channels);
-  // The scan after the current one begins.
+  // The scan after the current one begins, its row (if in the range) all
+  // missing; BeginScan leaves the row as it was, for a whole scan to fill.
   void NextScan();
+  void BeginScan();
   // The filled rows of the block to the sink; the block then starts at
   // `nextFirst` (each row is cleared as its scan begins).
   void Flush(std::uint64_t nextFirst);
