@@ -1,5 +1,7 @@
 #include "format/WallTime.h"
 
+#include <string_view>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,6 +46,26 @@ std::string WallTime::Iso8601Utc() const { return Iso8601(LocalTime::FromMicrose
 
 WallTime WallTime::Plus(std::int64_t microseconds) const {
   return {UnixMicroseconds + microseconds, UtcOffsetSeconds};
+}
+
+namespace {
+
+WallTime StartInstant(const LocalTime& start, std::int32_t utcOffsetSeconds) {
+  return {start.MicrosecondsSinceEpoch() - std::int64_t{utcOffsetSeconds} * 1'000'000, utcOffsetSeconds};
+}
+
+}  // namespace
+
+std::string Iso8601Start(const LocalTime& start, std::optional<std::int32_t> utcOffsetSeconds) {
+  if (utcOffsetSeconds) return StartInstant(start, *utcOffsetSeconds).Iso8601Local();
+  std::string text = StartInstant(start, 0).Iso8601Local();
+  text.resize(text.size() - std::string_view("+00:00").size());
+  if (start.Microsecond == 0) text.resize(text.size() - std::string_view(".000000").size());
+  return text;
+}
+
+std::string Iso8601StartUtc(const LocalTime& start, std::int32_t utcOffsetSeconds) {
+  return StartInstant(start, utcOffsetSeconds).Iso8601Utc();
 }
 
 }  // namespace format

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "format/LogFileName.h"
@@ -31,5 +32,13 @@ struct WallTime {
 
   friend bool operator==(const WallTime&, const WallTime&) = default;
 };
+
+// A recording's start in ISO 8601: "2024-01-02T03:04:05.123456+01:00"
+// with its offset from UTC when that is known (a run record's); without it
+// the local time alone, "2024-01-02T03:04:05" (a name's start, to the
+// second), its microseconds where it has them.
+std::string Iso8601Start(const LocalTime& start, std::optional<std::int32_t> utcOffsetSeconds);
+// The same start in UTC, "2024-01-02T02:04:05.123456Z".
+std::string Iso8601StartUtc(const LocalTime& start, std::int32_t utcOffsetSeconds);
 
 }  // namespace format

@@ -55,3 +55,23 @@ TEST(WallTime, PlusCountsMicrosecondsInTheSameOffset) {
 
 }  // namespace
 }  // namespace format
+
+namespace format {
+namespace {
+
+// A recording's start as the exports write it: with the offset a run
+// record gives, else the local time alone, to the second for a name's.
+TEST(WallTime, ARecordingsStartWithItsOffsetOrWithout) {
+  const LocalTime named{2024, 1, 2, 3, 4, 5};
+  LocalTime recorded = named;
+  recorded.Microsecond = 123456;
+  EXPECT_EQ(Iso8601Start(named, std::nullopt), "2024-01-02T03:04:05");
+  EXPECT_EQ(Iso8601Start(recorded, std::nullopt), "2024-01-02T03:04:05.123456");
+  EXPECT_EQ(Iso8601Start(recorded, 3600), "2024-01-02T03:04:05.123456+01:00");
+  EXPECT_EQ(Iso8601Start(named, -12600), "2024-01-02T03:04:05.000000-03:30");
+  EXPECT_EQ(Iso8601StartUtc(recorded, 3600), "2024-01-02T02:04:05.123456Z");
+  EXPECT_EQ(Iso8601StartUtc(named, -12600), "2024-01-02T06:34:05.000000Z");
+}
+
+}  // namespace
+}  // namespace format

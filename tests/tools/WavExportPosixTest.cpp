@@ -99,8 +99,12 @@ TEST_F(LogconvertTest, WavExportReadsBackInSoundfileAndSox) {
     const Outcome run = Run({"-f", "wav", name});
     const bool partialByte = c.Cut && c.W == 1;
     EXPECT_EQ(run.ExitCode, missing > 0 || partialByte ? 3 : 0) << run.Err;
-    if (missing > 0) EXPECT_NE(run.Err.find("1 cell of the grid had no word"), std::string::npos) << run.Err;
-    if (c.Cut && c.W > 1) EXPECT_NE(run.Err.find("the last scan, cut short"), std::string::npos) << run.Err;
+    if (missing > 0) {
+      EXPECT_NE(run.Err.find("1 cell of the grid had no word"), std::string::npos) << run.Err;
+    }
+    if (c.Cut && c.W > 1) {
+      EXPECT_NE(run.Err.find("the last scan, cut short"), std::string::npos) << run.Err;
+    }
     const std::string wav = base + ".wav";
     ASSERT_TRUE(fs::exists(PathOf(wav)));
 

@@ -1,7 +1,8 @@
 #include "export/Exporters.h"
 
 #include "ToolError.h"
-#include "export/Hdf5Available.h"
+#include "export/EdfExport.h"
+#include "export/Hdf5Export.h"
 #include "export/WavExport.h"
 
 namespace logconvert {
@@ -17,10 +18,8 @@ std::unique_ptr<recording::GridSink> MakeExport(ExportForm form, platform::Outpu
                                                 const recording::GridSettings& settings,
                                                 const ExportOptions& options) {
   switch (form) {
-    case ExportForm::Hdf5:
-      RefuseHdf5WhereUnavailable();
-      NotBuiltYet(form);
-    case ExportForm::Edf: NotBuiltYet(form);
+    case ExportForm::Hdf5: return MakeHdf5Export(out, settings, options.Compress);
+    case ExportForm::Edf: return MakeEdfExport(out, settings, options);
     case ExportForm::Wav: return std::make_unique<WavExport>(out, settings, options);
   }
   NotBuiltYet(form);

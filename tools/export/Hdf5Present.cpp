@@ -1,7 +1,0 @@
-#include "export/Hdf5Available.h"
-
-namespace logconvert {
-
-void RefuseHdf5WhereUnavailable() {}
-
-}  // namespace logconvert
