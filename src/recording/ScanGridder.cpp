@@ -77,10 +77,10 @@ ScanGridder::ScanGridder(unsigned channels, GridSink& sink, std::uint64_t first,
       first_(first),
       end_(count && *count <= std::numeric_limits<std::uint64_t>::max() - first ? first + *count
                                                                                  : std::numeric_limits<std::uint64_t>::max()),
-      blockScans_(blockScans),
+      blockScans_(blockScans != 0 ? blockScans : std::max<std::size_t>(1, kBlockCells / channels)),
       wholeScans_(wholeScans ? WholeScansFor(channels) : nullptr),
-      counts_(blockScans * channels, 0),
-      missing_(blockScans * channels, 1),
+      counts_(2 * blockScans_ * channels, 0),
+      missing_(2 * blockScans_ * channels, 1),
       blockFirst_(first) {}
 
 ScanGridder::WholeScansRun ScanGridder::WholeScansFor(unsigned channels) {
@@ -193,7 +193,7 @@ void ScanGridder::BeginScan() {
   missingRow_ = nullptr;
   if (!InRange(scan_)) return;
   if (scan_ - blockFirst_ == blockScans_) Flush(scan_);
-  const std::size_t at = static_cast<std::size_t>(scan_ - blockFirst_) * channels_;
+  const std::size_t at = blockAt_ + static_cast<std::size_t>(scan_ - blockFirst_) * channels_;
   countsRow_ = counts_.data() + at;
   missingRow_ = missing_.data() + at;
 }
@@ -203,7 +203,9 @@ void ScanGridder::Flush(std::uint64_t nextFirst) {
   if (started_ && last >= blockFirst_) {
     const auto rows = static_cast<std::size_t>(std::min<std::uint64_t>(last - blockFirst_ + 1, blockScans_));
     const std::size_t cells = rows * channels_;
-    sink_.Scans(blockFirst_, rows, std::span(counts_).first(cells), std::span(missing_).first(cells));
+    sink_.Scans(blockFirst_, rows, std::span(counts_).subspan(blockAt_, cells),
+                std::span(missing_).subspan(blockAt_, cells));
+    blockAt_ = blockAt_ == 0 ? blockScans_ * channels_ : 0;
   }
   blockFirst_ = nextFirst;
 }

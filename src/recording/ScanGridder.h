@@ -12,8 +12,9 @@ namespace recording {
 
 // Places a Raw recording's words on the grid (ScanGrid.h) as they are read,
 // and hands `sink` the scans of a range of it in blocks of whole scans,
-// each loss as it comes and the totals at the end. The block is one buffer
-// of `blockScans` scans, reused: nothing is allocated per scan or word.
+// each loss as it comes and the totals at the end. The blocks are two
+// buffers of `blockScans` scans, used in turn (GridSink::Scans): nothing
+// is allocated per scan or word.
 // One owner; the sink outlives this.
 //
 // Nearly every scan of a sound recording is whole and in order: channel 0
@@ -22,14 +23,16 @@ namespace recording {
 // begins one); any other word goes through the rule word by word.
 class ScanGridder {
  public:
-  static constexpr std::size_t kBlockScans = 4096;
+  // The cells of a block unless told: about 512 KiB of counts, which an
+  // export writes at once.
+  static constexpr std::size_t kBlockCells = std::size_t{1} << 18;
 
   // `channels`: W, 1 to 8. The range: `count` scans from `first` (all
-  // scans from there without a count).
+  // scans from there without a count). `blockScans` 0: kBlockCells / W.
   // `wholeScans` false places every word by the rule alone, for a test to
   // hold the whole-scan path to.
   ScanGridder(unsigned channels, GridSink& sink, std::uint64_t first = 0,
-              std::optional<std::uint64_t> count = std::nullopt, std::size_t blockScans = kBlockScans,
+              std::optional<std::uint64_t> count = std::nullopt, std::size_t blockScans = 0,
               bool wholeScans = true);
 
   // The next Raw words, little-endian, 4 bytes each (whole words only).
@@ -54,7 +57,8 @@ class ScanGridder {
   void NextScan();
   void BeginScan();
   // The filled rows of the block to the sink; the block then starts at
-  // `nextFirst` (each row is cleared as its scan begins).
+  // `nextFirst`, in the other buffer (each row is cleared as its scan
+  // begins).
   void Flush(std::uint64_t nextFirst);
   // The scan a loss found now lies in.
   std::uint64_t LossScan() const { return started_ ? scan_ : 0; }
@@ -65,8 +69,9 @@ class ScanGridder {
   std::uint64_t end_;  // past the range's last scan
   std::size_t blockScans_;
   WholeScansRun wholeScans_;  // null: word by word only
-  std::vector<std::int16_t> counts_;
+  std::vector<std::int16_t> counts_;   // the two blocks' buffers, one after the other
   std::vector<std::uint8_t> missing_;
+  std::size_t blockAt_ = 0;           // the cell where the block being filled begins
   std::uint64_t blockFirst_;  // the scan of the block's first row
   std::uint64_t word_ = 0;    // the next word's number
   bool started_ = false;      // scan 0 has begun
