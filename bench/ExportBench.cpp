@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,10 +64,15 @@ const Form kForms[] = {
 
 std::string Output(const Form& form) { return std::string("export.") + form.Label; }
 
+// The realistic buffer again and again, its noise new in each (a low
+// count bit or two flipped at random), so that no compression finds one
+// buffer repeated in the next.
 void MakeRecording() {
   const std::unique_ptr<platform::OutputFile> out = platform::DefaultEnv().CreateOutput(kWithRecord, true);
-  const std::vector<std::uint8_t>& buffer = bench::RealisticBuffer();
+  std::vector<std::uint8_t> buffer = bench::RealisticBuffer();
+  std::mt19937 noise(20240612);
   for (std::uint64_t at = 0; at < g_recordingBytes; at += buffer.size()) {
+    for (std::size_t word = 0; word < buffer.size(); word += 4) buffer[word] ^= static_cast<std::uint8_t>(noise() & 3u);
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), g_recordingBytes - at));
     out->Write(std::span(buffer).first(n));
   }
