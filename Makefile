@@ -32,7 +32,7 @@ bench-build: deps
 # Formatting, the writer and the transfer thread end to end, the simulated
 # board, the recording check and the viewer.
 bench: bench-build
-	@cd $(BENCH_DIR) && ./bench/format_bench && ./bench/pipeline_bench && ./bench/sim_bench && ./bench/check_bench && ./bench/viewer_bench
+	@cd $(BENCH_DIR) && ./bench/format_bench && ./bench/pipeline_bench && ./bench/sim_bench && ./bench/check_bench && ./bench/export_bench && ./bench/viewer_bench
 
 # The highest paced rate each format holds for 10 s (writes several GB, removed after each run).
 sustained: bench-build

@@ -86,7 +86,10 @@ class GridSink {
  public:
   virtual ~GridSink() = default;
   // `scans` scans from `first`: cell c of scan i at [i * W + c]; missing
-  // cells hold 0 in `counts` and 1 in `missing`.
+  // cells hold 0 in `counts` and 1 in `missing`. Both stay as they are
+  // until the next Scans has returned, and the last block through End, so
+  // that a sink can hold a block back (until it knows whether its last scan
+  // is whole) without copying it.
   virtual void Scans(std::uint64_t first, std::size_t scans, std::span<const std::int16_t> counts,
                      std::span<const std::uint8_t> missing) = 0;
   virtual void Invalid(const InvalidWord& word) = 0;

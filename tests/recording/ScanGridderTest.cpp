@@ -1,11 +1,13 @@
 // The grid's rule on word sequences written out by hand: cells, missing
 // marks, invalid and stray words with their scans, and the totals, for the
-// whole grid and for a range of it, whatever the block's size.
+// whole grid and for a range of it, whatever the block's size; and the
+// whole-scan path held to the rule word by word on random recordings.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -129,6 +131,69 @@ TEST(ScanGridder, PlacesWordsByTheRule) {
         EXPECT_EQ(t.MissingAtTheEnd, c.Totals.MissingAtTheEnd);
       }
     }
+  }
+}
+
+// Whole scans for the most part, as a board sends them, broken now and then
+// by each thing the rule has a case for.
+std::vector<std::uint32_t> RandomRecording(std::mt19937& random, unsigned W, std::size_t words) {
+  std::uniform_int_distribution<int> counts(-32768, 32767);
+  std::uniform_int_distribution<int> odds(0, 99);
+  std::uniform_int_distribution<unsigned> anyChannel(0, 7);
+  std::vector<std::uint32_t> out;
+  unsigned next = 0;
+  while (out.size() < words) {
+    const int roll = odds(random);
+    if (roll < 3) {
+      out.push_back(I | static_cast<std::uint32_t>(counts(random) & 0xFFFF));
+    } else if (roll < 5) {
+      out.push_back(V(anyChannel(random), counts(random)));  // a break, a repeat or a stray
+    } else if (roll < 7) {
+      next = anyChannel(random) % W;  // channels skipped
+    } else {
+      out.push_back(V(next, counts(random)));
+      next = (next + 1) % W;
+    }
+  }
+  return out;
+}
+
+TEST(ScanGridder, WholeScansGiveWhatTheRuleGivesWordByWord) {
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<std::size_t> pieceWords(1, 40);
+  for (int round = 0; round < 200; ++round) {
+    const unsigned W = 1 + static_cast<unsigned>(round % 8);
+    const std::size_t block = std::size_t{1} + static_cast<std::size_t>(round % 5) * 3;
+    const std::uint64_t first = round % 4 == 1 ? 3 : 0;
+    const std::optional<std::uint64_t> count = round % 4 == 2 ? std::optional<std::uint64_t>(20) : std::nullopt;
+    const std::vector<std::uint8_t> bytes = Bytes(RandomRecording(random, W, 400));
+    // The same pieces both ways: reads end anywhere.
+    std::vector<std::size_t> pieces;
+    for (std::size_t at = 0; at < bytes.size(); at += 4 * pieces.back()) pieces.push_back(pieceWords(random));
+    SCOPED_TRACE("round " + std::to_string(round) + ", W " + std::to_string(W));
+    GridSeen seen[2];
+    recording::GridTotals totals[2];
+    for (const bool wholeScans : {false, true}) {
+      GridSeen& s = seen[wholeScans];
+      s.Channels = W;
+      recording::ScanGridder gridder(W, s, first, count, block, wholeScans);
+      std::size_t at = 0;
+      for (const std::size_t piece : pieces) {
+        const std::size_t n = std::min(4 * piece, bytes.size() - at);
+        gridder.AddRaw(std::span(bytes).subspan(at, n));
+        at += n;
+      }
+      totals[wholeScans] = gridder.Finish();
+    }
+    EXPECT_EQ(seen[1].Rows, seen[0].Rows);
+    EXPECT_EQ(seen[1].Losses, seen[0].Losses);
+    EXPECT_EQ(seen[1].FirstScan, seen[0].FirstScan);
+    EXPECT_TRUE(seen[1].ScansInOrder);
+    EXPECT_EQ(totals[1].Scans, totals[0].Scans);
+    EXPECT_EQ(totals[1].MissingCells, totals[0].MissingCells);
+    EXPECT_EQ(totals[1].InvalidWords, totals[0].InvalidWords);
+    EXPECT_EQ(totals[1].StrayWords, totals[0].StrayWords);
+    EXPECT_EQ(totals[1].MissingAtTheEnd, totals[0].MissingAtTheEnd);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "ToolError.h"
 #include "export/ExportText.h"
@@ -52,7 +53,7 @@ std::string Comment(const recording::GridSettings& s, std::uint32_t headerRate) 
 
 WavExport::WavExport(platform::OutputFile& out, const recording::GridSettings& settings,
                      const ExportOptions& options)
-    : out_(out), options_(options), channels_(settings.Channels), held_(settings.Channels) {
+    : out_(out), options_(options), channels_(settings.Channels) {
   const std::uint32_t rate = HeaderRate(settings.SampleRate());
   if (static_cast<double>(rate) != settings.SampleRate()) {
     options_.Notes->Note("the WAV header gives " + std::to_string(rate) + " Hz, the nearest whole number to the " +
@@ -92,6 +93,7 @@ WavExport::WavExport(platform::OutputFile& out, const recording::GridSettings& s
 }
 
 void WavExport::WriteCounts(std::span<const std::int16_t> counts) {
+  if (counts.empty()) return;
   out_.Write({reinterpret_cast<const std::uint8_t*>(counts.data()), counts.size_bytes()});
   frames_ += counts.size() / channels_;
 }
@@ -99,25 +101,27 @@ void WavExport::WriteCounts(std::span<const std::int16_t> counts) {
 void WavExport::Scans(std::uint64_t, std::size_t scans, std::span<const std::int16_t> counts,
                       std::span<const std::uint8_t> missing) {
   if (scans == 0) return;
-  if (holding_) WriteCounts(held_);
-  const std::size_t lastAt = (scans - 1) * channels_;
-  WriteCounts(counts.first(lastAt));
-  std::copy_n(counts.begin() + static_cast<std::ptrdiff_t>(lastAt), channels_, held_.begin());
-  heldMissing_ = static_cast<std::size_t>(std::count(missing.begin() + static_cast<std::ptrdiff_t>(lastAt), missing.end(), 1));
-  holding_ = true;
+  WriteCounts(heldCounts_);
+  heldCounts_ = counts;
+  heldMissing_ = missing;
 }
 
 void WavExport::End(const recording::GridTotals& totals) {
   std::uint64_t lost = totals.MissingCells;
-  if (holding_ && totals.MissingAtTheEnd > 0) {
-    lost -= heldMissing_;
+  if (!heldCounts_.empty() && totals.MissingAtTheEnd > 0) {
+    const std::size_t lastAt = heldCounts_.size() - channels_;
+    lost -= static_cast<std::uint64_t>(std::count(heldMissing_.begin() + static_cast<std::ptrdiff_t>(lastAt),
+                                                  heldMissing_.end(), 1));
+    WriteCounts(heldCounts_.first(lastAt));
     const unsigned had = channels_ - totals.MissingAtTheEnd;
     options_.Notes->Note("the last scan, cut short by the end of the recording after " + std::to_string(had) +
                          (had == 1 ? " channel" : " channels") + " of " + std::to_string(channels_) +
                          ", is left out of the WAV");
-  } else if (holding_) {
-    WriteCounts(held_);
+  } else {
+    WriteCounts(heldCounts_);
   }
+  heldCounts_ = {};
+  heldMissing_ = {};
   if (lost > 0) {
     options_.Notes->Loss(std::to_string(lost) +
                          (lost == 1 ? " cell of the grid had no word (a break in the channel sequence): it holds"

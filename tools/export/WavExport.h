@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "export/Exporters.h"
 #include "platform/Env.h"
@@ -40,11 +39,11 @@ class WavExport : public recording::GridSink {
   std::uint64_t dataSizeAt_ = 0;  // where the data chunk's size stands
   std::uint64_t headerBytes_ = 0;
   std::uint64_t frames_ = 0;  // scans written
-  // The latest scan, held back until the next comes or the end tells
-  // whether it is whole.
-  std::vector<std::int16_t> held_;
-  std::size_t heldMissing_ = 0;
-  bool holding_ = false;
+  // The latest block, held back (the gridder keeps it as it is) until the
+  // next comes or the end tells whether its last scan is whole; each block
+  // is then written with one Write.
+  std::span<const std::int16_t> heldCounts_;
+  std::span<const std::uint8_t> heldMissing_;
 };
 
 }  // namespace logconvert
