@@ -23,6 +23,7 @@ STRAY" (the grid's totals, AT_END the last scan's cells after its last
 word), for hdf5 also "scans NAME N" (the file's `scans` attribute), and a
 line "NAME: ..." for every difference found.
 """
+import datetime
 import re
 import struct
 import subprocess
@@ -116,7 +117,11 @@ def check_hdf5(report, path, grid, rate, range_index, start_local, name):
             "missing_cells": int(grid.missing.sum()),
             "invalid_words": len(grid.invalid),
             "stray_words": len(grid.stray),
+            "differential": 1 if name.endswith("D") else 0,
         }
+        if "+" in start_local:  # the record's start, with its offset: its instant in UTC too
+            instant = datetime.datetime.fromisoformat(start_local).astimezone(datetime.timezone.utc)
+            expected["start_utc"] = instant.strftime("%Y-%m-%dT%H:%M:%S.%fZ")
         for key, value in expected.items():
             got = attrs.get(key)
             report.equal(got.item() if isinstance(got, numpy.generic) else got, value, "attribute " + key)
