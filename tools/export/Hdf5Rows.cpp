@@ -1,11 +1,8 @@
 #include "export/Hdf5Rows.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <stdexcept>
 
 #include "export/Hdf5Failure.h"
 
@@ -14,9 +11,6 @@ namespace {
 
 // Rows are handed over in the file's byte order, which is the host's.
 static_assert(std::endian::native == std::endian::little, "the HDF5 export writes little-endian rows as they lie");
-
-// At level 1: most of the gain, at the least cost.
-constexpr int kDeflateLevel = 1;
 
 bool AllZero(std::span<const std::uint8_t> bytes) {
   return bytes.empty() || (bytes[0] == 0 && std::memcmp(bytes.data(), bytes.data() + 1, bytes.size() - 1) == 0);
@@ -36,8 +30,8 @@ Hdf5Rows::Hdf5Rows(hid_t file, const char* name, const Layout& layout, const std
   // No times in the file: the same recording exports to the same bytes.
   Checked(H5Pset_obj_track_times(properties.Get(), false), path);
   if (layout.Shuffle) Checked(H5Pset_shuffle(properties.Get()), path);
-  if (layout.Deflate) Checked(H5Pset_deflate(properties.Get(), kDeflateLevel), path);
-  if (layout.Deflate && !layout.Shuffle) deflated_.resize(compressBound(static_cast<uLong>(chunk_.size())));
+  if (layout.Deflate) Checked(H5Pset_deflate(properties.Get(), 1), path);
+  if (layout.Deflate && !layout.Shuffle) deflater_.emplace(chunk_.size());
   dataset_ = Hdf5Object(Checked(H5Dcreate2(file, name, layout.FileType, space.Get(), H5P_DEFAULT,
                                            properties.Get(), H5P_DEFAULT),
                                 path),
@@ -87,13 +81,7 @@ void Hdf5Rows::WriteThroughFilters(hsize_t rows) {
 }
 
 void Hdf5Rows::WriteStored(std::span<const std::uint8_t> bytes) {
-  if (layout_.Deflate) {
-    auto size = static_cast<uLongf>(deflated_.size());
-    if (compress2(deflated_.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), kDeflateLevel) != Z_OK) {
-      throw std::logic_error("deflate failed on a buffer of its own bound");
-    }
-    bytes = std::span<const std::uint8_t>(deflated_).first(size);
-  }
+  if (deflater_) bytes = deflater_->Deflate(bytes);
   const hsize_t offset[2] = {written_, 0};
   // Filter mask 0: every filter of the dataset's pipeline was applied.
   Checked(H5Dwrite_chunk(dataset_.Get(), H5P_DEFAULT, 0, offset, bytes.size(), bytes.data()), path_);

@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "export/ChunkDeflater.h"
 #include "export/Hdf5Object.h"
 
 namespace logconvert {
@@ -62,7 +64,7 @@ class Hdf5Rows {
   const std::string& path_;
   Hdf5Object dataset_;
   std::vector<std::uint8_t> chunk_;
-  std::vector<std::uint8_t> deflated_;  // only where deflated here
+  std::optional<ChunkDeflater> deflater_;  // only where deflated here
   std::size_t filled_ = 0;     // bytes of chunk_ holding rows
   std::uint64_t written_ = 0;  // rows before chunk_'s
   std::uint64_t extent_ = 0;   // the dataset's rows as the file has them
