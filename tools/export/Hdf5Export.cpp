@@ -100,7 +100,6 @@ class Hdf5GridFile final : public recording::GridSink {
     if (first != *firstScan_ + counts_.Rows()) throw std::logic_error("a block of scans out of order");
     counts_.Append({reinterpret_cast<const std::uint8_t*>(counts.data()), counts.size_bytes()});
     missing_.Append(missing);
-    for (const std::uint8_t cell : missing) missingCells_ += cell;
   }
 
   void Invalid(const recording::InvalidWord& word) override {
@@ -142,7 +141,9 @@ class Hdf5GridFile final : public recording::GridSink {
     root.Text("source_file", settings_.SourceFile);
     root.Text("logger_version", settings_.LoggerVersion);
     root.Unsigned64("scans", scans);
-    root.Unsigned64("missing_cells", missingCells_);
+    // The gridder's count of the cells it left missing: counting the
+    // blocks' cells again here cost a tenth of the export.
+    root.Unsigned64("missing_cells", totals.MissingCells);
     root.Unsigned64("invalid_words", invalidWords);
     root.Unsigned64("stray_words", strayWords);
     // Closed here, not in the destructor: the file is complete on the disk
@@ -205,7 +206,6 @@ class Hdf5GridFile final : public recording::GridSink {
   Hdf5Rows invalid_;
   Hdf5Rows stray_;
   std::optional<std::uint64_t> firstScan_;
-  std::uint64_t missingCells_ = 0;
 };
 
 }  // namespace
