@@ -3,6 +3,8 @@
 #include <hdf5.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,49 +28,40 @@ constexpr std::size_t kChunkBytes = 1 << 20;
 // The word lists are short in a sound recording: a chunk of a few pages.
 constexpr hsize_t kListChunkRows = 4096;
 
-struct InvalidRow {
-  std::uint64_t Word;
-  std::uint32_t Payload;
-};
+// The word lists' rows as the file keeps them: packed, little-endian.
+constexpr std::size_t kInvalidRowBytes = 8 + 4;
+constexpr std::size_t kStrayRowBytes = 8 + 1 + 2;
 
-struct StrayRow {
-  std::uint64_t Word;
-  std::uint8_t Channel;
-  std::int16_t Counts;
-};
-
-// A compound's memory layout and its packed, little-endian form in the file.
-struct CompoundTypes {
-  Hdf5Object Memory;
-  Hdf5Object File;
-};
-
-CompoundTypes InvalidRowTypes(const std::string& path) {
-  CompoundTypes types{Hdf5Object(Checked(H5Tcreate(H5T_COMPOUND, sizeof(InvalidRow)), path), H5Tclose),
-                      Hdf5Object(Checked(H5Tcreate(H5T_COMPOUND, 8 + 4), path), H5Tclose)};
-  Checked(H5Tinsert(types.Memory.Get(), "word", HOFFSET(InvalidRow, Word), H5T_NATIVE_UINT64), path);
-  Checked(H5Tinsert(types.Memory.Get(), "payload", HOFFSET(InvalidRow, Payload), H5T_NATIVE_UINT32), path);
-  Checked(H5Tinsert(types.File.Get(), "word", 0, H5T_STD_U64LE), path);
-  Checked(H5Tinsert(types.File.Get(), "payload", 8, H5T_STD_U32LE), path);
-  return types;
+Hdf5Object InvalidRowType(const std::string& path) {
+  Hdf5Object type(Checked(H5Tcreate(H5T_COMPOUND, kInvalidRowBytes), path), H5Tclose);
+  Checked(H5Tinsert(type.Get(), "word", 0, H5T_STD_U64LE), path);
+  Checked(H5Tinsert(type.Get(), "payload", 8, H5T_STD_U32LE), path);
+  return type;
 }
 
-CompoundTypes StrayRowTypes(const std::string& path) {
-  CompoundTypes types{Hdf5Object(Checked(H5Tcreate(H5T_COMPOUND, sizeof(StrayRow)), path), H5Tclose),
-                      Hdf5Object(Checked(H5Tcreate(H5T_COMPOUND, 8 + 1 + 2), path), H5Tclose)};
-  Checked(H5Tinsert(types.Memory.Get(), "word", HOFFSET(StrayRow, Word), H5T_NATIVE_UINT64), path);
-  Checked(H5Tinsert(types.Memory.Get(), "channel", HOFFSET(StrayRow, Channel), H5T_NATIVE_UINT8), path);
-  Checked(H5Tinsert(types.Memory.Get(), "counts", HOFFSET(StrayRow, Counts), H5T_NATIVE_INT16), path);
-  Checked(H5Tinsert(types.File.Get(), "word", 0, H5T_STD_U64LE), path);
-  Checked(H5Tinsert(types.File.Get(), "channel", 8, H5T_STD_U8LE), path);
-  Checked(H5Tinsert(types.File.Get(), "counts", 9, H5T_STD_I16LE), path);
-  return types;
+Hdf5Object StrayRowType(const std::string& path) {
+  Hdf5Object type(Checked(H5Tcreate(H5T_COMPOUND, kStrayRowBytes), path), H5Tclose);
+  Checked(H5Tinsert(type.Get(), "word", 0, H5T_STD_U64LE), path);
+  Checked(H5Tinsert(type.Get(), "channel", 8, H5T_STD_U8LE), path);
+  Checked(H5Tinsert(type.Get(), "counts", 9, H5T_STD_I16LE), path);
+  return type;
 }
 
-template <typename Row>
-std::span<const std::uint8_t> BytesOf(const Row& row) {
-  return {reinterpret_cast<const std::uint8_t*>(&row), sizeof row};
-}
+// Each field's bytes at its place in a packed row (the host is
+// little-endian, as Hdf5Rows requires).
+template <std::size_t N>
+class PackedRow {
+ public:
+  template <typename Field>
+  PackedRow& Put(std::size_t at, Field value) {
+    std::memcpy(bytes_.data() + at, &value, sizeof value);
+    return *this;
+  }
+  std::span<const std::uint8_t> Bytes() const { return bytes_; }
+
+ private:
+  std::array<std::uint8_t, N> bytes_{};
+};
 
 // Whether the export has a run record behind it: only a record gives the
 // UTC offset, the logger's version or events.
@@ -82,14 +75,14 @@ class Hdf5GridFile final : public recording::GridSink {
       : settings_(settings),
         path_(out.Path()),
         prepared_((PrepareHdf5(), true)),
-        invalidTypes_(InvalidRowTypes(path_)),
-        strayTypes_(StrayRowTypes(path_)),
+        invalidType_(InvalidRowType(path_)),
+        strayType_(StrayRowType(path_)),
         file_(Create(out.WorkingPath())),
-        counts_(file_.Get(), "counts", CellLayout(H5T_STD_I16LE, H5T_NATIVE_INT16, sizeof(std::int16_t), compress),
+        counts_(file_.Get(), "counts", CellLayout(H5T_STD_I16LE, sizeof(std::int16_t), compress),
                 path_),
         missing_(file_.Get(), "missing", MissingLayout(), path_),
-        invalid_(file_.Get(), "invalid_words", ListLayout(invalidTypes_, sizeof(InvalidRow), compress), path_),
-        stray_(file_.Get(), "stray_words", ListLayout(strayTypes_, sizeof(StrayRow), compress), path_) {
+        invalid_(file_.Get(), "invalid_words", ListLayout(invalidType_, kInvalidRowBytes, compress), path_),
+        stray_(file_.Get(), "stray_words", ListLayout(strayType_, kStrayRowBytes, compress), path_) {
     Hdf5Attributes counts(counts_.Dataset(), path_);
     counts.Double("scale_factor", VoltsPerCount());
     counts.Double("add_offset", 0.0);
@@ -107,15 +100,14 @@ class Hdf5GridFile final : public recording::GridSink {
     if (first != *firstScan_ + counts_.Rows()) throw std::logic_error("a block of scans out of order");
     counts_.Append({reinterpret_cast<const std::uint8_t*>(counts.data()), counts.size_bytes()});
     missing_.Append(missing);
-    for (const std::uint8_t cell : missing) missingCells_ += cell;
   }
 
   void Invalid(const recording::InvalidWord& word) override {
-    invalid_.Append(BytesOf(InvalidRow{word.Word, word.Payload}));
+    invalid_.Append(PackedRow<kInvalidRowBytes>().Put(0, word.Word).Put(8, word.Payload).Bytes());
   }
 
   void Stray(const recording::StrayWord& word) override {
-    stray_.Append(BytesOf(StrayRow{word.Word, word.Channel, word.Counts}));
+    stray_.Append(PackedRow<kStrayRowBytes>().Put(0, word.Word).Put(8, word.Channel).Put(9, word.Counts).Bytes());
   }
 
   void End(const recording::GridTotals& totals) override {
@@ -149,7 +141,9 @@ class Hdf5GridFile final : public recording::GridSink {
     root.Text("source_file", settings_.SourceFile);
     root.Text("logger_version", settings_.LoggerVersion);
     root.Unsigned64("scans", scans);
-    root.Unsigned64("missing_cells", missingCells_);
+    // The gridder's count of the cells it left missing: counting the
+    // blocks' cells again here cost a tenth of the export.
+    root.Unsigned64("missing_cells", totals.MissingCells);
     root.Unsigned64("invalid_words", invalidWords);
     root.Unsigned64("stray_words", strayWords);
     // Closed here, not in the destructor: the file is complete on the disk
@@ -173,9 +167,8 @@ class Hdf5GridFile final : public recording::GridSink {
 
   hsize_t ChunkScans() const { return std::max<hsize_t>(1, kChunkBytes / (settings_.Channels * sizeof(std::int16_t))); }
 
-  Hdf5Rows::Layout CellLayout(hid_t fileType, hid_t memoryType, std::size_t cellBytes, bool compressed) const {
+  Hdf5Rows::Layout CellLayout(hid_t fileType, std::size_t cellBytes, bool compressed) const {
     return {.FileType = fileType,
-            .MemoryType = memoryType,
             .RowBytes = cellBytes * settings_.Channels,
             .Columns = settings_.Channels,
             .ChunkRows = ChunkScans(),
@@ -186,15 +179,14 @@ class Hdf5GridFile final : public recording::GridSink {
   // Nearly all zeros: always deflated (one byte a cell has nothing to
   // shuffle), and its chunks of zeros left out.
   Hdf5Rows::Layout MissingLayout() const {
-    Hdf5Rows::Layout layout = CellLayout(H5T_STD_U8LE, H5T_NATIVE_UINT8, 1, false);
+    Hdf5Rows::Layout layout = CellLayout(H5T_STD_U8LE, 1, false);
     layout.Deflate = true;
     layout.SkipZeroChunks = true;
     return layout;
   }
 
-  static Hdf5Rows::Layout ListLayout(const CompoundTypes& types, std::size_t rowBytes, bool compressed) {
-    return {.FileType = types.File.Get(),
-            .MemoryType = types.Memory.Get(),
+  static Hdf5Rows::Layout ListLayout(const Hdf5Object& type, std::size_t rowBytes, bool compressed) {
+    return {.FileType = type.Get(),
             .RowBytes = rowBytes,
             .ChunkRows = kListChunkRows,
             .Shuffle = compressed,
@@ -206,15 +198,14 @@ class Hdf5GridFile final : public recording::GridSink {
   const GridSettings settings_;
   const std::string path_;
   bool prepared_;  // before the first member that calls the library
-  CompoundTypes invalidTypes_;
-  CompoundTypes strayTypes_;
+  Hdf5Object invalidType_;
+  Hdf5Object strayType_;
   Hdf5Object file_;
   Hdf5Rows counts_;
   Hdf5Rows missing_;
   Hdf5Rows invalid_;
   Hdf5Rows stray_;
   std::optional<std::uint64_t> firstScan_;
-  std::uint64_t missingCells_ = 0;
 };
 
 }  // namespace

@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "export/ChunkDeflater.h"
 #include "export/Hdf5Object.h"
 
 namespace logconvert {
@@ -16,13 +18,21 @@ namespace logconvert {
 // without a bound set in advance, written a chunk at a time: rows are
 // gathered in a buffer of one chunk and each full chunk goes to the file in
 // one write, so the library does no work per row and a block handed over
-// need not meet a chunk's edge. Memory: one chunk.
+// need not meet a chunk's edge.
+//
+// Rows are handed over in the file's form (RowBytes each, little-endian as
+// the host's). A chunk that is stored as it is, or deflated only, is
+// written whole as the file keeps it (deflated here), past the library's
+// chunk cache, type conversion and filters: through those each chunk was
+// allocated, cleared and copied again, more than twice the time of its
+// bytes. A shuffled chunk goes through the library's filters. The last
+// chunk is padded with zeros, which lie past the dataset's extent. Memory:
+// one chunk, and one deflated chunk where deflated.
 class Hdf5Rows {
  public:
   struct Layout {
     hid_t FileType = H5I_INVALID_HID;
-    hid_t MemoryType = H5I_INVALID_HID;
-    std::size_t RowBytes = 0;  // one row in memory
+    std::size_t RowBytes = 0;  // one row in the file
     hsize_t Columns = 0;       // 0: a list, one element per row
     hsize_t ChunkRows = 0;
     bool Shuffle = false;  // the cells' bytes grouped by significance first
@@ -46,12 +56,15 @@ class Hdf5Rows {
 
  private:
   void WriteChunk();
+  void WriteThroughFilters(hsize_t rows);
+  void WriteStored(std::span<const std::uint8_t> bytes);
   void Extend(std::uint64_t rows);
 
   Layout layout_;
   const std::string& path_;
   Hdf5Object dataset_;
   std::vector<std::uint8_t> chunk_;
+  std::optional<ChunkDeflater> deflater_;  // only where deflated here
   std::size_t filled_ = 0;     // bytes of chunk_ holding rows
   std::uint64_t written_ = 0;  // rows before chunk_'s
   std::uint64_t extent_ = 0;   // the dataset's rows as the file has them
