@@ -98,8 +98,12 @@ void EdfLosses::WriteUpTo(std::uint64_t endScan, const EdfTimeline& timeline, st
     byKind_[words_[wordsHead_].What].push_back(words_[wordsHead_]);
     ++wordsHead_;
   }
-  if (wordsHead_ == words_.size()) {
-    words_.clear();
+  // The words of the scans after the record's came with the grid's block
+  // before it, so words_ is seldom empty here: what is written is dropped
+  // once it is half of it, so that it holds about a block's words however
+  // long the recording (moving the rest costs no more than they did).
+  if (wordsHead_ * 2 >= words_.size()) {
+    words_.erase(words_.begin(), words_.begin() + static_cast<std::ptrdiff_t>(wordsHead_));
     wordsHead_ = 0;
   }
 
