@@ -113,9 +113,11 @@ class EdfExport final : public recording::GridSink {
   void MarkMissing(std::uint64_t scan, std::span<const std::uint8_t> missing) {
     for (std::size_t from = 0; from < missing.size(); from += 8) {
       const std::size_t end = std::min(missing.size(), from + 8);
-      std::uint64_t eight = 0;
-      std::memcpy(&eight, missing.data() + from, end - from);
-      if (eight == 0) continue;
+      if (end - from == 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, missing.data() + from, 8);
+        if (eight == 0) continue;
+      }
       for (std::size_t cell = from; cell < end; ++cell) {
         if (missing[cell] == 0) continue;
         const std::size_t i = cell / channels_;

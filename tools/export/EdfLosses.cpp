@@ -92,8 +92,7 @@ void EdfLosses::Write(const Run& run, const EdfTimeline& timeline, TalWriter& ou
 void EdfLosses::WriteUpTo(std::uint64_t endScan, const EdfTimeline& timeline, std::size_t room,
                           TalWriter& out) {
   for (auto& runs : byKind_) runs.clear();
-  for (const Run& run : cells_) byKind_[kMissing].push_back(run);
-  cells_.clear();
+  byKind_[kMissing].swap(cells_);
   while (wordsHead_ < words_.size() && words_[wordsHead_].FirstScan < endScan) {
     byKind_[words_[wordsHead_].What].push_back(words_[wordsHead_]);
     ++wordsHead_;
@@ -107,10 +106,16 @@ void EdfLosses::WriteUpTo(std::uint64_t endScan, const EdfTimeline& timeline, st
     wordsHead_ = 0;
   }
 
+  // A kind past the room on its own is folded whatever the others take,
+  // so its runs are sized only until it is past: a record of a broken
+  // stretch has hundreds.
   std::array<std::size_t, kKinds> sizes{};
   std::size_t total = 0;
   for (std::size_t kind = 0; kind < kKinds; ++kind) {
-    for (const Run& run : byKind_[kind]) sizes[kind] += Size(run, timeline);
+    for (const Run& run : byKind_[kind]) {
+      sizes[kind] += Size(run, timeline);
+      if (sizes[kind] > room) break;
+    }
     total += sizes[kind];
   }
   // The kind that takes the most room is folded first, until all fit.
