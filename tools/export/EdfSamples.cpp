@@ -1,6 +1,8 @@
 #include "export/EdfSamples.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <stdexcept>
 
 namespace logconvert {
@@ -17,9 +19,14 @@ void PlaceEach(std::span<const std::int16_t> counts, const EdfSignals& signals, 
   const std::int16_t* row = counts.data();
   for (std::size_t i = 0; i < scans; ++i, row += kChannels) {
     for (unsigned c = 0; c < kChannels; ++c) {
-      const auto bits = static_cast<std::uint16_t>(row[c]);
-      out[c][2 * i] = static_cast<std::uint8_t>(bits & 0xFF);
-      out[c][2 * i + 1] = static_cast<std::uint8_t>(bits >> 8);
+      if constexpr (std::endian::native == std::endian::little) {
+        // The sample's bytes as the file holds them: one 16-bit store.
+        std::memcpy(out[c] + 2 * i, row + c, 2);
+      } else {
+        const auto bits = static_cast<std::uint16_t>(row[c]);
+        out[c][2 * i] = static_cast<std::uint8_t>(bits & 0xFF);
+        out[c][2 * i + 1] = static_cast<std::uint8_t>(bits >> 8);
+      }
     }
   }
 }
