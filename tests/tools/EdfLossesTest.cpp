@@ -7,6 +7,9 @@
 
 #include "EdfTestGrid.h"
 #include "export/EdfExport.h"
+#include "export/EdfLosses.h"
+#include "export/EdfRecordDuration.h"
+#include "export/EdfTal.h"
 
 namespace {
 
@@ -136,15 +139,57 @@ TEST(EdfLossesTest, LossesPastTheRecordsRoomAreCoalescedNoneLeftOut) {
   EXPECT_TRUE(folded);
 }
 
+// The grid hands a block's words before its scans, so one word of the next
+// record always waits as a record is written: what was written is dropped
+// all the same, and the words held do not grow with the recording.
+TEST(EdfLossesTest, WordsHeldDoNotGrowWithTheRecording) {
+  const auto duration = logconvert::EdfRecordDuration::For(1000, 1, logconvert::EdfLosses::kRoom);
+  const logconvert::EdfTimeline timeline{.Duration = &duration};
+  logconvert::EdfLosses losses(1);
+  std::vector<std::uint8_t> signal(logconvert::EdfLosses::kRoom);
+  for (std::uint64_t scan = 1; scan <= 10000; ++scan) {
+    losses.Invalid(2 * scan, 0, scan);  // apart: no run joins them
+    logconvert::TalWriter tals(signal);
+    losses.WriteUpTo(scan, timeline, signal.size(), tals);
+    ASSERT_EQ(tals.Used() > 0, scan > 1) << "the word of scan " << scan - 1 << " is written with its record";
+  }
+  EXPECT_LE(losses.WordsHeld(), 4u);
+}
+
+// Several records of 8 and of 1 channel, cells missing on either side of a
+// record's end and at the start.
+TestGrid GridOfRecords(unsigned channels) {
+  TestGrid grid;
+  grid.Channels = channels;
+  grid.WordRate = 12500.0 * channels;  // records of 0.2 s, 2500 samples
+  grid.Scans = 6100;
+  grid.MissChannels(0, 0, channels - 1);
+  grid.MissChannels(2499, channels / 2, channels - 1);
+  grid.MissChannels(2500, 0, channels / 2);
+  grid.MissChannels(4000, 0, 0);
+  grid.Invalid.push_back({9000, 0x55, 2499});
+  return grid;
+}
+
 // The same grid gives the same bytes however it is cut into blocks, and on
-// every system (the digest is the Linux build's).
+// every system (the digests are the Linux build's).
 TEST(EdfLossesTest, SameBytesWhateverTheBlocksAndTheSystem) {
-  const TestGrid grid = GridWithEachLoss();
-  for (const int blockScans : {1, 7, 1000}) {
-    SCOPED_TRACE(blockScans);
-    std::uint64_t digest = 14695981039346656037u;  // FNV-1a
-    for (const std::uint8_t byte : Exported(grid, static_cast<std::uint64_t>(blockScans))) digest = (digest ^ byte) * 1099511628211u;
-    EXPECT_EQ(digest, 8067753835540211390u);
+  const struct {
+    const char* Name;
+    TestGrid Grid;
+    std::uint64_t Digest;
+  } cases[] = {
+      {"each loss", GridWithEachLoss(), 8067753835540211390u},
+      {"records of 8 channels", GridOfRecords(8), 17861906893233189238u},
+      {"records of 1 channel", GridOfRecords(1), 12426274699163063920u},
+  };
+  for (const auto& c : cases) {
+    for (const int blockScans : {1, 7, 1000, 4096}) {
+      SCOPED_TRACE(std::string(c.Name) + ", blocks of " + std::to_string(blockScans));
+      std::uint64_t digest = 14695981039346656037u;  // FNV-1a
+      for (const std::uint8_t byte : Exported(c.Grid, static_cast<std::uint64_t>(blockScans))) digest = (digest ^ byte) * 1099511628211u;
+      EXPECT_EQ(digest, c.Digest);
+    }
   }
 }
 

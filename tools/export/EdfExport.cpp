@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <limits>
@@ -13,6 +14,7 @@
 #include "export/EdfHeader.h"
 #include "export/EdfLosses.h"
 #include "export/EdfRecordDuration.h"
+#include "export/EdfSamples.h"
 #include "export/EdfTal.h"
 
 namespace logconvert {
@@ -45,6 +47,7 @@ class EdfExport final : public recording::GridSink {
         duration_(EdfRecordDuration::For(settings.WordRate, settings.Channels, annotationBytes_)),
         samples_(duration_.Samples()),
         record_(static_cast<std::size_t>(samples_ * channels_ * 2 + annotationBytes_)),
+        signals_{record_.data(), channels_, static_cast<std::size_t>(samples_)},
         losses_(channels_),
         events_(settings.Events) {
     std::stable_sort(events_.begin(), events_.end(),
@@ -67,25 +70,17 @@ class EdfExport final : public recording::GridSink {
       nextScan_ = first;
     }
     if (first != nextScan_) throw std::logic_error("EDF+ export: scans out of order");
-    for (std::size_t i = 0; i < scans; ++i) {
+    for (std::size_t i = 0; i < scans;) {
       // A full record waits for the next scan, so that the words after its
       // last scan's (in that scan) are annotated with it.
       if (inRecord_ == samples_) WriteRecord(false);
-      const std::uint64_t scan = nextScan_ + i;
-      for (unsigned c = 0; c < channels_; ++c) {
-        const std::size_t cell = i * channels_ + c;
-        std::uint8_t* sample = record_.data() + (c * samples_ + inRecord_) * 2;
-        if (missing[cell] != 0) {
-          sample[0] = kDigitalMinimumLow;
-          sample[1] = kDigitalMinimumHigh;
-          losses_.Missing(scan, c);
-        } else {
-          const auto bits = static_cast<std::uint16_t>(counts[cell]);
-          sample[0] = static_cast<std::uint8_t>(bits & 0xFF);
-          sample[1] = static_cast<std::uint8_t>(bits >> 8);
-        }
-      }
-      ++inRecord_;
+      const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(scans - i, samples_ - inRecord_));
+      const std::size_t cells = n * channels_;
+      const std::size_t from = i * channels_;
+      PlaceScans(counts.subspan(from, cells), signals_, static_cast<std::size_t>(inRecord_));
+      if (AnyMissing(missing.subspan(from, cells))) MarkMissing(nextScan_ + i, missing.subspan(from, cells));
+      inRecord_ += n;
+      i += n;
     }
     nextScan_ += scans;
   }
@@ -105,6 +100,36 @@ class EdfExport final : public recording::GridSink {
   }
 
  private:
+  // Missing cells are few (about one a scan that an invalid word broke):
+  // a block's are looked for eight at a time, without a branch a cell.
+  static bool AnyMissing(std::span<const std::uint8_t> missing) {
+    std::uint8_t any = 0;
+    for (const std::uint8_t cell : missing) any |= cell;
+    return any != 0;
+  }
+
+  // The missing cells of the scans from `scan` just placed: the digital
+  // minimum in their samples, each annotated, in the cells' order.
+  void MarkMissing(std::uint64_t scan, std::span<const std::uint8_t> missing) {
+    for (std::size_t from = 0; from < missing.size(); from += 8) {
+      const std::size_t end = std::min(missing.size(), from + 8);
+      if (end - from == 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, missing.data() + from, 8);
+        if (eight == 0) continue;
+      }
+      for (std::size_t cell = from; cell < end; ++cell) {
+        if (missing[cell] == 0) continue;
+        const std::size_t i = cell / channels_;
+        const auto c = static_cast<unsigned>(cell % channels_);
+        std::uint8_t* sample = record_.data() + (c * samples_ + inRecord_ + i) * 2;
+        sample[0] = kDigitalMinimumLow;
+        sample[1] = kDigitalMinimumHigh;
+        losses_.Missing(scan + i, c);
+      }
+    }
+  }
+
   // The record being filled, as the file holds it; the last is padded.
   void WriteRecord(bool last) {
     const std::uint64_t padding = samples_ - inRecord_;
@@ -155,6 +180,7 @@ class EdfExport final : public recording::GridSink {
   const std::uint64_t samples_;  // of each channel in a record
   // One data record: each channel's samples in turn, then the annotations.
   std::vector<std::uint8_t> record_;
+  const EdfSignals signals_;  // record_'s
   EdfLosses losses_;
   EdfTimeline timeline_;
   std::vector<recording::GridEvent> events_;

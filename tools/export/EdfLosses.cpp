@@ -92,21 +92,30 @@ void EdfLosses::Write(const Run& run, const EdfTimeline& timeline, TalWriter& ou
 void EdfLosses::WriteUpTo(std::uint64_t endScan, const EdfTimeline& timeline, std::size_t room,
                           TalWriter& out) {
   for (auto& runs : byKind_) runs.clear();
-  for (const Run& run : cells_) byKind_[kMissing].push_back(run);
-  cells_.clear();
+  byKind_[kMissing].swap(cells_);
   while (wordsHead_ < words_.size() && words_[wordsHead_].FirstScan < endScan) {
     byKind_[words_[wordsHead_].What].push_back(words_[wordsHead_]);
     ++wordsHead_;
   }
-  if (wordsHead_ == words_.size()) {
-    words_.clear();
+  // The words of the scans after the record's came with the grid's block
+  // before it, so words_ is seldom empty here: what is written is dropped
+  // once it is half of it, so that it holds about a block's words however
+  // long the recording (moving the rest costs no more than they did).
+  if (wordsHead_ * 2 >= words_.size()) {
+    words_.erase(words_.begin(), words_.begin() + static_cast<std::ptrdiff_t>(wordsHead_));
     wordsHead_ = 0;
   }
 
+  // A kind past the room on its own is folded whatever the others take,
+  // so its runs are sized only until it is past: a record of a broken
+  // stretch has hundreds.
   std::array<std::size_t, kKinds> sizes{};
   std::size_t total = 0;
   for (std::size_t kind = 0; kind < kKinds; ++kind) {
-    for (const Run& run : byKind_[kind]) sizes[kind] += Size(run, timeline);
+    for (const Run& run : byKind_[kind]) {
+      sizes[kind] += Size(run, timeline);
+      if (sizes[kind] > room) break;
+    }
     total += sizes[kind];
   }
   // The kind that takes the most room is folded first, until all fit.

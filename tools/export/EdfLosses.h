@@ -53,6 +53,10 @@ class EdfLosses {
   // came for it, or any that came late.
   void WriteUpTo(std::uint64_t endScan, const EdfTimeline& timeline, std::size_t room, TalWriter& out);
 
+  // The words it has room for, waiting for their record or written: about
+  // a block's, whatever the recording's length.
+  std::size_t WordsHeld() const { return words_.capacity(); }
+
  private:
   enum Kind : std::size_t { kMissing, kInvalid, kStray, kKinds };
   struct Run {
