@@ -66,30 +66,27 @@ class FaultEnv::FaultOutput final : public platform::OutputFile {
 
   const std::string& Path() const noexcept override { return real_->Path(); }
   void Write(std::span<const std::uint8_t> bytes) override {
-    {
-      platform::MutexLock lock(owner_.mutex_);
-      // As the system's result file words a failed write.
-      if (owner_.WriteRefused(written_, bytes.size())) {
-        throw platform::FailureError(platform::FileFailure::Write, owner_.failWriteCode_, Path());
-      }
-    }
+    RefuseIfFull(written_, bytes.size());
     real_->Write(bytes);
     written_ += bytes.size();
   }
   bool Seekable() const noexcept override { return real_->Seekable(); }
   void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
-    {
-      platform::MutexLock lock(owner_.mutex_);
-      if (owner_.WriteRefused(offset, bytes.size())) {
-        throw platform::FailureError(platform::FileFailure::Write, owner_.failWriteCode_, Path());
-      }
-    }
+    RefuseIfFull(offset, bytes.size());
     real_->WriteAt(offset, bytes);
   }
   std::string WorkingPath() const override { return real_->WorkingPath(); }
   void Commit() override { real_->Commit(); }
 
  private:
+  // As the system's result file words a failed write.
+  void RefuseIfFull(std::uint64_t offset, std::size_t length) const {
+    platform::MutexLock lock(owner_.mutex_);
+    if (owner_.WriteRefused(offset, length)) {
+      throw platform::FailureError(platform::FileFailure::Write, owner_.failWriteCode_, Path());
+    }
+  }
+
   FaultEnv& owner_;
   std::unique_ptr<platform::OutputFile> real_;
   std::uint64_t written_ = 0;

@@ -14,7 +14,7 @@ class EdfRecordDuration {
  public:
   // Samples a channel in one data record must fit the header's 8 digits.
   static constexpr std::uint64_t kMaxSamples = 99999999;
-  // The specification's recommended most for a data record.
+  // EDF's recommended most for a data record.
   static constexpr std::size_t kRecommendedRecordBytes = 61440;
 
   // The duration for `channels` channels sharing `wordRate` words a second

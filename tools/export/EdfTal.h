@@ -16,7 +16,7 @@ namespace logconvert {
 std::size_t TalSize(std::uint64_t onsetNanoseconds, std::uint64_t durationNanoseconds, std::string_view text);
 
 // Writes TALs one after another into `signal`, which holds zeros past them
-// (the rest of the signal, as the specification fills it).
+// (the rest of the signal, as EDF+ fills it).
 class TalWriter {
  public:
   explicit TalWriter(std::span<std::uint8_t> signal) : signal_(signal) {}

@@ -1,19 +1,12 @@
 #include "export/Exporters.h"
 
-#include "ToolError.h"
+#include <stdexcept>
+
 #include "export/EdfExport.h"
 #include "export/Hdf5Export.h"
 #include "export/WavExport.h"
 
 namespace logconvert {
-namespace {
-
-[[noreturn]] void NotBuiltYet(ExportForm form) {
-  throw UsageError("-f " + std::string(ExportName(form)) + ": this export is not built yet");
-}
-
-}  // namespace
-
 std::unique_ptr<recording::GridSink> MakeExport(ExportForm form, platform::OutputFile& out,
                                                 const recording::GridSettings& settings,
                                                 const ExportOptions& options) {
@@ -22,7 +15,7 @@ std::unique_ptr<recording::GridSink> MakeExport(ExportForm form, platform::Outpu
     case ExportForm::Edf: return MakeEdfExport(out, settings, options);
     case ExportForm::Wav: return std::make_unique<WavExport>(out, settings, options);
   }
-  NotBuiltYet(form);
+  throw std::logic_error("an export form without its writer");
 }
 
 std::string_view ExportEnding(ExportForm form) {
